@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs everything building, testing and running need on Debian 12, then
+# configures and builds. Safe to run again: each step skips what is done.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+    build-essential cmake ninja-build pkg-config git nodejs npm
+    qt6-base-dev qt6-declarative-dev qml6-module-qtquick qml6-module-qtqml
+    qml6-module-qtquick-controls qml6-module-qtquick-templates
+    qml6-module-qtquick-layouts qml6-module-qtquick-window
+    qml6-module-qtqml-workerscript qcoro-qt6-dev
+    libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libbz2-dev bzip2
+    libgtest-dev libgmock-dev libbenchmark-dev
+    python3 python3-fonttools
+    xvfb xauth libgl1-mesa-dri fonts-dejavu-core desktop-file-utils
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Icon fonts and their metadata, pinned by the lockfile.
+if [ ! -f node_modules/.package-lock.json ] || ! cmp -s package-lock.json node_modules/.orbelin-lock; then
+    npm ci --ignore-scripts --no-audit --no-fund
+    cp package-lock.json node_modules/.orbelin-lock
+fi
+
+# Fonts the catalogue needs but no package ships as they are.
+if [ -f tools/fonts/build_fonts.py ]; then /usr/bin/python3 tools/fonts/build_fonts.py; fi
+
+PRESET="${1:-default}"
+cmake --preset "$PRESET" >/dev/null
+cmake --build --preset "$PRESET"
