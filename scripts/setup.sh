@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(
-    build-essential cmake ninja-build pkg-config git nodejs npm
+    build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-declarative-dev qml6-module-qtquick qml6-module-qtqml
     qml6-module-qtquick-controls qml6-module-qtquick-templates
     qml6-module-qtquick-layouts qml6-module-qtquick-window
@@ -15,6 +15,9 @@ PACKAGES=(
     python3 python3-fonttools
     xvfb xauth libgl1-mesa-dri fonts-dejavu-core desktop-file-utils
 )
+
+# Node.js and npm: Debian's, unless the machine already has them.
+command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
