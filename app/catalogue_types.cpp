@@ -2,6 +2,80 @@
 
 namespace orbelin {
 
+namespace {
+
+// A quick hash of a key: a word at a time, then mixed.
+std::size_t hashKey(const char *data, std::size_t len)
+{
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ len;
+    std::size_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, data + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, data + i, len - i);
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 29;
+    return std::size_t(h);
+}
+
+bool keyEquals(const char *rowKey, std::string_view key)
+{
+    return std::strncmp(rowKey, key.data(), key.size()) == 0 && rowKey[key.size()] == '\0';
+}
+
+} // namespace
+
+IconIndex::IconIndex(const IconRow *rows, std::size_t count)
+    : rows_(rows)
+    , count_(count)
+{
+    if (count >= kEmpty)
+        throw std::length_error("icon table too large for its index");
+    std::size_t cap = 16;
+    while (cap < count + count / 4 + 1)
+        cap <<= 1;
+    slots_.assign(cap, kEmpty);
+    const std::size_t mask = cap - 1;
+    for (std::size_t r = 0; r < count; ++r) {
+        const char *key = rows[r].key;
+        const std::size_t len = std::strlen(key);
+        std::size_t i = hashKey(key, len) & mask;
+        bool duplicate = false;
+        for (; slots_[i] != kEmpty; i = (i + 1) & mask) {
+            if (keyEquals(rows[slots_[i]].key, std::string_view(key, len))) {
+                duplicate = true;
+                break;
+            }
+        }
+        if (!duplicate)
+            slots_[i] = std::uint16_t(r);
+    }
+}
+
+const IconRow *IconIndex::findRow(std::string_view key) const
+{
+    if (slots_.empty() || key.find('\0') != std::string_view::npos)
+        return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hashKey(key.data(), key.size()) & mask; slots_[i] != kEmpty; i = (i + 1) & mask) {
+        const IconRow &row = rows_[slots_[i]];
+        if (keyEquals(row.key, key))
+            return &row;
+    }
+    return nullptr;
+}
+
+std::optional<IconGlyph> IconIndex::find(std::string_view key) const
+{
+    if (const IconRow *row = findRow(key))
+        return row->glyph();
+    return std::nullopt;
+}
+
 MissingFieldError::MissingFieldError(std::string_view field)
     : std::out_of_range("icon set record has no field \"" + std::string(field) + "\"")
 {

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -205,7 +207,67 @@ private:
     std::vector<std::uint32_t> slots_;
 };
 
-using IconIndex = OrderedMap<IconGlyph>;
+// The icon table's map: icon key to glyph, in catalogue order. It indexes
+// the literal rows where they lie; the only memory its build touches is one
+// small slot table, so the first read stays cheap.
+class ORBELIN_EXPORT IconIndex {
+public:
+    struct Entry {
+        std::string_view key;
+        IconGlyph value;
+    };
+
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Entry;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = Entry;
+
+        Iterator() = default;
+        explicit Iterator(const IconRow *row) : row_(row) {}
+        Entry operator*() const { return Entry{row_->key, row_->glyph()}; }
+        Iterator &operator++()
+        {
+            ++row_;
+            return *this;
+        }
+        Iterator operator++(int)
+        {
+            Iterator old = *this;
+            ++row_;
+            return old;
+        }
+        friend bool operator==(const Iterator &, const Iterator &) = default;
+
+    private:
+        const IconRow *row_ = nullptr;
+    };
+
+    // Indexes rows[0..count); a key that comes twice keeps its first row.
+    IconIndex(const IconRow *rows, std::size_t count);
+
+    // The glyph under key, or none.
+    std::optional<IconGlyph> find(std::string_view key) const;
+    std::optional<IconGlyph> get(std::string_view key) const { return find(key); }
+    bool contains(std::string_view key) const { return findRow(key) != nullptr; }
+    // The row under key, or nullptr.
+    const IconRow *findRow(std::string_view key) const;
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    Entry operator[](std::size_t i) const { return Entry{rows_[i].key, rows_[i].glyph()}; }
+    Iterator begin() const { return Iterator(rows_); }
+    Iterator end() const { return Iterator(rows_ + count_); }
+
+private:
+    static constexpr std::uint16_t kEmpty = 0xFFFF;
+    const IconRow *rows_;
+    std::size_t count_;
+    std::vector<std::uint16_t> slots_;
+};
+
 using PackageInfoMap = OrderedMap<IconSetInfo>;
 
 // Splits an icon key at its first "." into set key and member; a key

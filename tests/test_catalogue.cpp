@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
 #include <set>
 #include <string>
 
@@ -9,9 +12,9 @@ using namespace orbelin;
 
 namespace {
 
-const IconGlyph &glyphOf(std::string_view key)
+IconGlyph glyphOf(std::string_view key)
 {
-    const IconGlyph *g = iconIndex().find(key);
+    std::optional<IconGlyph> g = iconIndex().find(key);
     if (!g)
         throw std::runtime_error("no glyph for " + std::string(key));
     return *g;
@@ -67,7 +70,7 @@ TEST(IconLookup, ToolkitSetTellingRows)
         {"zoom_out_map", 0xE56B}, {"error", 0xE000},      {"spa", 0xEB4C},
     };
     for (const Case &c : cases) {
-        const IconGlyph &g = glyphOf(std::string("Icons.") + c.member);
+        const IconGlyph g = glyphOf(std::string("Icons.") + c.member);
         EXPECT_EQ(g.codePoint, c.codePoint) << c.member;
         EXPECT_EQ(g.fontFamily, "MaterialIcons") << c.member;
         EXPECT_FALSE(g.fontPackage.has_value()) << c.member;
@@ -88,7 +91,7 @@ TEST(IconLookup, ToolkitSetShapeAndMirroring)
     std::set<char32_t> codePoints;
     char32_t lowest = 0x10FFFF, highest = 0;
     for (std::size_t i = 0; i < 985; ++i) {
-        const IconGlyph &g = index[i].value;
+        const IconGlyph g = index[i].value;
         mirrored += g.matchTextDirection;
         codePoints.insert(g.codePoint);
         lowest = std::min(lowest, g.codePoint);
@@ -225,4 +228,179 @@ TEST(SetRecords, Fields)
 
     EXPECT_EQ(sets.find("icons"), nullptr);
     EXPECT_EQ(sets.find(""), nullptr);
+}
+
+TEST(WholeCatalogue, RunsKeysAndExtremes)
+{
+    const IconIndex &index = iconIndex();
+    ASSERT_EQ(index.size(), std::size_t(numIcons));
+    EXPECT_EQ(index[0].key, "Icons.threesixty");
+    EXPECT_EQ(index[index.size() - 1].key, "BrandIcons.zorin");
+
+    // 1-based rows at which the set changes.
+    const std::vector<std::size_t> changes = {
+        986,   6131,  9726,  11317, 12327, 14422, 15964, 16034, 16522, 16635,
+        16915, 17198, 17286, 17331, 17602, 17886, 18520, 18554, 18705, 18880,
+        18928, 18991, 19038, 19191, 19282, 19575, 19660, 19763};
+    std::vector<std::size_t> seen;
+    std::set<std::string_view> keys;
+    std::size_t longest = 0, shortest = 1000, dots = 0;
+    char32_t highest = 0;
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        const auto key = index[i].key;
+        keys.insert(key);
+        dots += std::count(key.begin(), key.end(), '.') == 1;
+        longest = std::max(longest, key.size());
+        shortest = std::min(shortest, key.size());
+        highest = std::max(highest, index[i].value.codePoint);
+        if (i > 0 && splitIconKey(key).setKey != splitIconKey(index[i - 1].key).setKey)
+            seen.push_back(i + 1);
+    }
+    EXPECT_EQ(seen, changes);
+    EXPECT_EQ(keys.size(), index.size());
+    EXPECT_EQ(dots, index.size());
+    EXPECT_EQ(longest, 62u);
+    EXPECT_EQ(shortest, 8u);
+    EXPECT_EQ(highest, 0xFF1D6u);
+    for (const char *k : {"CommunityMaterialIcons.checkbox_multiple_marked_circle_outline", "Icons.hd", "Icons.tv",
+                          "Icons.wc", "Maki.bar", "Maki.bus"})
+        EXPECT_TRUE(index.contains(k)) << k;
+}
+
+TEST(WholeCatalogue, SharedGlyphsAndCasePairs)
+{
+    const IconIndex &index = iconIndex();
+    struct GlyphKey {
+        char32_t cp;
+        std::string family, package;
+        bool mirror;
+        auto operator<=>(const GlyphKey &) const = default;
+    };
+    std::map<GlyphKey, std::vector<std::string_view>> byGlyph;
+    for (const auto &e : index)
+        byGlyph[{e.value.codePoint, std::string(e.value.fontFamily),
+                 e.value.fontPackage ? std::string(*e.value.fontPackage) : std::string("\x01none"),
+                 e.value.matchTextDirection}]
+            .push_back(e.key);
+    EXPECT_EQ(byGlyph.size(), 20350u);
+
+    std::map<std::string, int> sharedBySet;
+    for (const auto &[glyph, ks] : byGlyph) {
+        if (ks.size() < 2)
+            continue;
+        std::set<std::string_view> sets;
+        for (auto k : ks)
+            sets.insert(splitIconKey(k).setKey);
+        ASSERT_EQ(sets.size(), 1u) << "a glyph shared across sets: " << ks.front();
+        sharedBySet[std::string(*sets.begin()) + ":" + std::to_string(ks.size())]++;
+    }
+    EXPECT_EQ(sharedBySet, (std::map<std::string, int>{{"WeatherIcons:65", 1}, {"AmazingNeoIcons:2", 3}}));
+    EXPECT_EQ(index.find("WeatherIcons.wiDaySunny")->codePoint, 0xF00Du);
+
+    const std::pair<const char *, const char *> casePairs[] = {
+        {"barcode", "barCode"},       {"businessman", "businessMan"}, {"heartbeat", "heartBeat"},
+        {"megaphone", "megaPhone"},   {"paperclip", "paperClip"},     {"snowmobile", "snowMobile"},
+    };
+    for (auto [a, b] : casePairs) {
+        auto ga = index.find(std::string("IcoFontIcons.") + a);
+        auto gb = index.find(std::string("IcoFontIcons.") + b);
+        ASSERT_TRUE(ga && gb) << a;
+        EXPECT_NE(*ga, *gb) << a;
+    }
+    // No other keys differ only in case.
+    std::map<std::string, int> folded;
+    for (const auto &e : index) {
+        std::string f(e.key);
+        for (auto &c : f)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        folded[f]++;
+    }
+    int pairs = 0;
+    for (const auto &[k, n] : folded)
+        pairs += n - 1;
+    EXPECT_EQ(pairs, 6);
+}
+
+TEST(WholeCatalogue, FontsPerSet)
+{
+    std::map<std::string, std::set<std::pair<std::string, std::string>>> fonts;
+    int mirrored = 0;
+    for (const auto &e : iconIndex()) {
+        auto set = std::string(splitIconKey(e.key).setKey);
+        fonts[set].insert({std::string(e.value.fontFamily),
+                           e.value.fontPackage ? std::string(*e.value.fontPackage) : std::string("-")});
+        if (e.value.matchTextDirection) {
+            ++mirrored;
+            EXPECT_EQ(set, "Icons") << e.key;
+        }
+    }
+    EXPECT_EQ(mirrored, 71);
+    ASSERT_EQ(fonts.size(), 29u);
+    for (const auto &[set, families] : fonts) {
+        EXPECT_EQ(families.size(), set == "FontAwesomeIcons" ? 3u : 1u) << set;
+        const std::string package = families.begin()->second;
+        for (const auto &f : families)
+            EXPECT_EQ(f.second, package) << set;
+        EXPECT_EQ(package == "-", set == "Icons") << set;
+        if (set != "Icons") {
+            EXPECT_EQ(package, packageInfoMap().find(set)->name) << set;
+        }
+    }
+}
+
+TEST(WholeCatalogue, TellingRowsOfEverySet)
+{
+    struct Case {
+        const char *key;
+        char32_t codePoint;
+    };
+    const Case cases[] = {
+        {"MdiIcons.abTesting", 0xF01C9},
+        {"MdiIcons.zodiacVirgo", 0xF0A88},
+        {"MdiIcons.vectorSquare", 0xF0001},
+        {"MdiIcons.imageMinus", 0xF1419},
+        {"CommunityMaterialIcons.access_point", 0xF002},
+        {"CommunityMaterialIcons.access_point_network_off", 0xFBBD},
+        {"FontAwesomeIcons.fiveHundredPx", 0xF26E},
+        {"FontAwesomeIcons.addressBook", 0xF2B9},
+        {"IcoFontIcons.angryMonster", 0xE800},
+        {"IcoFontIcons.barcode", 0xE963},
+        {"LineAwesomeIcons.caret_square_right_1", 0xE800},
+        {"LineAwesomeIcons.martini_glass", 0xF000},
+        {"EvilIcons.archive", 0xF100},
+        {"EvilIcons.fchevron_left", 0xF10C},
+        {"EvaIcons.wifi", 0xE900},
+        {"EvaIcons.wifiOff", 0xE90D},
+        {"AmazingNeoIcons.abacus", 0xF101},
+        {"AmazingNeoIcons.angle_right_alt_double", 0xF138},
+        {"FeatherIcons.activity", 0xE900},
+        {"FeatherIcons.arrowDownCircle", 0xE90C},
+        {"WeatherIcons.wiDayCloudyGusts", 0xF000},
+        {"WeatherIcons.wiMoonAltNew", 0xF0EB},
+        {"CryptoFontIcons.BTC_ALT", 0xF00D},
+        {"CryptoFontIcons.ZEC", 0xF057},
+        {"Brandico.facebook_1", 0xF300},
+        {"Brandico.codepen", 0xF32C},
+        {"Elusive.youtube", 0xE90E},
+        {"Entypo.cc_remix", 0xE8EA},
+        {"FontAwesome.lemon", 0xE8A0},
+        {"Fontelico.spin1", 0xE830},
+        {"Iconic.dial", 0xE896},
+        {"LineariconsFree.home", 0xE867},
+        {"Linecons.wallet", 0xE82F},
+        {"Maki.warehouse", 0xE840},
+        {"Meteocons.clouds_flash", 0xE82E},
+        {"MfgLabs.anchor", 0xE824},
+        {"ModernPictograms.facebook", 0xF300},
+        {"Typicons.vimeo", 0xE924},
+        {"WebSymbols.facebook_rect", 0xF301},
+        {"Zocial.lkdto", 0xE866},
+        {"BrandIcons.googlecloud", 0xE900},
+        {"BrandIcons.aboutDotMe", 0xE909},
+    };
+    for (const Case &c : cases) {
+        auto g = iconIndex().find(c.key);
+        ASSERT_TRUE(g.has_value()) << c.key;
+        EXPECT_EQ(g->codePoint, c.codePoint) << c.key;
+    }
 }
