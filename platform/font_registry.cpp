@@ -5,10 +5,6 @@
 
 namespace orbelin::platform {
 
-namespace {
-constexpr int kBaseSize = 64;
-}
-
 FontRegistry &FontRegistry::instance()
 {
     static FontRegistry registry;
@@ -27,6 +23,7 @@ QString FontRegistry::manifestResource()
 
 const QList<FontManifestRow> &FontRegistry::rows()
 {
+    QMutexLocker lock(&m_mutex);
     if (m_parsed)
         return m_rows;
     m_parsed = true;
@@ -59,40 +56,60 @@ const QList<FontManifestRow> &FontRegistry::rows()
     return m_rows;
 }
 
-const FontManifestRow *FontRegistry::find(const QString &package, bool hasPackage, const QString &family)
+int FontRegistry::findIndex(const QString &package, bool hasPackage, const QString &family)
 {
-    for (const FontManifestRow &row : rows()) {
+    const QList<FontManifestRow> &all = rows(); // parsed once, never changed after
+    for (int i = 0; i < all.size(); ++i) {
+        const FontManifestRow &row = all[i];
         if (row.family != family)
             continue;
         if (hasPackage ? row.package == package : row.package.isEmpty())
-            return &row;
+            return i;
     }
-    return nullptr;
+    return -1;
+}
+
+const FontManifestRow *FontRegistry::find(const QString &package, bool hasPackage, const QString &family)
+{
+    const int index = findIndex(package, hasPackage, family);
+    return index < 0 ? nullptr : &m_rows[index];
+}
+
+QByteArray FontRegistry::fileData(int index)
+{
+    QMutexLocker lock(&m_mutex);
+    if (auto it = m_files.constFind(index); it != m_files.constEnd())
+        return *it;
+    QByteArray data;
+    QFile file(resourcePath(m_rows[index].path));
+    if (file.open(QIODevice::ReadOnly))
+        data = file.readAll();
+    m_files.insert(index, data);
+    return data;
+}
+
+int FontRegistry::loadedCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_files.size());
 }
 
 QRawFont FontRegistry::font(const QString &package, bool hasPackage, const QString &family, int pixelSize)
 {
-    const FontManifestRow *row = find(package, hasPackage, family);
-    if (!row || pixelSize <= 0)
+    const int index = findIndex(package, hasPackage, family);
+    if (index < 0 || pixelSize <= 0)
         return {};
-    const int index = int(row - m_rows.constData());
-    const quint64 sizedKey = (quint64(index) << 32) | quint32(pixelSize);
-    if (auto it = m_sized.constFind(sizedKey); it != m_sized.constEnd())
+    // Per thread: (row, size) -> font. The fonts of one thread never leave it.
+    thread_local QHash<quint64, QRawFont> sized;
+    const quint64 key = (quint64(quint32(index)) << 32) | quint32(pixelSize);
+    if (auto it = sized.constFind(key); it != sized.constEnd())
         return *it;
-
-    auto base = m_loaded.constFind(index);
-    if (base == m_loaded.constEnd()) {
-        QRawFont loaded;
-        QFile file(resourcePath(row->path));
-        if (file.open(QIODevice::ReadOnly))
-            loaded.loadFromData(file.readAll(), kBaseSize, QFont::PreferNoHinting);
-        base = m_loaded.insert(index, loaded);
-    }
-    QRawFont sized = *base;
-    if (sized.isValid() && pixelSize != kBaseSize)
-        sized.setPixelSize(pixelSize);
-    m_sized.insert(sizedKey, sized);
-    return sized;
+    QRawFont font;
+    const QByteArray data = fileData(index);
+    if (!data.isEmpty())
+        font.loadFromData(data, pixelSize, QFont::PreferNoHinting);
+    sized.insert(key, font);
+    return font;
 }
 
 } // namespace orbelin::platform

@@ -5,8 +5,10 @@
 // stored inside the file, so fonts whose internal names clash stay apart and
 // no system font can stand in for a missing one.
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QRawFont>
 #include <QString>
 
@@ -34,21 +36,26 @@ public:
     const FontManifestRow *find(const QString &package, bool hasPackage, const QString &family);
 
     // The font at a pixel size, loaded on first use; invalid when the
-    // manifest has no such row or the file cannot be read.
+    // manifest has no such row or the file cannot be read. Safe to call from
+    // any thread: glyphs are painted on the render thread, and a QRawFont
+    // must stay on the thread that made it, so each thread keeps its own.
     QRawFont font(const QString &package, bool hasPackage, const QString &family, int pixelSize);
 
-    // Whether any font has been loaded yet (fonts load on first use only).
-    int loadedCount() const { return int(m_loaded.size()); }
+    // How many font files have been read (fonts load on first use only).
+    int loadedCount() const;
 
     static QString resourcePath(const QString &relativePath);
     static QString manifestResource();
 
 private:
     FontRegistry() = default;
+    int findIndex(const QString &package, bool hasPackage, const QString &family);
+    QByteArray fileData(int index);
+
+    mutable QMutex m_mutex;
     bool m_parsed = false;
     QList<FontManifestRow> m_rows;
-    QHash<int, QRawFont> m_loaded;                 // row index -> font at base size
-    QHash<quint64, QRawFont> m_sized;              // (row, size) -> font
+    QHash<int, QByteArray> m_files; // row index -> the font file's bytes
 };
 
 } // namespace orbelin::platform

@@ -1,8 +1,7 @@
-#include <cstdio>
+#include "application_main.h"
 
-int main(int, char **)
+// The arguments go to the application as they are; the shell reads none.
+int main(int argc, char **argv)
 {
-    std::puts("Orbelin is built. Its window comes in a later version: "
-              "this build holds the icon catalogue and nothing to show yet.");
-    return 0;
+    return orbelin::shell::applicationMain(argc, argv);
 }

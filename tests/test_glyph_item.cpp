@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <set>
+#include <utility>
 
 #include "font_registry.h"
 #include "glyph_item.h"
@@ -131,19 +137,93 @@ TEST(GlyphItem, ColourIsUsed)
     EXPECT_GT(red, 100);
 }
 
-TEST(FontCoverage, EveryCatalogueCodePointIsInItsFont)
+namespace {
+
+QString text(std::string_view v) { return QString::fromUtf8(v.data(), qsizetype(v.size())); }
+
+// set -> members that draw nothing, as tools/fonts/uncovered.tsv lists them.
+std::map<QString, std::set<QString>> listedUncovered()
 {
-    std::vector<std::string> missing;
+    std::map<QString, std::set<QString>> out;
+    QFile file(QStringLiteral(ORBELIN_SOURCE_DIR "/tools/fonts/uncovered.tsv"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return out;
+    bool header = true;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || std::exchange(header, false))
+            continue;
+        const QStringList cols = line.split(u'\t');
+        if (cols.size() >= 2)
+            out[cols[0]].insert(cols[1]);
+    }
+    return out;
+}
+
+QString sample(const std::set<QString> &members)
+{
+    QStringList some;
+    for (const QString &m : members) {
+        if (some.size() == 5) {
+            some << QStringLiteral("...");
+            break;
+        }
+        some << m;
+    }
+    return some.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+// Every glyph's (package, family) selects a font that loads, also for the sets
+// whose font has no glyph to offer.
+TEST(FontCoverage, EveryGlyphSelectsALoadableFont)
+{
+    std::set<QString> broken;
     for (const auto &e : orbelin::iconIndex()) {
         const auto &g = e.value;
-        const QString family = QString::fromUtf8(g.fontFamily.data(), qsizetype(g.fontFamily.size()));
-        const QString package = g.fontPackage ? QString::fromUtf8(g.fontPackage->data(), qsizetype(g.fontPackage->size())) : QString();
-        // Only sets whose font the app carries yet.
-        if (!FontRegistry::instance().find(package, g.fontPackage.has_value(), family))
-            continue;
-        QRawFont font = FontRegistry::instance().font(package, g.fontPackage.has_value(), family, 64);
-        if (!font.isValid() || !font.supportsCharacter(uint(g.codePoint)))
-            missing.emplace_back(e.key);
+        const QString family = text(g.fontFamily);
+        const QString package = g.fontPackage ? text(*g.fontPackage) : QString();
+        if (!FontRegistry::instance().font(package, g.fontPackage.has_value(), family, 64).isValid())
+            broken.insert(package + u'/' + family);
     }
-    EXPECT_TRUE(missing.empty()) << missing.size() << " rows without a glyph, first " << missing.front();
+    EXPECT_TRUE(broken.empty()) << sample(broken).toStdString();
+}
+
+// The rows that draw nothing are exactly the listed ones, set by set: a glyph lost
+// from a font and a listed row that has gained one both fail.
+TEST(FontCoverage, RowsWithoutAGlyphAreExactlyTheListedOnes)
+{
+    const auto listed = listedUncovered();
+    ASSERT_FALSE(listed.empty()) << "tools/fonts/uncovered.tsv is missing or empty";
+
+    std::map<QString, std::set<QString>> found;
+    std::set<QString> sets;
+    for (const auto &e : orbelin::iconIndex()) {
+        const auto &g = e.value;
+        const auto [setKey, member] = orbelin::splitIconKey(e.key);
+        sets.insert(text(setKey));
+        const QString package = g.fontPackage ? text(*g.fontPackage) : QString();
+        QRawFont font = FontRegistry::instance().font(package, g.fontPackage.has_value(), text(g.fontFamily), 64);
+        if (!font.isValid() || !font.supportsCharacter(uint(g.codePoint)))
+            found[text(setKey)].insert(text(member));
+    }
+    for (const QString &set : sets) {
+        const std::set<QString> none;
+        const auto f = found.find(set);
+        const auto l = listed.find(set);
+        const std::set<QString> &missing = f == found.end() ? none : f->second;
+        const std::set<QString> &expected = l == listed.end() ? none : l->second;
+        std::set<QString> lost, gained;
+        std::set_difference(missing.begin(), missing.end(), expected.begin(), expected.end(),
+                            std::inserter(lost, lost.end()));
+        std::set_difference(expected.begin(), expected.end(), missing.begin(), missing.end(),
+                            std::inserter(gained, gained.end()));
+        EXPECT_TRUE(lost.empty()) << set.toStdString() << ": " << lost.size()
+                                  << " rows lost their glyph: " << sample(lost).toStdString();
+        EXPECT_TRUE(gained.empty()) << set.toStdString() << ": " << gained.size()
+                                    << " listed rows have a glyph now: " << sample(gained).toStdString();
+    }
+    for (const auto &[set, members] : listed)
+        EXPECT_TRUE(sets.count(set)) << "uncovered.tsv names a set the catalogue lacks: " << set.toStdString();
 }

@@ -1,0 +1,82 @@
+#pragma once
+
+// The icon database "icon.db": an index of the words in the icon names,
+// installed from the prebuilt copy among the assets and rebuilt from the
+// catalogue on request. Every routine runs on the UI thread; the SQL runs on
+// the SQLite host's thread.
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "model/searchresult.h"
+#include "orbelin_export.h"
+#include "sqlite_host.h"
+
+namespace orbelin {
+
+// The one open connection to "icon.db", or none. Only _openDatabase fills
+// it; an installation and clearDatabase drop it without closing it.
+ORBELIN_EXPORT extern std::optional<platform::SqlDatabase> _db;
+
+// Opens "icon.db" into _db unless it holds a connection already; a new file
+// gets the tables at user version 1.
+ORBELIN_EXPORT QCoro::Task<void> _openDatabase();
+
+// Puts the prebuilt database in place when "icon.db" or "dbinfo.txt" is
+// missing, the info differs from the assets' or the file is not a usable
+// copy of the index.
+ORBELIN_EXPORT QCoro::Task<void> copyDatabaseFromAsset();
+
+// The icons that have the query's first word among their index words (at
+// most Settings::maxSearchResults of them, within the set when one is given
+// and known), kept only if their member name contains every word of the
+// query.
+ORBELIN_EXPORT QCoro::Task<QList<SearchResult>> dbSearch(QString query,
+                                                        std::optional<QString> package = std::nullopt);
+// Every icon of one set, in the database's order.
+ORBELIN_EXPORT QCoro::Task<QList<SearchResult>> dbListPackage(QString package);
+// The set keys, in the order they were indexed.
+ORBELIN_EXPORT QCoro::Task<QStringList> dbGetPackageNames();
+// The set's row number, or none; needs _db open.
+ORBELIN_EXPORT QCoro::Task<std::optional<qint64>> getPackageId(QString package);
+// The set key of a row number, or "" when there is no such row; needs _db open.
+ORBELIN_EXPORT QCoro::Task<QString> getPackageName(qint64 id);
+
+// One catalogue entry waiting for the index build.
+struct PackageIcon {
+    QString package; // the set key
+    QString icon;    // the member name
+};
+
+// Deletes "icon.db" and builds the whole index again.
+ORBELIN_EXPORT QCoro::Task<void> generateIndex();
+// Drops _db and deletes "icon.db"; "dbinfo.txt" stays.
+ORBELIN_EXPORT QCoro::Task<void> clearDatabase();
+// Adds every catalogue icon, 51 to a transaction.
+ORBELIN_EXPORT QCoro::Task<void> makeIndex();
+// Adds one icon and its words through the given transaction; an icon
+// already there is left as it is.
+ORBELIN_EXPORT QCoro::Task<void> dbAddIcon(QString package, QString icon, platform::SqlTransaction txn);
+// The set's "package" row id, the row inserted first when missing.
+ORBELIN_EXPORT QCoro::Task<qint64> getOrInsertPackageId(QString package, QString license,
+                                                        platform::SqlTransaction txn);
+// The search words of a name: each lower-case word with its prefixes of two
+// or more characters, longest first, joined by single blanks.
+ORBELIN_EXPORT QString createIndex(const QString &name);
+// The text with a blank before every character that upper-casing leaves
+// unchanged, trimmed: "yinYang" gives "yin Yang".
+ORBELIN_EXPORT QString splitWithCapital(const QString &text);
+
+namespace detail {
+// makeIndex over the given icon keys instead of the catalogue's.
+ORBELIN_EXPORT QCoro::Task<void> makeIndexOf(QStringList keys);
+// The row limit of dbSearch. The App library reads it from Settings; a
+// program that links the index build without the App library supplies its
+// own.
+int searchRowLimit();
+} // namespace detail
+
+} // namespace orbelin

@@ -1,0 +1,79 @@
+#include "main.h"
+
+#include <QCoro/QCoroTask>
+#include <QJSEngine>
+#include <QLocale>
+#include <QQuickStyle>
+
+#include "engine.h"
+#include "model/settings.h"
+#include "model/theme.h"
+#include "uncaught.h"
+
+namespace orbelin {
+
+namespace {
+// main() awaits this; the shell is shown from its end, in the same engine.
+QCoro::Task<void> loadSettingsAndRun(QPointer<platform::Engine> engine)
+{
+    co_await Settings::loadSettings();
+    if (!engine)
+        co_return;
+    auto *app = new MyApp(engine);
+    app->build(*engine);
+}
+
+// Registered while the library loads, before any host runs an engine.
+const bool entryPointRegistered = [] {
+    platform::Engine::registerEntryPoint(&orbelin::main);
+    return true;
+}();
+} // namespace
+
+void main()
+{
+    platform::Engine *engine = platform::Engine::current();
+    if (!engine)
+        return;
+    // The Material controls need their style before the first QML import.
+    if (QQuickStyle::name().isEmpty())
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    engine->setPreferredOrientation(Qt::PortraitOrientation);
+    platform::startDetached(loadSettingsAndRun(QPointer<platform::Engine>(engine)));
+}
+
+platform::ThemeSwitcher &appThemeSwitcher()
+{
+    static auto *switcher = new platform::ThemeSwitcher(platform::Brightness::Light, [](platform::Brightness b) {
+        return QVariant::fromValue(getTheme(b));
+    });
+    return *switcher;
+}
+
+MyApp::MyApp(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QUrl MyApp::shellUrl()
+{
+    return QUrl(QStringLiteral("qrc:/Orbelin/Main.qml"));
+}
+
+bool MyApp::build(platform::Engine &engine)
+{
+    // The shell is built light; the stored choice follows right after.
+    const bool loaded = engine.runApp(shellUrl());
+    appThemeSwitcher().restoreStoredBrightness();
+    return loaded;
+}
+
+platform::ThemeSwitcher *AppThemeForeign::create(QQmlEngine *, QJSEngine *)
+{
+    platform::ThemeSwitcher *switcher = &appThemeSwitcher();
+    QJSEngine::setObjectOwnership(switcher, QJSEngine::CppOwnership);
+    return switcher;
+}
+
+} // namespace orbelin

@@ -1,0 +1,112 @@
+#include "settings.h"
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "preference_store.h"
+
+namespace orbelin {
+
+namespace {
+
+platform::PreferenceStore *s_sharedPref = nullptr;
+
+platform::PreferenceStore &store()
+{
+    if (!s_sharedPref)
+        throw std::logic_error("preferences used before Settings::loadSettings completed");
+    return *s_sharedPref;
+}
+
+// The maker's one other app, until the first list from the server is stored.
+QString makeBuiltInOtherApps()
+{
+    nlohmann::ordered_json entry;
+    entry["title"] = ORBELIN_OTHER_APP_TITLE;
+    entry["desc"] = ORBELIN_OTHER_APP_DESC;
+    entry["image"] = std::string("https://") + ORBELIN_SERVER_HOST + "/otherapps/images/"
+        + ORBELIN_OTHER_APP_IMAGE;
+    entry["ios_url"] = ORBELIN_OTHER_APP_IOS_URL;
+    entry["android_url"] = ORBELIN_OTHER_APP_ANDROID_URL;
+    return QString::fromStdString(nlohmann::ordered_json::array({entry}).dump());
+}
+
+} // namespace
+
+QCoro::Task<void> Settings::loadSettings()
+{
+    platform::PreferenceStore *loaded = co_await platform::PreferenceStore::getInstance();
+    if (!s_sharedPref)
+        s_sharedPref = loaded;
+}
+
+platform::PreferenceStore *Settings::sharedPref()
+{
+    return s_sharedPref;
+}
+
+bool Settings::isListView()
+{
+    return store().getBool(QStringLiteral("isListView")).value_or(true);
+}
+
+void Settings::setIsListView(bool value)
+{
+    store().setBool(QStringLiteral("isListView"), value);
+}
+
+int Settings::gridViewIconSize()
+{
+    return store().getInt(QStringLiteral("gridviewIconSize")).value_or(70);
+}
+
+void Settings::setGridViewIconSize(int value)
+{
+    store().setInt(QStringLiteral("gridviewIconSize"), value);
+}
+
+int Settings::maxSearchResults()
+{
+    return store().getInt(QStringLiteral("maxSearchResults")).value_or(100);
+}
+
+void Settings::setMaxSearchResults(int value)
+{
+    store().setInt(QStringLiteral("maxSearchResults"), value);
+}
+
+QStringList Settings::getFavorites()
+{
+    return store().getString(QStringLiteral("favorites")).value_or(QString()).split(QLatin1Char(','));
+}
+
+void Settings::saveFavorites(const QStringList &keys)
+{
+    store().setString(QStringLiteral("favorites"), keys.join(QLatin1Char(',')));
+}
+
+QString Settings::otherApps()
+{
+    if (auto stored = store().getString(QStringLiteral("otherApps")))
+        return *stored;
+    return builtInOtherApps();
+}
+
+QString Settings::builtInOtherApps()
+{
+    static const QString builtIn = makeBuiltInOtherApps();
+    return builtIn;
+}
+
+void Settings::setOtherApps(const QString &json)
+{
+    store().setString(QStringLiteral("otherApps"), json);
+}
+
+const QList<int> &Settings::gridIconSizeOptions()
+{
+    static const QList<int> options{50, 70, 100, 140, 200};
+    return options;
+}
+
+} // namespace orbelin

@@ -1,0 +1,57 @@
+#pragma once
+
+// The program's own preferences, each with its key and its default, read
+// from the preference store that loadSettings() opens before the first
+// screen. Reads return at once; writes do not wait for the disk.
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "orbelin_export.h"
+
+namespace orbelin {
+
+namespace platform {
+class PreferenceStore;
+}
+
+class ORBELIN_EXPORT Settings {
+public:
+    Settings() = delete;
+
+    // Opens the store; every accessor below needs it to have completed.
+    static QCoro::Task<void> loadSettings();
+    // The store, or nullptr before loadSettings() has completed.
+    static platform::PreferenceStore *sharedPref();
+
+    // Results as a list (true) or a grid.
+    static bool isListView();
+    static void setIsListView(bool value);
+
+    // One of gridIconSizeOptions().
+    static int gridViewIconSize();
+    static void setGridViewIconSize(int value);
+
+    // The most rows one search asks the index for.
+    static int maxSearchResults();
+    static void setMaxSearchResults(int value);
+
+    // The favourite icon keys, stored joined by ",". Empty pieces are kept,
+    // so nothing stored reads back as one empty key.
+    static QStringList getFavorites();
+    static void saveFavorites(const QStringList &keys);
+
+    // JSON of the last other-apps list fetched, or the built-in one.
+    static QString otherApps();
+    static void setOtherApps(const QString &json);
+    // The built-in list of otherApps(), for when nothing is stored.
+    static QString builtInOtherApps();
+
+    static constexpr bool isDebugMode = false;
+    // The grid icon sizes on offer; each is shown as its decimal number.
+    static const QList<int> &gridIconSizeOptions();
+};
+
+} // namespace orbelin

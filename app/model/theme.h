@@ -1,0 +1,105 @@
+#pragma once
+
+// The light and dark theme data. Only the entries below are the app's own;
+// the QML shell applies them over the Material style's light or dark theme.
+
+#include <QColor>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include "orbelin_export.h"
+#include "theme_switcher.h"
+
+namespace orbelin {
+
+// Body font size of both themes, in logical pixels.
+ORBELIN_EXPORT extern double themeFontSize;
+
+using Brightness = platform::Brightness;
+
+struct TextStyle {
+    QColor color;
+    double size = 0;
+    friend bool operator==(const TextStyle &, const TextStyle &) = default;
+};
+
+struct ButtonTheme {
+    double minWidth = 0;
+    double height = 0;
+    QColor buttonColor;
+    QColor highlightColor;
+    friend bool operator==(const ButtonTheme &, const ButtonTheme &) = default;
+};
+
+class ORBELIN_EXPORT ThemeData {
+    Q_GADGET
+    QML_VALUE_TYPE(themeData)
+    QML_UNCREATABLE("built by getTheme")
+    Q_PROPERTY(bool isDark READ isDark CONSTANT)
+    Q_PROPERTY(QColor primaryColor MEMBER primaryColor CONSTANT)
+    Q_PROPERTY(QColor accentColor MEMBER accentColor CONSTANT)
+    Q_PROPERTY(bool hasAccentColor READ hasAccentColor CONSTANT)
+    // The dim text colour: body text 1.
+    Q_PROPERTY(QColor bodyText1Color READ bodyText1Color CONSTANT)
+    Q_PROPERTY(double bodyText1Size READ bodyText1Size CONSTANT)
+    // Ordinary text: body text 2.
+    Q_PROPERTY(QColor bodyText2Color READ bodyText2Color CONSTANT)
+    Q_PROPERTY(double bodyText2Size READ bodyText2Size CONSTANT)
+    Q_PROPERTY(QColor subtitle1Color READ subtitle1Color CONSTANT)
+    Q_PROPERTY(double subtitle1Size READ subtitle1Size CONSTANT)
+    Q_PROPERTY(QColor buttonColor MEMBER buttonColor CONSTANT)
+    Q_PROPERTY(double buttonMinWidth READ buttonMinWidth CONSTANT)
+    Q_PROPERTY(double buttonHeight READ buttonHeight CONSTANT)
+    Q_PROPERTY(QColor buttonThemeColor READ buttonThemeColor CONSTANT)
+    Q_PROPERTY(QColor buttonHighlightColor READ buttonHighlightColor CONSTANT)
+    // Surfaces of the standard Material theme of this brightness.
+    Q_PROPERTY(QColor backgroundColor MEMBER backgroundColor CONSTANT)
+    Q_PROPERTY(QColor cardColor MEMBER cardColor CONSTANT)
+    Q_PROPERTY(QColor searchFieldColor MEMBER searchFieldColor CONSTANT)
+    Q_PROPERTY(QColor appBarTextColor MEMBER appBarTextColor CONSTANT)
+    Q_PROPERTY(QColor snackBarColor MEMBER snackBarColor CONSTANT)
+    Q_PROPERTY(QColor snackBarTextColor MEMBER snackBarTextColor CONSTANT)
+
+public:
+    Brightness brightness = Brightness::Light;
+    QColor primaryColor;
+    QColor accentColor; // invalid: the Material default of this brightness
+    TextStyle bodyText1;
+    TextStyle bodyText2;
+    TextStyle subtitle1;
+    QColor buttonColor;
+    ButtonTheme buttonTheme;
+    QColor backgroundColor;
+    QColor cardColor;
+    QColor searchFieldColor;
+    QColor appBarTextColor;
+    QColor snackBarColor;
+    QColor snackBarTextColor;
+
+    bool isDark() const { return brightness == Brightness::Dark; }
+    bool hasAccentColor() const { return accentColor.isValid(); }
+    QColor bodyText1Color() const { return bodyText1.color; }
+    double bodyText1Size() const { return bodyText1.size; }
+    QColor bodyText2Color() const { return bodyText2.color; }
+    double bodyText2Size() const { return bodyText2.size; }
+    QColor subtitle1Color() const { return subtitle1.color; }
+    double subtitle1Size() const { return subtitle1.size; }
+    double buttonMinWidth() const { return buttonTheme.minWidth; }
+    double buttonHeight() const { return buttonTheme.height; }
+    QColor buttonThemeColor() const { return buttonTheme.buttonColor; }
+    QColor buttonHighlightColor() const { return buttonTheme.highlightColor; }
+
+    // The dim text colour with an alpha of the screen's own (0..255).
+    Q_INVOKABLE QColor dim(int alpha) const;
+
+    friend bool operator==(const ThemeData &, const ThemeData &) = default;
+};
+
+ORBELIN_EXPORT ThemeData lightThemeWithSize(double size);
+ORBELIN_EXPORT ThemeData darkThemeWithSize(double size);
+// The context the toolkit passes is not needed here.
+ORBELIN_EXPORT ThemeData getTheme(Brightness brightness);
+
+} // namespace orbelin
+
+Q_DECLARE_METATYPE(orbelin::ThemeData)

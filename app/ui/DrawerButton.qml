@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Orbelin
+import Orbelin.Platform
+
+// A flat, full-width drawer button: a white glyph and a title.
+ItemDelegate {
+    id: button
+
+    property string title
+    property string glyphKey
+
+    focusPolicy: Qt.NoFocus
+    leftPadding: 16
+    rightPadding: 16
+    topPadding: 10
+    bottomPadding: 10
+
+    contentItem: Row {
+        spacing: 5
+        GlyphItem {
+            anchors.verticalCenter: parent.verticalCenter
+            size: 24
+            width: 24
+            height: 24
+            glyph: Catalogue.glyph(button.glyphKey)
+            color: "white"
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.title
+            font.pixelSize: 20
+            color: "white"
+        }
+    }
+}

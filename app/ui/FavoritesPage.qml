@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import Orbelin
+
+// The favourites as they stood when the page opened, as a list or a grid.
+Page {
+    id: page
+
+    // This page's frame for snack bars.
+    property SnackBarHost snackBarHost: SnackBarHost {}
+    readonly property alias pageState: st
+    readonly property var theme: AppTheme.theme
+
+    objectName: "favoritesPage"
+    title: "Favorites"
+
+    FavoritesPageState { id: st }
+
+    background: Rectangle { color: page.theme.backgroundColor }
+
+    header: AppBar {
+        title: page.title
+        toggleGlyphKey: st.toggleGlyphKey
+        onBackPressed: page.StackView.view.pop()
+        onTogglePressed: st.onTogglePressed()
+        onToggleLongPressed: button => st.onToggleLongPressed(button)
+    }
+
+    Loader {
+        objectName: "resultArea"
+        anchors.fill: parent
+        sourceComponent: st.isListView ? listComponent : gridComponent
+    }
+
+    Component {
+        id: listComponent
+        ResultListView {
+            results: st.results
+            showLink: true
+        }
+    }
+    Component {
+        id: gridComponent
+        ResultGridView {
+            results: st.results
+            showLink: true
+            iconSize: st.gridIconSize
+        }
+    }
+
+    SnackBar { host: page.snackBarHost }
+}

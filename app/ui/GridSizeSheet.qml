@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Orbelin
+
+// The grid-size chooser: a modal sheet 300 high at the window's foot with a
+// title and one button per size, the current one marked.
+Popup {
+    id: sheet
+
+    required property GridSizeChooser chooser
+    readonly property var theme: AppTheme.theme
+
+    objectName: "gridSizeSheet"
+    modal: true
+    dim: true
+    x: 0
+    y: parent ? parent.height - height : 0
+    width: parent ? parent.width : 0
+    height: 300
+    padding: 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    enter: Transition {
+        NumberAnimation { property: "y"; from: sheet.parent.height; to: sheet.parent.height - sheet.height; duration: 200; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "y"; to: sheet.parent.height; duration: 150; easing.type: Easing.InCubic }
+    }
+
+    background: Rectangle {
+        color: sheet.theme.cardColor
+        radius: 8
+        Rectangle {
+            // Square lower corners: the sheet stands on the window's edge.
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.radius
+            color: parent.color
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+
+        Label {
+            Layout.fillWidth: true
+            Layout.topMargin: 14
+            Layout.bottomMargin: 6
+            horizontalAlignment: Text.AlignHCenter
+            text: "Select Grid Icon Size:"
+            font.pixelSize: 20
+        }
+
+        Repeater {
+            model: sheet.chooser.options
+            delegate: Button {
+                required property var modelData
+                objectName: "sizeButton" + modelData.size
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredHeight: 1
+                flat: true
+                topInset: 0
+                bottomInset: 0
+                text: modelData.label
+                font.pixelSize: sheet.theme.bodyText2Size
+                font.capitalization: Font.MixedCase
+                onClicked: sheet.chooser.choose(modelData.size)
+            }
+        }
+    }
+
+    Connections {
+        target: sheet.chooser
+        function onCloseRequested() { sheet.close() }
+    }
+}

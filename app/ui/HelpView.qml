@@ -1,0 +1,101 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orbelin
+import Orbelin.Platform
+
+// What an empty search field shows: the shimmering hint line and, once the
+// update check has found another version, the update bar at the foot.
+Item {
+    id: help
+
+    readonly property var theme: AppTheme.theme
+    readonly property color baseColor: Help.baseColor(AppTheme.isDark)
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Flickable {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: width
+            contentHeight: Math.max(height, line.y + line.height + 25)
+            clip: true
+
+            Item {
+                id: line
+                objectName: "helpLine"
+                x: Math.round((parent.width - width) / 2)
+                y: 25
+                width: row.implicitWidth
+                height: row.implicitHeight
+                clip: true
+
+                Row {
+                    id: row
+                    spacing: 10
+
+                    GlyphItem {
+                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.verticalCenterOffset: -3
+                        size: 24
+                        width: 24
+                        height: 24
+                        rotation: -30
+                        glyph: Catalogue.glyph("Icons.arrow_upward")
+                        color: help.baseColor
+                    }
+                    Label {
+                        objectName: "helpText"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: Help.line
+                        color: help.baseColor
+                    }
+                }
+
+                // The shimmer: a band of the background colour sweeps across
+                // from left to right; where it passes, the line shows the
+                // shimmer's highlight colour.
+                Rectangle {
+                    id: band
+                    readonly property color peak: Help.bandColor(AppTheme.isDark, help.theme.backgroundColor)
+                    width: Math.max(40, line.width * 0.5)
+                    height: line.height
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0.0; color: Qt.rgba(band.peak.r, band.peak.g, band.peak.b, 0) }
+                        GradientStop { position: 0.5; color: band.peak }
+                        GradientStop { position: 1.0; color: Qt.rgba(band.peak.r, band.peak.g, band.peak.b, 0) }
+                    }
+                    NumberAnimation on x {
+                        from: -band.width
+                        to: line.width
+                        duration: Help.shimmerPeriod
+                        loops: Animation.Infinite
+                        running: help.visible
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "updateBar"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 30
+            visible: UpdateNotice.updateAvailable
+            color: "#2196F3"
+
+            Label {
+                anchors.centerIn: parent
+                text: UpdateNotice.barText
+                color: "white"
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: UpdateNotice.download()
+            }
+        }
+    }
+}

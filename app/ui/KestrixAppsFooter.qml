@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls
+import Orbelin
+import Orbelin.Platform
+
+// The legend under the other apps: a mark in this colour means the app is
+// made with Kestrix on that system.
+Item {
+    id: footer
+
+    // Every system but iOS shows the Android glyph.
+    property bool showsAndroid: true
+    property color markColor
+    readonly property var theme: AppTheme.theme
+    readonly property color textColor: Qt.rgba(theme.bodyText2Color.r, theme.bodyText2Color.g,
+                                               theme.bodyText2Color.b, 150 / 255)
+
+    objectName: "kestrixAppsFooter"
+    implicitHeight: line.implicitHeight + 32
+
+    Row {
+        id: line
+        anchors.centerIn: parent
+        spacing: 0
+
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "( "
+            color: footer.textColor
+        }
+        GlyphItem {
+            objectName: "footerAndroid"
+            visible: footer.showsAndroid
+            anchors.verticalCenter: parent.verticalCenter
+            size: 20
+            width: 20
+            height: 20
+            glyph: Catalogue.glyph("Icons.android")
+            color: footer.markColor
+        }
+        GlyphItem {
+            objectName: "footerApple"
+            anchors.verticalCenter: parent.verticalCenter
+            size: 20
+            width: 20
+            height: 20
+            glyph: Catalogue.glyph("MdiIcons.apple")
+            color: footer.markColor
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: " : made with Kestrix )"
+            color: footer.textColor
+        }
+    }
+}

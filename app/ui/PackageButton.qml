@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// One icon set in the drawer: the set key and its version, and under them
+// the icon count and the fonts' size.
+ItemDelegate {
+    id: button
+
+    property string setKey
+    property string version
+    property string countText
+
+    focusPolicy: Qt.NoFocus
+    leftPadding: 16
+    rightPadding: 16
+    topPadding: 6
+    bottomPadding: 6
+
+    contentItem: Column {
+        spacing: 1
+
+        // The key at 18 px and, after a blank, the version at 10 px; what does
+        // not fit is cut with an ellipsis, the version first.
+        Item {
+            width: parent.width
+            implicitHeight: key.implicitHeight
+            Label {
+                id: key
+                objectName: "packageKey"
+                width: Math.min(implicitWidth, parent.width)
+                text: button.setKey
+                textFormat: Text.PlainText
+                font.pixelSize: 18
+                color: "white"
+                elide: Text.ElideRight
+            }
+            Label {
+                objectName: "packageVersion"
+                anchors.baseline: key.baseline
+                x: key.width
+                width: Math.max(0, parent.width - x)
+                text: " " + button.version
+                textFormat: Text.PlainText
+                font.pixelSize: 10
+                color: Qt.rgba(1, 1, 1, 100 / 255)
+                elide: Text.ElideRight
+            }
+        }
+        Label {
+            objectName: "packageCount"
+            width: parent.width
+            text: button.countText
+            font.pixelSize: 13
+            color: Qt.rgba(1, 1, 1, 130 / 255)
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+    }
+}

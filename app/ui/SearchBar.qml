@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Controls.Material.impl
+import Orbelin
+import Orbelin.Platform
+
+// The search field: a pill 40 high, raised in a page's body, flat in an
+// app bar. It reports every change of its text to the page's state.
+Item {
+    id: bar
+
+    required property SearchPageState pageState
+    property bool raised: true
+    readonly property alias input: input
+    readonly property var theme: AppTheme.theme
+    readonly property bool active: input.activeFocus || input.text.length > 0
+    readonly property real glyphStart: 12
+
+    implicitHeight: 40
+
+    Rectangle {
+        id: box
+        anchors.fill: parent
+        radius: 30
+        color: bar.theme.searchFieldColor
+        layer.enabled: bar.raised
+        layer.effect: ElevationEffect { elevation: 5 }
+    }
+
+    GlyphItem {
+        objectName: "searchGlyph"
+        x: bar.glyphStart
+        anchors.verticalCenter: parent.verticalCenter
+        size: 20
+        width: 20
+        height: 20
+        glyph: Catalogue.glyph("Icons.search")
+        color: UiUtil.dimColor(AppTheme.isDark, 100)
+    }
+
+    TextField {
+        id: input
+        objectName: "searchField"
+        anchors.fill: parent
+        leftPadding: bar.active ? bar.glyphStart + 20 + 10 : bar.glyphStart
+        rightPadding: clearButton.visible ? clearButton.width : bar.glyphStart
+        topPadding: 0
+        bottomPadding: 0
+        topInset: 0
+        bottomInset: 0
+        verticalAlignment: TextInput.AlignVCenter
+        color: bar.theme.bodyText2Color
+        font.pixelSize: bar.theme.bodyText2Size
+        selectByMouse: true
+        background: Item {}
+        text: bar.pageState.fieldText
+        onTextChanged: bar.pageState.onFieldTextChanged(text)
+
+        // The leading slot: the same glyph, so typed text starts after it.
+        GlyphItem {
+            x: bar.glyphStart
+            anchors.verticalCenter: parent.verticalCenter
+            visible: bar.active
+            size: 20
+            width: 20
+            height: 20
+            glyph: Catalogue.glyph("Icons.search")
+            color: UiUtil.dimColor(AppTheme.isDark, 100)
+        }
+
+        IconButton {
+            id: clearButton
+            objectName: "clearButton"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            visible: bar.active
+            implicitWidth: 40
+            implicitHeight: 40
+            padding: 0
+            topInset: 0
+            bottomInset: 0
+            glyphKey: "Icons.cancel"
+            glyphSize: 20
+            glyphColor: UiUtil.dimColor(AppTheme.isDark, 100)
+            onClicked: bar.pageState.onClear()
+        }
+    }
+
+    Connections {
+        target: bar.pageState
+        function onSearchFocusReleased() { input.focus = false }
+    }
+}

@@ -1,0 +1,421 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Controls.Material.impl
+import Orbelin
+import Orbelin.Platform
+
+// The icon detail sheet: a modal sheet at the foot of the page it was opened
+// on. It lies on that page, so a page pushed from it covers it and it shows
+// again, as it was, when that page is closed. A tap outside it, Escape or a
+// drag downwards closes it.
+FocusScope {
+    id: sheet
+
+    required property var item
+    property bool showLink: false
+    readonly property alias sheetState: st
+    readonly property var theme: AppTheme.theme
+    // The part of the window the on-screen keyboard covers (none on desktops).
+    readonly property real keyboardInset: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+    // 0 closed, 1 open.
+    property real openness: 0
+    property bool closing: false
+    // Where the keyboard focus was before the sheet took it; it goes back
+    // there when the sheet closes.
+    property Item focusBefore: null
+
+    signal closed()
+
+    objectName: "searchBottomSheet"
+    anchors.fill: parent
+    z: 1000
+    focus: true
+
+    function open() {
+        closing = false
+        focusBefore = Window.activeFocusItem
+        openAnimation.start()
+        forceActiveFocus()
+    }
+
+    function close() {
+        if (closing)
+            return
+        closing = true
+        openAnimation.stop()
+        closeAnimation.from = openness
+        closeAnimation.start()
+    }
+
+    // Pushes a search page over the page beneath: {title, package} or
+    // {title, initialSearch}, the way the application window pushes pages.
+    function pushSearchPage(properties) {
+        const w = sheet.Window.window
+        if (w && typeof w.pushSearchPage === "function")
+            return w.pushSearchPage(properties)
+        console.warn("no page stack to push on")
+        return null
+    }
+
+    Keys.onEscapePressed: close()
+
+    // Back on top after a page pushed over it was closed: take the keys again.
+    Connections {
+        target: sheet.parent ? sheet.parent.StackView : null
+        function onActivated() {
+            if (!sheet.closing)
+                sheet.forceActiveFocus()
+        }
+    }
+
+    SearchBottomSheetState {
+        id: st
+        item: sheet.item
+        showLink: sheet.showLink
+        scrollViewKey: chipsArea
+        chipsRowKey: chipsRow
+    }
+
+    NumberAnimation {
+        id: openAnimation
+        target: sheet
+        property: "openness"
+        to: 1
+        duration: 250
+        easing.type: Easing.OutCubic
+    }
+    NumberAnimation {
+        id: closeAnimation
+        target: sheet
+        property: "openness"
+        to: 0
+        duration: 200
+        easing.type: Easing.InCubic
+        // Whoever made the sheet lets it go on closed().
+        onFinished: {
+            if (sheet.activeFocus && sheet.focusBefore)
+                sheet.focusBefore.forceActiveFocus()
+            sheet.closed()
+        }
+    }
+    NumberAnimation {
+        id: settleAnimation
+        target: panel
+        property: "dragOffset"
+        to: 0
+        duration: 150
+        easing.type: Easing.OutCubic
+    }
+
+    // The barrier: dims the page and takes every touch outside the sheet.
+    MouseArea {
+        objectName: "sheetBarrier"
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.AllButtons
+        onClicked: sheet.close()
+        onWheel: wheel => wheel.accepted = true
+
+        Rectangle {
+            anchors.fill: parent
+            color: "#000000"
+            opacity: 0.54 * sheet.openness
+        }
+    }
+
+    Item {
+        id: panel
+
+        property real dragOffset: 0
+
+        objectName: "sheetPanel"
+        width: parent.width
+        height: Math.min(st.sheetHeight + sheet.keyboardInset, sheet.height)
+        y: sheet.height - height * sheet.openness + dragOffset
+        clip: true
+
+        // The sheet takes its own touches; none fall through to the barrier.
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            onWheel: wheel => wheel.accepted = true
+        }
+
+        DragHandler {
+            id: drag
+            target: null
+            xAxis.enabled: false
+            enabled: !sheet.closing
+            onTranslationChanged: panel.dragOffset = Math.max(0, translation.y)
+            onActiveChanged: {
+                if (active) {
+                    settleAnimation.stop()
+                    return
+                }
+                if (panel.dragOffset > panel.height / 2 || centroid.velocity.y > 700)
+                    sheet.close()
+                else
+                    settleAnimation.start()
+            }
+        }
+
+        // The sheet's own page frame: snack bars raised inside the sheet
+        // show at its foot.
+        Rectangle {
+            id: frame
+
+            property SnackBarHost snackBarHost: SnackBarHost {}
+
+            objectName: "sheetFrame"
+            width: parent.width
+            height: st.sheetHeight
+            color: sheet.theme.backgroundColor
+
+            Rectangle {
+                id: card
+
+                objectName: "sheetCard"
+                anchors.fill: parent
+                anchors.margins: 4
+                radius: 4
+                color: sheet.theme.cardColor
+                layer.enabled: true
+                layer.effect: ElevationEffect { elevation: 1 }
+
+                Column {
+                    anchors.fill: parent
+
+                    Item {
+                        id: upperBox
+                        objectName: "upperBox"
+                        width: parent.width
+                        height: st.upperBoxHeight
+
+                        GlyphItem {
+                            objectName: "sheetGlyph"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            y: 14
+                            size: st.glyphSize
+                            width: size
+                            height: size
+                            glyph: st.glyph
+                            color: card.Material.foreground
+                        }
+
+                        Label {
+                            objectName: "snippet"
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.leftMargin: 48
+                            anchors.rightMargin: 48
+                            y: 120
+                            horizontalAlignment: Text.AlignHCenter
+                            elide: Text.ElideMiddle
+                            text: st.snippet
+                        }
+
+                        Flickable {
+                            id: chipsArea
+                            objectName: "chipsArea"
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            height: 50
+                            contentWidth: chipsRow.width
+                            contentHeight: height
+                            flickableDirection: Flickable.HorizontalFlick
+                            boundsBehavior: Flickable.StopAtBounds
+                            clip: true
+                            ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+
+                            // A mouse wheel turns the row sideways.
+                            WheelHandler {
+                                target: null
+                                enabled: chipsArea.contentWidth > chipsArea.width
+                                onWheel: event => {
+                                    const delta = event.angleDelta.x !== 0 ? event.angleDelta.x : event.angleDelta.y
+                                    const limit = chipsArea.contentWidth - chipsArea.width
+                                    chipsArea.contentX = Math.max(0, Math.min(limit, chipsArea.contentX - delta / 2))
+                                }
+                            }
+
+                            Row {
+                                id: chipsRow
+                                objectName: "chipsRow"
+                                height: chipsArea.height
+
+                                Repeater {
+                                    model: st.chips
+                                    delegate: Loader {
+                                        required property var modelData
+                                        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                                        sourceComponent: modelData.kind === "chip" ? chipComponent : blankComponent
+                                    }
+                                }
+                            }
+                        }
+
+                        IconButton {
+                            objectName: "favoriteButton"
+                            anchors.left: parent.left
+                            anchors.top: parent.top
+                            contentItem: Item {
+                                implicitWidth: 24
+                                implicitHeight: 24
+                                FavoriteIcon {
+                                    anchors.centerIn: parent
+                                    favorite: st.isFavorite
+                                }
+                            }
+                            onClicked: st.onFavoritePressed()
+                        }
+
+                        IconButton {
+                            id: copyButton
+                            objectName: "copyButton"
+                            anchors.right: parent.right
+                            anchors.top: parent.top
+                            glyphKey: "Icons.content_copy"
+                            onClicked: st.onCopyPressed(copyButton)
+                        }
+                    }
+
+                    // CardInternalLine: a faint line between the two boxes.
+                    Item {
+                        width: parent.width
+                        height: 11
+                        Rectangle {
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            height: 1
+                            color: Qt.rgba(0x9E / 255, 0x9E / 255, 0x9E / 255, 50 / 255)
+                        }
+                    }
+
+                    Item {
+                        width: parent.width
+                        height: 4
+                    }
+
+                    Item {
+                        id: lowerBox
+                        objectName: "lowerBox"
+                        width: parent.width
+                        height: parent.height - upperBox.height - 15
+
+                        Column {
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.leftMargin: 48
+                            anchors.rightMargin: 48
+                            y: 16
+                            spacing: 12
+
+                            Label {
+                                objectName: "titleLine"
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                textFormat: Text.StyledText
+                                elide: Text.ElideRight
+                                text: st.titleLine
+                            }
+                            Label {
+                                objectName: "licenseLine"
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                elide: Text.ElideRight
+                                text: st.licenseLine
+                            }
+                            Label {
+                                objectName: "pageLine"
+                                visible: st.showsPageLine
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                elide: Text.ElideRight
+                                textFormat: Text.PlainText
+                                font.pixelSize: 12
+                                color: st.pageLineColor
+                                text: st.page
+                            }
+                            Label {
+                                objectName: "countLine"
+                                visible: text !== ""
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                elide: Text.ElideRight
+                                text: st.countLine
+                            }
+                        }
+
+                        IconButton {
+                            objectName: "openPackageButton"
+                            visible: st.showsOpenPackageButton
+                            anchors.right: parent.right
+                            anchors.top: parent.top
+                            glyphKey: "MdiIcons.arrowRightBox"
+                            onClicked: sheet.pushSearchPage({ "title": st.item.package, "package": st.item.package })
+                        }
+
+                        IconButton {
+                            objectName: "homeButton"
+                            visible: st.showsHomeButton
+                            anchors.left: parent.left
+                            anchors.top: parent.top
+                            glyphKey: "MdiIcons.homeCircle"
+                            onClicked: st.onHomePressed()
+                        }
+                    }
+                }
+            }
+
+            SnackBar { host: frame.snackBarHost }
+        }
+    }
+
+    Component {
+        id: blankComponent
+        Item {
+            width: parent && parent.modelData ? parent.modelData.width : 0
+            height: 1
+        }
+    }
+
+    Component {
+        id: chipComponent
+        AbstractButton {
+            id: chip
+
+            readonly property string word: parent && parent.modelData ? parent.modelData.word : ""
+
+            objectName: "chip_" + word
+            focusPolicy: Qt.NoFocus
+            implicitWidth: label.implicitWidth + 24
+            implicitHeight: 32
+            text: word
+            onClicked: sheet.pushSearchPage({ title: "Search", initialSearch: word })
+
+            background: Rectangle {
+                radius: height / 2
+                color: sheet.theme.isDark ? "#1FFFFFFF" : "#1F000000"
+
+                Ripple {
+                    anchors.fill: parent
+                    clip: true
+                    clipRadius: parent.radius
+                    pressed: chip.pressed
+                    anchor: chip
+                    active: chip.down || chip.hovered
+                    color: chip.Material.rippleColor
+                }
+            }
+            contentItem: Label {
+                id: label
+                text: chip.word
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+    }
+}

@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Orbelin
+
+// A settings row: the title at the left, a drop-down of values at the right.
+Item {
+    id: row
+
+    property string title
+    // Each entry: {label, value}.
+    property var options: []
+    property int initValue: 0
+    readonly property alias rowState: st
+    readonly property var theme: AppTheme.theme
+
+    // A value was picked (again or anew); runs before the row shows it.
+    signal changed(int value)
+
+    implicitHeight: 56
+
+    SelectRowState {
+        id: st
+        options: row.options
+        initValue: row.initValue
+        onChanged: value => row.changed(value)
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 8
+        spacing: 16
+
+        Label {
+            objectName: "selectRowTitle"
+            Layout.fillWidth: true
+            text: row.title
+            color: row.theme.bodyText2Color
+            font.pixelSize: row.theme.bodyText2Size
+            elide: Text.ElideRight
+        }
+        ComboBox {
+            id: dropDown
+            objectName: "dropDown"
+            flat: true
+            focusPolicy: Qt.NoFocus
+            implicitContentWidthPolicy: ComboBox.WidestText
+            model: st.options
+            textRole: "label"
+            valueRole: "value"
+            currentIndex: st.currentIndex
+            font.pixelSize: row.theme.bodyText1Size
+            Material.foreground: row.theme.bodyText1Color
+            onActivated: index => st.pick(index)
+
+            delegate: MenuItem {
+                required property var modelData
+                required property int index
+                objectName: "dropDownItem" + modelData.value
+                width: ListView.view ? ListView.view.width : implicitWidth
+                text: modelData.label
+                font.pixelSize: row.theme.bodyText1Size
+                Material.foreground: row.theme.bodyText1Color
+                highlighted: dropDown.highlightedIndex === index
+            }
+        }
+    }
+}

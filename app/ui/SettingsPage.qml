@@ -1,0 +1,158 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Orbelin
+
+// The settings: the theme, the search limit and the grid size, what the app
+// is, and the maker's other apps. Every choice takes effect at once.
+Page {
+    id: page
+
+    readonly property alias pageState: st
+    readonly property var theme: AppTheme.theme
+
+    objectName: "settingsPage"
+    title: "Settings"
+
+    SettingsPageState { id: st }
+
+    background: Rectangle { color: page.theme.backgroundColor }
+
+    header: AppBar {
+        title: page.title
+        onBackPressed: page.StackView.view.pop()
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "settingsScroller"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: column
+            objectName: "settingsColumn"
+            // Rows of a comfortable length on a wide window.
+            width: Math.min(scroller.width, 720)
+            x: (scroller.width - width) / 2
+            topPadding: 8
+            bottomPadding: 8
+
+            SwitchRow {
+                objectName: "darkModeRow"
+                width: parent.width
+                title: "Dark Mode"
+                initValue: st.darkModeInitValue
+                onChanged: value => st.onDarkModeChanged(value)
+            }
+            SelectRow {
+                objectName: "maxSearchResultsRow"
+                width: parent.width
+                title: "Maximum Search Results"
+                options: st.maxSearchResultsOptions
+                initValue: st.maxSearchResultsInitValue
+                onChanged: value => st.onMaxSearchResultsChanged(value)
+            }
+            SelectRow {
+                objectName: "gridIconSizeRow"
+                width: parent.width
+                title: "Grid Icon Size"
+                options: st.gridIconSizeOptions
+                initValue: st.gridIconSizeInitValue
+                onChanged: value => st.onGridIconSizeChanged(value)
+            }
+
+            Item { width: 1; height: 16 }
+
+            SettingsHeader {
+                objectName: "informationHeader"
+                width: parent.width
+                title: "Orbelin Information"
+            }
+            SubPageRow {
+                objectName: "platformsRow"
+                width: parent.width
+                title: "Available Platforms"
+                value: "Mac / iOS / Android"
+                tappable: true
+                onTapped: st.onAvailablePlatformsTapped()
+            }
+            SubPageRow {
+                objectName: "versionRow"
+                width: parent.width
+                title: "Version"
+                value: st.versionText
+            }
+            SubPageRow {
+                objectName: "developerRow"
+                width: parent.width
+                title: "Developer"
+                value: st.mailAddress
+                tappable: true
+                onTapped: st.onDeveloperTapped()
+            }
+            Loader {
+                objectName: "reindexRowLoader"
+                width: parent.width
+                active: st.showsReindexRow
+                visible: active
+                sourceComponent: SubPageRow {
+                    objectName: "reindexRow"
+                    title: "RE-INDEX Database"
+                    value: "!!!"
+                    tappable: true
+                    onTapped: st.onReindexTapped()
+                }
+            }
+
+            Item { width: 1; height: 16 }
+
+            SettingsHeader {
+                objectName: "otherAppsHeader"
+                width: parent.width
+                title: "Other Apps by Quenterra"
+            }
+            Repeater {
+                model: st.apps
+                delegate: Item {
+                    id: slot
+                    required property var modelData
+                    required property int index
+                    width: column.width
+                    height: appRow.implicitHeight + 8
+
+                    AppRow {
+                        id: appRow
+                        x: 16
+                        y: 4
+                        width: parent.width - 32
+                        appTitle: slot.modelData.appTitle
+                        appDesc: slot.modelData.appDesc
+                        iconUrl: slot.modelData.iconUrl
+                        backgroundColor: st.appRowBackground
+                        iosStoreUrl: slot.modelData.iosStoreUrl
+                        androidStoreUrl: slot.modelData.androidStoreUrl
+                        kestrixPlatforms: slot.modelData.kestrixPlatforms
+                        showsAndroidMark: slot.modelData.showsAndroidMark
+                        showsAppleMark: slot.modelData.showsAppleMark
+                        androidMarkColor: st.storeMarkColor(slot.modelData.androidMarkIsKestrix, page.theme.isDark)
+                        appleMarkColor: st.storeMarkColor(slot.modelData.appleMarkIsKestrix, page.theme.isDark)
+                        onTapped: st.onAppRowTapped(slot.index)
+                        onAndroidMarkTapped: st.onAndroidMarkTapped(slot.index)
+                        onAppleMarkTapped: st.onAppleMarkTapped(slot.index)
+                    }
+                }
+            }
+            KestrixAppsFooter {
+                width: parent.width
+                showsAndroid: st.footerShowsAndroid
+                markColor: st.kestrixColor
+            }
+        }
+    }
+}

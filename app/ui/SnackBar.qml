@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+import Orbelin
+import Orbelin.Platform
+
+// The snack bar of one page frame, at the frame's foot.
+Rectangle {
+    id: bar
+
+    required property SnackBarHost host
+    readonly property var theme: AppTheme.theme
+
+    anchors.left: parent.left
+    anchors.right: parent.right
+    anchors.bottom: parent.bottom
+    height: Math.max(48, content.implicitHeight + 28)
+    color: theme.snackBarColor
+    visible: opacity > 0
+    opacity: host.shown ? 1 : 0
+    z: 10
+
+    Behavior on opacity { NumberAnimation { duration: 150 } }
+
+    Row {
+        id: content
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.leftMargin: 24
+        anchors.rightMargin: 24
+        spacing: 20
+
+        GlyphItem {
+            anchors.verticalCenter: parent.verticalCenter
+            size: 24
+            width: 24
+            height: 24
+            glyph: bar.host.glyph
+            color: bar.theme.snackBarTextColor
+        }
+        Label {
+            objectName: "snackBarText"
+            anchors.verticalCenter: parent.verticalCenter
+            width: content.width - 24 - content.spacing
+            text: bar.host.text
+            color: bar.theme.snackBarTextColor
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            wrapMode: Text.NoWrap
+        }
+    }
+
+    // A tap on the bar does nothing; it must not reach what lies beneath.
+    MouseArea {
+        anchors.fill: parent
+        enabled: bar.host.shown
+    }
+}

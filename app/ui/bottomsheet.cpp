@@ -1,0 +1,264 @@
+#include "bottomsheet.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTimer>
+#include <cstdio>
+#include <string_view>
+
+#include "db.h"
+#include "icon_index.h"
+#include "model/favorites.h"
+#include "ui/catalogue_qml.h"
+#include "uncaught.h"
+#include "url_launcher.h"
+#include "util/fileutil.h"
+#include "util/uiutil.h"
+
+namespace orbelin {
+
+double sheetHeight(const QString &package)
+{
+    return package == QLatin1String("Icons") ? sheetHeightOfIcons : sheetHeightOfPackages;
+}
+
+QStringList chipWords(const QString &memberName)
+{
+    QString t = memberName;
+    t.replace(QLatin1Char('_'), QLatin1Char(' '));
+    // A name in capitals (or without letters) stays one word.
+    if (t == t.toUpper())
+        t = t.toLower();
+    t = splitWithCapital(t).toLower();
+    return t.split(QLatin1Char(' '), Qt::KeepEmptyParts);
+}
+
+QList<ChipElement> buildChips(const QString &memberName, double lead)
+{
+    QList<ChipElement> elements;
+    if (lead > 0)
+        elements.append({ChipElement::Kind::Blank, lead, {}});
+    for (const QString &word : chipWords(memberName)) {
+        if (word.size() < 2)
+            continue;
+        elements.append({ChipElement::Kind::Chip, 0, word});
+        elements.append({ChipElement::Kind::Blank, chipGap, {}});
+    }
+    // The blank after the last chip goes, or the lone lead when no word
+    // made a chip.
+    if (!elements.isEmpty())
+        elements.removeLast();
+    return elements;
+}
+
+QString countLine(int iconCount, qint64 fontSize)
+{
+    QString line = QString::number(iconCount) + QStringLiteral(" icons");
+    if (fontSize > 0)
+        line += QStringLiteral(" / ") + prettyFileSize(fontSize);
+    return line;
+}
+
+QCoro::Task<void> launchUrl(QString url)
+{
+    try {
+        platform::UrlLauncher &launcher = platform::UrlLauncher::instance();
+        if (co_await launcher.canLaunch(url))
+            co_await launcher.launch(url);
+    } catch (...) {
+        // Nothing is shown and nothing is said: callers await this unguarded.
+    }
+}
+
+namespace {
+
+// The page that context lies on: the item a page stack holds, or the
+// window's content when context is on no stack. A page pushed later covers
+// the page and so the sheet on it.
+QQuickItem *pageOf(QQuickItem *context)
+{
+    for (QQuickItem *item = context; item; item = item->parentItem()) {
+        QQuickItem *parent = item->parentItem();
+        if (parent && parent->inherits("QQuickStackView"))
+            return item;
+    }
+    return context && context->window() ? context->window()->contentItem() : nullptr;
+}
+
+} // namespace
+
+QObject *openSearchBottomSheet(QQuickItem *context, const SearchResult &item, bool showLink)
+{
+    QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
+    QQuickItem *page = pageOf(context);
+    if (!engine || !page)
+        return nullptr;
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Orbelin/ui/SearchBottomSheet.qml")));
+    QObject *sheet = component.createWithInitialProperties({
+        {QStringLiteral("item"), QVariant::fromValue(item)},
+        {QStringLiteral("showLink"), showLink},
+        {QStringLiteral("parent"), QVariant::fromValue(page)},
+    });
+    if (!sheet) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        std::fflush(stderr);
+        return nullptr;
+    }
+    // The sheet lives on its page: a page that goes takes its sheet along.
+    sheet->setParent(page);
+    QObject::connect(sheet, SIGNAL(closed()), sheet, SLOT(deleteLater()));
+    QMetaObject::invokeMethod(sheet, "open");
+    return sheet;
+}
+
+QCoro::Task<void> showSearchBottomSheet(QPointer<QQuickItem> context, SearchResult item, bool showLink)
+{
+    openSearchBottomSheet(context.data(), item, showLink);
+    co_return;
+}
+
+SearchBottomSheetState::SearchBottomSheetState(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void SearchBottomSheetState::setItem(const SearchResult &item)
+{
+    if (item == m_item)
+        return;
+    m_item = item;
+    emit configurationChanged();
+}
+
+void SearchBottomSheetState::setShowLink(bool showLink)
+{
+    if (showLink == m_showLink)
+        return;
+    m_showLink = showLink;
+    emit configurationChanged();
+}
+
+void SearchBottomSheetState::setScrollViewKey(QQuickItem *item)
+{
+    if (item == m_scrollViewKey)
+        return;
+    m_scrollViewKey = item;
+    emit keysChanged();
+}
+
+void SearchBottomSheetState::setChipsRowKey(QQuickItem *item)
+{
+    if (item == m_chipsRowKey)
+        return;
+    m_chipsRowKey = item;
+    emit keysChanged();
+}
+
+QString SearchBottomSheetState::snippet() const
+{
+    return codeSnippet(m_item.package, m_item.icon);
+}
+
+QString SearchBottomSheetState::titleLine() const
+{
+    return QStringLiteral("<b>%1</b><font color=\"%2\"> %3</font>")
+        .arg(m_name.toHtmlEscaped(), QColor::fromRgba(versionGrey).name(), m_version.toHtmlEscaped());
+}
+
+QString SearchBottomSheetState::licenseLine() const
+{
+    // The result's licence, which is what the user searched through.
+    return QStringLiteral("License: ") + m_item.license;
+}
+
+void SearchBottomSheetState::componentComplete()
+{
+    connect(&Favorites::instance(), &Favorites::changed, this, &SearchBottomSheetState::build);
+    build();
+    platform::startDetached(checkScrollViewSize());
+}
+
+QCoro::Task<void> SearchBottomSheetState::checkScrollViewSize()
+{
+    // Dies with the state: a sheet closed within the millisecond measures
+    // nothing.
+    QTimer::singleShot(chipsMeasureDelay, this, &SearchBottomSheetState::measureChipsRow);
+    co_return;
+}
+
+void SearchBottomSheetState::measureChipsRow()
+{
+    QQuickItem *outer = m_scrollViewKey;
+    QQuickItem *inner = m_chipsRowKey;
+    if (!outer || !inner || !outer->window() || !inner->window())
+        return;
+    // A row places its children when it is polished; have that happen now.
+    inner->ensurePolished();
+    const double diff = outer->width() - inner->width();
+    if (diff > 0)
+        m_chipsLead = diff / 2;
+    build();
+}
+
+void SearchBottomSheetState::build()
+{
+    const QString key = m_item.key();
+    m_isFavorite = Favorites::instance().isFavorite(key);
+    m_glyph = glyphValue(key);
+
+    m_chips.clear();
+    for (const ChipElement &e : buildChips(m_item.icon, m_chipsLead)) {
+        const bool chip = e.kind == ChipElement::Kind::Chip;
+        m_chips.append(QVariantMap{{QStringLiteral("kind"), chip ? QStringLiteral("chip") : QStringLiteral("blank")},
+                                   {QStringLiteral("width"), e.width},
+                                   {QStringLiteral("word"), e.word}});
+    }
+
+    const QByteArray set = m_item.package.toUtf8();
+    if (const IconSetInfo *record = packageInfoMap().find(std::string_view(set.constData(), size_t(set.size())))) {
+        m_name = QString::fromStdString(record->name);
+        m_version = QString::fromStdString(record->version);
+        m_page = record->hasField("page") ? QString::fromStdString(record->page) : QString();
+        m_countLine = orbelin::countLine(record->iconCount, record->fontSize);
+    } else {
+        // Not reached from the app's screens; show the key and no facts.
+        m_name = m_item.package;
+        m_version.clear();
+        m_page.clear();
+        m_countLine.clear();
+    }
+    ++m_revision;
+    emit built();
+}
+
+void SearchBottomSheetState::onFavoritePressed()
+{
+    const QString key = m_item.key();
+    if (!m_isFavorite)
+        Favorites::instance().add(key);
+    else
+        Favorites::instance().remove(key);
+}
+
+void SearchBottomSheetState::onCopyPressed(QQuickItem *context)
+{
+    platform::startDetached(copyToClipboard(QPointer<QQuickItem>(context), m_item.package, m_item.icon, m_item.license));
+}
+
+void SearchBottomSheetState::onHomePressed()
+{
+    platform::startDetached(launchUrl(m_page));
+}
+
+void BottomSheet::showSearchBottomSheet(QQuickItem *context, const SearchResult &item, bool showLink) const
+{
+    platform::startDetached(orbelin::showSearchBottomSheet(QPointer<QQuickItem>(context), item, showLink));
+}
+
+void BottomSheet::launchUrl(const QString &url) const
+{
+    platform::startDetached(orbelin::launchUrl(url));
+}
+
+} // namespace orbelin

@@ -1,0 +1,197 @@
+#pragma once
+
+// The icon detail sheet: the state of one open sheet, the word chips, and
+// launchUrl, the app's one way of opening a URL. QML lays the sheet out and
+// binds to the state; every number and text it shows is computed here.
+
+#include <QColor>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QQuickItem>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+
+#include "model/searchresult.h"
+#include "orbelin_export.h"
+
+namespace orbelin {
+
+// Sheet heights: the toolkit's own set has no page line.
+inline constexpr double sheetHeightOfIcons = 350;
+inline constexpr double sheetHeightOfPackages = 380;
+// The blank between two chips.
+inline constexpr double chipGap = 5;
+// The delay after which the chips row is measured once.
+inline constexpr std::chrono::milliseconds chipsMeasureDelay{1};
+// The upper box and the glyph in it.
+inline constexpr double upperBoxHeight = 194;
+inline constexpr double sheetGlyphSize = 100;
+// The grey of the version after the set's name, the light blue of the page.
+inline constexpr QRgb versionGrey = 0xFF9E9E9E;
+inline constexpr QRgb pageLineBlue = 0xFF03A9F4;
+
+ORBELIN_EXPORT double sheetHeight(const QString &package);
+
+// The words of a member name in chip order, one-character words included.
+ORBELIN_EXPORT QStringList chipWords(const QString &memberName);
+
+// One element of the chips row: a blank of a width, or a chip for a word.
+struct ChipElement {
+    enum class Kind { Blank, Chip };
+    Kind kind = Kind::Blank;
+    double width = 0; // blanks only
+    QString word;     // chips only
+
+    friend bool operator==(const ChipElement &, const ChipElement &) = default;
+};
+
+// The row: a lead blank when lead > 0, then the chips of the words of two
+// or more characters with a 5-px blank between each two.
+ORBELIN_EXPORT QList<ChipElement> buildChips(const QString &memberName, double lead);
+
+// "<count> icons", with " / <size>" when the set's fonts have a size.
+ORBELIN_EXPORT QString countLine(int iconCount, qint64 fontSize);
+
+// Opens the URL with the system's handler when it can be opened. Never
+// fails: whatever goes wrong is dropped without a word.
+ORBELIN_EXPORT QCoro::Task<void> launchUrl(QString url);
+
+// Opens the detail sheet of item over the page of context and returns the
+// sheet, or nullptr when it could not be made.
+ORBELIN_EXPORT QObject *openSearchBottomSheet(QQuickItem *context, const SearchResult &item, bool showLink);
+// The same, as the grid and the list start it: completes once the sheet is
+// requested, without waiting for it to close.
+ORBELIN_EXPORT QCoro::Task<void> showSearchBottomSheet(QPointer<QQuickItem> context, SearchResult item,
+                                                       bool showLink);
+
+class ORBELIN_EXPORT SearchBottomSheetState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    // Set once, when the sheet is made.
+    Q_PROPERTY(orbelin::SearchResult item READ item WRITE setItem NOTIFY configurationChanged)
+    Q_PROPERTY(bool showLink READ showLink WRITE setShowLink NOTIFY configurationChanged)
+    // The chips row's scroll area and the row inside it.
+    Q_PROPERTY(QQuickItem *scrollViewKey READ scrollViewKey WRITE setScrollViewKey NOTIFY keysChanged)
+    Q_PROPERTY(QQuickItem *chipsRowKey READ chipsRowKey WRITE setChipsRowKey NOTIFY keysChanged)
+
+    Q_PROPERTY(double upperBoxHeight READ upperBoxHeight CONSTANT)
+    Q_PROPERTY(double glyphSize READ glyphSize CONSTANT)
+    Q_PROPERTY(QColor pageLineColor READ pageLineColor CONSTANT)
+
+    // What the last build computed.
+    Q_PROPERTY(double chipsLead READ chipsLead NOTIFY built)
+    Q_PROPERTY(double sheetHeight READ sheetHeight NOTIFY built)
+    Q_PROPERTY(QString iconKey READ iconKey NOTIFY built)
+    Q_PROPERTY(QString snippet READ snippet NOTIFY built)
+    Q_PROPERTY(QVariant glyph READ glyph NOTIFY built)
+    Q_PROPERTY(bool isFavorite READ isFavorite NOTIFY built)
+    // Each entry: {kind: "blank" or "chip", width, word}.
+    Q_PROPERTY(QVariantList chips READ chips NOTIFY built)
+    Q_PROPERTY(QString name READ name NOTIFY built)
+    Q_PROPERTY(QString version READ version NOTIFY built)
+    // The name in bold and " " + version in grey, as styled text.
+    Q_PROPERTY(QString titleLine READ titleLine NOTIFY built)
+    Q_PROPERTY(QString licenseLine READ licenseLine NOTIFY built)
+    Q_PROPERTY(QString page READ page NOTIFY built)
+    Q_PROPERTY(bool showsPageLine READ showsPageLine NOTIFY built)
+    Q_PROPERTY(QString countLine READ countLine NOTIFY built)
+    Q_PROPERTY(bool showsOpenPackageButton READ showsOpenPackageButton NOTIFY built)
+    Q_PROPERTY(bool showsHomeButton READ showsHomeButton NOTIFY built)
+    // Counts the builds.
+    Q_PROPERTY(int revision READ revision NOTIFY built)
+
+public:
+    explicit SearchBottomSheetState(QObject *parent = nullptr);
+
+    SearchResult item() const { return m_item; }
+    void setItem(const SearchResult &item);
+    bool showLink() const { return m_showLink; }
+    void setShowLink(bool showLink);
+    QQuickItem *scrollViewKey() const { return m_scrollViewKey; }
+    void setScrollViewKey(QQuickItem *item);
+    QQuickItem *chipsRowKey() const { return m_chipsRowKey; }
+    void setChipsRowKey(QQuickItem *item);
+
+    double upperBoxHeight() const { return orbelin::upperBoxHeight; }
+    double glyphSize() const { return sheetGlyphSize; }
+    QColor pageLineColor() const { return QColor::fromRgba(pageLineBlue); }
+    double chipsLead() const { return m_chipsLead; }
+    double sheetHeight() const { return orbelin::sheetHeight(m_item.package); }
+    QString iconKey() const { return m_item.key(); }
+    QString snippet() const;
+    QVariant glyph() const { return m_glyph; }
+    bool isFavorite() const { return m_isFavorite; }
+    QVariantList chips() const { return m_chips; }
+    QString name() const { return m_name; }
+    QString version() const { return m_version; }
+    QString titleLine() const;
+    QString licenseLine() const;
+    QString page() const { return m_page; }
+    bool showsPageLine() const { return !m_page.isEmpty(); }
+    QString countLine() const { return m_countLine; }
+    bool showsOpenPackageButton() const { return m_showLink; }
+    bool showsHomeButton() const { return !m_page.isEmpty(); }
+    int revision() const { return m_revision; }
+
+    void classBegin() override {}
+    // The state is complete: build, follow the favourites, and start the
+    // measurement of the chips row.
+    void componentComplete() override;
+
+    // Measures the chips row once, 1 ms from now, and rebuilds.
+    QCoro::Task<void> checkScrollViewSize();
+    // Reads the favourites, the glyph and the set record afresh.
+    void build();
+
+    // The favourite button: adds or removes, as the last build had it.
+    Q_INVOKABLE void onFavoritePressed();
+    // The copy button, with the button as the context of the snack bar.
+    Q_INVOKABLE void onCopyPressed(QQuickItem *context);
+    // The home button: opens the set's package page in the browser.
+    Q_INVOKABLE void onHomePressed();
+
+signals:
+    void configurationChanged();
+    void keysChanged();
+    void built();
+
+private:
+    void measureChipsRow();
+
+    SearchResult m_item;
+    bool m_showLink = false;
+    QPointer<QQuickItem> m_scrollViewKey;
+    QPointer<QQuickItem> m_chipsRowKey;
+    double m_chipsLead = 0.0;
+
+    QVariant m_glyph;
+    bool m_isFavorite = false;
+    QVariantList m_chips;
+    QString m_name;
+    QString m_version;
+    QString m_page;
+    QString m_countLine;
+    int m_revision = 0;
+};
+
+// The sheet for QML: opening it, and opening URLs.
+class ORBELIN_EXPORT BottomSheet : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE void showSearchBottomSheet(QQuickItem *context, const orbelin::SearchResult &item,
+                                           bool showLink) const;
+    // Starts launchUrl and returns at once.
+    Q_INVOKABLE void launchUrl(const QString &url) const;
+};
+
+} // namespace orbelin

@@ -1,0 +1,76 @@
+#include "drawer.h"
+
+#include <QPointer>
+#include <QVariantMap>
+#include <algorithm>
+
+#include "db.h"
+#include "icon_index.h"
+#include "ui/bottomsheet.h"
+#include "uncaught.h"
+
+namespace orbelin {
+
+namespace {
+std::optional<IconSetInfo> setInfo(const QString &package)
+{
+    const QByteArray utf8 = package.toUtf8();
+    return packageInfoMap().get(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+} // namespace
+
+DrawerLayout drawerLayout(double height, double footHeight)
+{
+    const double free = std::max(0.0, height - drawerLineHeight - footHeight);
+    const double share = free / 1011.0;
+    return {share * 1000, share * 1, share * 10};
+}
+
+QString packageVersion(const QString &package)
+{
+    const std::optional<IconSetInfo> info = setInfo(package);
+    return info ? QString::fromStdString(info->version) : QString();
+}
+
+QString packageCountText(const QString &package)
+{
+    const std::optional<IconSetInfo> info = setInfo(package);
+    if (!info)
+        return {};
+    return countLine(int(info->iconCount), qint64(info->fontSize));
+}
+
+MyDrawerState::MyDrawerState(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QVariantList MyDrawerState::packageButtons() const
+{
+    QVariantList buttons;
+    for (const QString &package : m_packageNames)
+        buttons.append(QVariantMap{{QStringLiteral("setKey"), package},
+                                   {QStringLiteral("version"), packageVersion(package)},
+                                   {QStringLiteral("countText"), packageCountText(package)}});
+    return buttons;
+}
+
+void MyDrawerState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    platform::startDetached(getPackageNames());
+}
+
+QCoro::Task<void> MyDrawerState::getPackageNames()
+{
+    QPointer<MyDrawerState> self(this);
+    QStringList names = co_await dbGetPackageNames();
+    if (!self)
+        co_return; // the drawer closed before the answer came
+    m_packageNames = std::move(names);
+    emit changed();
+}
+
+} // namespace orbelin

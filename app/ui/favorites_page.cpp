@@ -1,0 +1,73 @@
+#include "favorites_page.h"
+
+#include "icon_index.h"
+#include "model/favorites.h"
+#include "ui/search_page.h"
+#include "ui/settings_page.h"
+
+namespace orbelin {
+
+QList<SearchResult> favoriteResults(const QStringList &keys)
+{
+    QList<SearchResult> results;
+    for (const QString &key : keys) {
+        const qsizetype firstDot = key.indexOf(QLatin1Char('.'));
+        if (key.isEmpty() || firstDot < 0)
+            continue;
+        const QString package = key.left(firstDot);
+        const QByteArray utf8 = package.toUtf8();
+        const std::optional<IconSetInfo> info =
+            packageInfoMap().get(std::string_view(utf8.constData(), size_t(utf8.size())));
+        if (!info)
+            continue;
+        SearchResult r;
+        r.package = package;
+        r.icon = key.mid(key.lastIndexOf(QLatin1Char('.')) + 1);
+        r.license = QString::fromStdString(info->license);
+        results.append(r);
+    }
+    return results;
+}
+
+FavoritesPageState::FavoritesPageState(QObject *parent)
+    : QObject(parent)
+    , m_results(new SearchResultModel(this))
+{
+}
+
+void FavoritesPageState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    loadFavorites();
+    // Disconnected with this object when the page closes.
+    connect(&gridIconSizeChanged(), &SimpleNotifier::notified, this, &FavoritesPageState::onGridIconSizeChanged);
+    m_mode.load();
+    emit changed();
+}
+
+void FavoritesPageState::loadFavorites()
+{
+    m_results->setResults(favoriteResults(Favorites::instance().getList()));
+}
+
+void FavoritesPageState::onTogglePressed()
+{
+    m_mode.toggle();
+    emit changed();
+}
+
+void FavoritesPageState::onToggleLongPressed(QQuickItem *context)
+{
+    if (!m_mode.isListView())
+        selectGridSize(context);
+}
+
+void FavoritesPageState::onGridIconSizeChanged()
+{
+    if (m_mode.takeNewGridIconSize())
+        emit changed();
+}
+
+} // namespace orbelin

@@ -1,0 +1,64 @@
+#pragma once
+
+// The favourites page: the favourites as they stood when the page opened,
+// as a list or a grid, with the same toggle and grid-size chooser as the
+// search page.
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QtQml/qqmlregistration.h>
+
+#include "model/searchresult.h"
+#include "orbelin_export.h"
+#include "ui/result_model.h"
+#include "ui/result_view_mode.h"
+
+class QQuickItem;
+
+namespace orbelin {
+
+// One result per favourite key, in the list's order, duplicates kept. The
+// empty key is skipped, and so is a key that holds no "." or whose set the
+// catalogue lacks: there is no licence to show for it, and its sheet would
+// have no set to describe.
+ORBELIN_EXPORT QList<SearchResult> favoriteResults(const QStringList &keys);
+
+class ORBELIN_EXPORT FavoritesPageState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(orbelin::SearchResultModel *results READ results CONSTANT)
+    Q_PROPERTY(bool isListView READ isListView NOTIFY changed)
+    Q_PROPERTY(QString toggleGlyphKey READ toggleGlyphKey NOTIFY changed)
+    // The grid icon size the grid is drawn at.
+    Q_PROPERTY(int gridIconSize READ gridIconSize NOTIFY changed)
+
+public:
+    explicit FavoritesPageState(QObject *parent = nullptr);
+
+    SearchResultModel *results() const { return m_results; }
+    bool isListView() const { return m_mode.isListView(); }
+    QString toggleGlyphKey() const { return m_mode.toggleGlyphKey(); }
+    int gridIconSize() const { return m_mode.gridIconSize(); }
+
+    void classBegin() override {}
+    void componentComplete() override { start(); }
+    // Reads the favourites, follows the grid size, reads the mode.
+    void start();
+
+    // Fills the results from the favourites as they are now.
+    void loadFavorites();
+    Q_INVOKABLE void onTogglePressed();
+    Q_INVOKABLE void onToggleLongPressed(QQuickItem *context);
+    void onGridIconSizeChanged();
+
+signals:
+    void changed();
+
+private:
+    SearchResultModel *m_results;
+    ResultViewMode m_mode;
+    bool m_started = false;
+};
+
+} // namespace orbelin

@@ -1,0 +1,28 @@
+#include "help_view.h"
+
+#include "icon_index.h"
+
+namespace orbelin {
+
+QString helpLine()
+{
+    return QStringLiteral("Search from ") + QString::number(numIcons) + QStringLiteral(" icons");
+}
+
+std::array<QColor, 3> shimmerColors(bool isDark)
+{
+    if (isDark)
+        return {QColor::fromRgba(0xFFFFFFFF), QColor::fromRgba(0x4DFFFFFF), QColor::fromRgba(0xFFFFFFFF)};
+    return {QColor::fromRgba(0xFF000000), QColor::fromRgba(0x42000000), QColor::fromRgba(0xFF000000)};
+}
+
+QColor shimmerBandColor(bool isDark, const QColor &background)
+{
+    // highlight over background = a*base + (1-a)*background, which is the
+    // background at alpha (1-a) laid over the base.
+    QColor band = background;
+    band.setAlpha(255 - shimmerColors(isDark)[1].alpha());
+    return band;
+}
+
+} // namespace orbelin

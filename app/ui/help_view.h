@@ -1,0 +1,45 @@
+#pragma once
+
+// The help view's text and its shimmer. The line is drawn in the shimmer's
+// base colour; a band of the page's background colour sweeps over it, which
+// shows exactly the highlight colour over the line on a plain background.
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <array>
+
+#include "orbelin_export.h"
+
+namespace orbelin {
+
+// "Search from <numIcons> icons"
+ORBELIN_EXPORT QString helpLine();
+// Base, highlight, base: white on dark, black on light.
+ORBELIN_EXPORT std::array<QColor, 3> shimmerColors(bool isDark);
+// The band colour that, laid over the base colour, shows the highlight
+// colour as it would look on that background.
+ORBELIN_EXPORT QColor shimmerBandColor(bool isDark, const QColor &background);
+
+inline constexpr int shimmerPeriodMs = 3000;
+
+class ORBELIN_EXPORT HelpViewModel : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Help)
+    QML_SINGLETON
+    Q_PROPERTY(QString line READ line CONSTANT)
+    Q_PROPERTY(int shimmerPeriod READ shimmerPeriod CONSTANT)
+public:
+    using QObject::QObject;
+    QString line() const { return helpLine(); }
+    int shimmerPeriod() const { return shimmerPeriodMs; }
+    Q_INVOKABLE QColor baseColor(bool isDark) const { return shimmerColors(isDark)[0]; }
+    Q_INVOKABLE QColor bandColor(bool isDark, const QColor &background) const
+    {
+        return shimmerBandColor(isDark, background);
+    }
+};
+
+} // namespace orbelin

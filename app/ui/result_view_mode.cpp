@@ -1,0 +1,34 @@
+#include "result_view_mode.h"
+
+#include "model/settings.h"
+
+namespace orbelin {
+
+void ResultViewMode::load()
+{
+    m_isListView = Settings::isListView();
+    m_gridIconSize = Settings::gridViewIconSize();
+}
+
+QString ResultViewMode::toggleGlyphKey() const
+{
+    return m_isListView ? QStringLiteral("Icons.format_list_bulleted") : QStringLiteral("Icons.view_module");
+}
+
+void ResultViewMode::toggle()
+{
+    m_isListView = !m_isListView;
+    Settings::setIsListView(m_isListView);
+    if (!m_isListView)
+        m_gridIconSize = Settings::gridViewIconSize();
+}
+
+bool ResultViewMode::takeNewGridIconSize()
+{
+    if (m_isListView)
+        return false;
+    m_gridIconSize = Settings::gridViewIconSize();
+    return true;
+}
+
+} // namespace orbelin

@@ -1,0 +1,277 @@
+#include "search_page.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <cstdio>
+
+#include "db.h"
+#include "model/settings.h"
+#include "os_info.h"
+#include "ui/settings_page.h"
+#include "ui/update_notice.h"
+#include "uncaught.h"
+
+namespace orbelin {
+
+namespace {
+void printLine(const QByteArray &line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+std::optional<QString> optionalText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+QVariant variantOf(const std::optional<QString> &text)
+{
+    return text ? QVariant(*text) : QVariant();
+}
+} // namespace
+
+SearchPageState::SearchPageState(QObject *parent)
+    : QObject(parent)
+    , m_results(new SearchResultModel(this))
+{
+}
+
+SearchPageState::~SearchPageState() = default;
+
+void SearchPageState::setTitle(const QString &title)
+{
+    if (m_title == title)
+        return;
+    m_title = title;
+    emit configurationChanged();
+}
+
+QVariant SearchPageState::packageValue() const
+{
+    return variantOf(m_package);
+}
+
+void SearchPageState::setPackageValue(const QVariant &value)
+{
+    m_package = optionalText(value);
+    emit configurationChanged();
+}
+
+QVariant SearchPageState::initialSearchValue() const
+{
+    return variantOf(m_initialSearch);
+}
+
+void SearchPageState::setInitialSearchValue(const QVariant &value)
+{
+    m_initialSearch = optionalText(value);
+    emit configurationChanged();
+}
+
+SearchPageState::Mode SearchPageState::mode() const
+{
+    if (m_package)
+        return Mode::Package;
+    if (m_initialSearch)
+        return Mode::Query;
+    return Mode::Main;
+}
+
+bool SearchPageState::showsHelp() const
+{
+    return m_searchText.isEmpty() && mode() != Mode::Package;
+}
+
+QString SearchPageState::toggleGlyphKey() const
+{
+    return m_isListView ? QStringLiteral("Icons.format_list_bulleted") : QStringLiteral("Icons.view_module");
+}
+
+void SearchPageState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+
+    switch (mode()) {
+    case Mode::Package:
+        platform::startDetached(loadPackage());
+        break;
+    case Mode::Main:
+        platform::startDetached(copyDatabase());
+        // Desktop builds take the update check that the original ran on macOS.
+        if (platform::isDesktop())
+            platform::startDetached(checkMacVersion());
+        break;
+    case Mode::Query:
+        break;
+    }
+
+    // Disconnected with this object when the page closes.
+    connect(&gridIconSizeChanged(), &SimpleNotifier::notified, this, &SearchPageState::onGridIconSizeChanged);
+
+    m_isListView = Settings::isListView();
+    m_gridIconSize = Settings::gridViewIconSize();
+    emit changed();
+
+    if (mode() == Mode::Query) {
+        m_searchText = *m_initialSearch;
+        m_fieldText = *m_initialSearch;
+        startSearch(*m_initialSearch);
+    }
+}
+
+void SearchPageState::startSearch(const QString &text)
+{
+    platform::startDetached(search(text));
+}
+
+QCoro::Task<void> SearchPageState::search(QString text)
+{
+    QPointer<SearchPageState> self(this);
+    m_results->clear();
+    emit changed();
+    if (text.isEmpty()) {
+        m_results->setResults(m_allResults);
+        emit changed();
+        co_return;
+    }
+    if (text.size() == 1)
+        co_return;
+    QList<SearchResult> answer = co_await dbSearch(text, m_package);
+    // A closed page, or a newer text: the answer changes nothing.
+    if (!self || text != m_searchText)
+        co_return;
+    m_loading = false;
+    m_results->setResults(std::move(answer));
+    emit changed();
+}
+
+QCoro::Task<void> SearchPageState::loadPackage()
+{
+    QPointer<SearchPageState> self(this);
+    m_loading = true;
+    QList<SearchResult> all = co_await dbListPackage(m_package.value_or(QString()));
+    if (!self)
+        co_return;
+    m_allResults = all;
+    m_loading = false;
+    m_results->setResults(std::move(all));
+    emit changed();
+}
+
+QCoro::Task<void> SearchPageState::copyDatabase()
+{
+    QPointer<SearchPageState> self(this);
+    m_loading = true;
+    co_await copyDatabaseFromAsset();
+    if (!self)
+        co_return;
+    m_loading = false;
+    emit changed();
+}
+
+QCoro::Task<void> SearchPageState::checkMacVersion()
+{
+    // The notice is shared by every page; the help views bind to it.
+    co_await checkForUpdate();
+}
+
+void SearchPageState::onFieldTextChanged(const QString &text)
+{
+    // The field echoes texts the page wrote itself; those are no change.
+    if (text == m_fieldText)
+        return;
+    m_fieldText = text;
+    m_searchText = text;
+    startSearch(text);
+}
+
+void SearchPageState::onClear()
+{
+    m_searchText.clear();
+    m_fieldText.clear();
+    startSearch(QString());
+}
+
+void SearchPageState::onTogglePressed()
+{
+    m_isListView = !m_isListView;
+    Settings::setIsListView(m_isListView);
+    if (!m_isListView)
+        m_gridIconSize = Settings::gridViewIconSize();
+    emit changed();
+}
+
+void SearchPageState::onToggleLongPressed(QQuickItem *context)
+{
+    if (m_isListView)
+        return;
+    printLine("onLongPress: grid");
+    selectGridSize(context);
+}
+
+void SearchPageState::onUserScroll()
+{
+    if (platform::isAndroid() || platform::isIOS())
+        emit searchFocusReleased();
+}
+
+void SearchPageState::onGridIconSizeChanged()
+{
+    if (m_isListView)
+        return;
+    m_gridIconSize = Settings::gridViewIconSize();
+    emit changed();
+}
+
+GridSizeChooser::GridSizeChooser(QObject *parent)
+    : QObject(parent)
+{
+    const int current = Settings::gridViewIconSize();
+    for (int option : Settings::gridIconSizeOptions()) {
+        QString label = QString::number(option);
+        const int size = QString::number(option).toInt();
+        printLine(QByteArray::number(size + 10));
+        if (size == current)
+            label = QStringLiteral("\u2713 ") + label;
+        m_options.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("size"), size}});
+    }
+}
+
+void GridSizeChooser::choose(int size)
+{
+    Settings::setGridViewIconSize(size);
+    gridIconSizeChanged().notify();
+    emit closeRequested();
+}
+
+QObject *selectGridSize(QQuickItem *context)
+{
+    QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
+    if (!engine || !context->window())
+        return nullptr;
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Orbelin/ui/GridSizeSheet.qml")));
+    auto *chooser = new GridSizeChooser;
+    QObject *sheet = component.createWithInitialProperties(
+        {{QStringLiteral("chooser"), QVariant::fromValue(chooser)},
+         {QStringLiteral("parent"), QVariant::fromValue(context->window()->contentItem())}});
+    if (!sheet) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        delete chooser;
+        return nullptr;
+    }
+    chooser->setParent(sheet);
+    sheet->setParent(context->window());
+    QObject::connect(sheet, SIGNAL(closed()), sheet, SLOT(deleteLater()));
+    QMetaObject::invokeMethod(sheet, "open");
+    return sheet;
+}
+
+} // namespace orbelin

@@ -1,0 +1,147 @@
+#pragma once
+
+// The search page's state: one class serves the main page, a set's page and
+// a word's page. QML lays the page out and binds to it; every decision is
+// made here.
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+#include "model/searchresult.h"
+#include "orbelin_export.h"
+#include "ui/result_model.h"
+
+class QQuickItem;
+
+namespace orbelin {
+
+class ORBELIN_EXPORT SearchPageState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // The page's configuration, set once by the page before start().
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY configurationChanged)
+    // A set key, or undefined outside a set's page.
+    Q_PROPERTY(QVariant packageKey READ packageValue WRITE setPackageValue NOTIFY configurationChanged)
+    // A word, or undefined outside a word's page.
+    Q_PROPERTY(QVariant initialSearch READ initialSearchValue WRITE setInitialSearchValue NOTIFY configurationChanged)
+    Q_PROPERTY(Mode mode READ mode NOTIFY configurationChanged)
+    Q_PROPERTY(bool showLink READ showLink NOTIFY configurationChanged)
+    Q_PROPERTY(bool searchFieldInBody READ searchFieldInBody NOTIFY configurationChanged)
+
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString searchText READ searchText NOTIFY changed)
+    // The search field's text, as the page last knew it.
+    Q_PROPERTY(QString fieldText READ fieldText NOTIFY changed)
+    Q_PROPERTY(orbelin::SearchResultModel *results READ results CONSTANT)
+    Q_PROPERTY(bool isListView READ isListView NOTIFY changed)
+    // The result area shows the help view rather than results.
+    Q_PROPERTY(bool showsHelp READ showsHelp NOTIFY changed)
+    Q_PROPERTY(QString toggleGlyphKey READ toggleGlyphKey NOTIFY changed)
+    // The grid icon size the grid is drawn at.
+    Q_PROPERTY(int gridIconSize READ gridIconSize NOTIFY changed)
+
+public:
+    enum class Mode { Main, Package, Query };
+    Q_ENUM(Mode)
+
+    explicit SearchPageState(QObject *parent = nullptr);
+    ~SearchPageState() override;
+
+    QString title() const { return m_title; }
+    void setTitle(const QString &title);
+    std::optional<QString> package() const { return m_package; }
+    QVariant packageValue() const;
+    void setPackageValue(const QVariant &value);
+    std::optional<QString> initialSearch() const { return m_initialSearch; }
+    QVariant initialSearchValue() const;
+    void setInitialSearchValue(const QVariant &value);
+    Mode mode() const;
+    bool showLink() const { return mode() != Mode::Package; }
+    bool searchFieldInBody() const { return mode() != Mode::Query; }
+
+    bool loading() const { return m_loading; }
+    QString searchText() const { return m_searchText; }
+    QString fieldText() const { return m_fieldText; }
+    SearchResultModel *results() const { return m_results; }
+    const QList<SearchResult> &allResults() const { return m_allResults; }
+    bool isListView() const { return m_isListView; }
+    bool showsHelp() const;
+    QString toggleGlyphKey() const;
+    int gridIconSize() const { return m_gridIconSize; }
+
+    // What happens when the page's state is created: by mode, loads the
+    // set, or installs the database (and on a desktop checks for an
+    // update), or searches the word.
+    Q_INVOKABLE void start();
+
+    // The search field reports a change of its text.
+    Q_INVOKABLE void onFieldTextChanged(const QString &text);
+    // The clear button.
+    Q_INVOKABLE void onClear();
+    // The list/grid toggle.
+    Q_INVOKABLE void onTogglePressed();
+    Q_INVOKABLE void onToggleLongPressed(QQuickItem *context);
+    // The user scrolled the result area: phones give up the keyboard.
+    Q_INVOKABLE void onUserScroll();
+    // The listener of gridIconSizeChanged.
+    void onGridIconSizeChanged();
+
+    // One search for a text; answers for an older text are dropped.
+    QCoro::Task<void> search(QString text);
+    QCoro::Task<void> loadPackage();
+    QCoro::Task<void> copyDatabase();
+    QCoro::Task<void> checkMacVersion();
+
+signals:
+    void configurationChanged();
+    void changed();
+    // The search field is to give up the keyboard focus.
+    void searchFocusReleased();
+
+private:
+    void startSearch(const QString &text);
+
+    QString m_title;
+    std::optional<QString> m_package;
+    std::optional<QString> m_initialSearch;
+    bool m_started = false;
+
+    bool m_loading = true;
+    QList<SearchResult> m_allResults;
+    QString m_searchText;
+    SearchResultModel *m_results;
+    QString m_fieldText; // the text controller
+    bool m_isListView = true;
+    int m_gridIconSize = 70;
+};
+
+// The grid-size chooser sheet's model: the options with the current one
+// marked, and the press that stores a choice.
+class ORBELIN_EXPORT GridSizeChooser : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by selectGridSize")
+    // Each entry: {label, size}; the current size's label starts with "✓ ".
+    Q_PROPERTY(QVariantList options READ options CONSTANT)
+public:
+    explicit GridSizeChooser(QObject *parent = nullptr);
+    QVariantList options() const { return m_options; }
+    // Stores the size, tells the listeners, then asks the sheet to close.
+    Q_INVOKABLE void choose(int size);
+signals:
+    void closeRequested();
+
+private:
+    QVariantList m_options;
+};
+
+// Opens the grid-size chooser over the page of context and returns at once.
+// Returns the sheet, or nullptr when it could not be made.
+ORBELIN_EXPORT QObject *selectGridSize(QQuickItem *context);
+
+} // namespace orbelin

@@ -1,0 +1,51 @@
+#include "select_row.h"
+
+#include <QVariantMap>
+
+namespace orbelin {
+
+QVariantList SelectRowState::optionsOf(const QList<int> &values)
+{
+    QVariantList options;
+    for (int v : values)
+        options.append(QVariantMap{{QStringLiteral("label"), QString::number(v)}, {QStringLiteral("value"), v}});
+    return options;
+}
+
+void SelectRowState::setOptions(const QVariantList &options)
+{
+    m_options = options;
+    emit optionsChanged();
+    emit valueChanged(); // the index of the shown value may have moved
+}
+
+void SelectRowState::setInitValue(int value)
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    m_initValue = value;
+    m_value = value;
+    emit valueChanged();
+}
+
+int SelectRowState::currentIndex() const
+{
+    for (qsizetype i = 0; i < m_options.size(); ++i)
+        if (m_options[i].toMap().value(QStringLiteral("value")).toInt() == m_value)
+            return int(i);
+    return -1;
+}
+
+void SelectRowState::pick(int index)
+{
+    if (index < 0 || index >= m_options.size())
+        return;
+    const int picked = m_options[index].toMap().value(QStringLiteral("value")).toInt();
+    emit changed(picked);
+    m_initialised = true;
+    m_value = picked;
+    emit valueChanged();
+}
+
+} // namespace orbelin

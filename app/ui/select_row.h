@@ -1,0 +1,57 @@
+#pragma once
+
+// The state of a labelled drop-down row that picks one of several integer
+// values. The row reads its first value once; from then on only the user's
+// picks change it, and each pick tells the page before the row shows it.
+
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include "orbelin_export.h"
+
+namespace orbelin {
+
+class ORBELIN_EXPORT SelectRowState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // Each entry: {label (text), value (integer)}, in the drop-down's order.
+    Q_PROPERTY(QVariantList options READ options WRITE setOptions NOTIFY optionsChanged)
+    // Taken as the shown value the first time it is set, ignored after.
+    Q_PROPERTY(int initValue READ initValue WRITE setInitValue NOTIFY valueChanged)
+    Q_PROPERTY(int value READ value NOTIFY valueChanged)
+    // The option that shows value, or -1 when none does.
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY valueChanged)
+
+public:
+    using QObject::QObject;
+
+    // Options as the settings page makes them: each value labelled by its
+    // decimal digits.
+    static QVariantList optionsOf(const QList<int> &values);
+
+    QVariantList options() const { return m_options; }
+    void setOptions(const QVariantList &options);
+    int initValue() const { return m_initValue; }
+    void setInitValue(int value);
+    int value() const { return m_value; }
+    int currentIndex() const;
+
+    // The user picked the option at index (again or for the first time):
+    // tells the page, then shows it. An index outside the options does nothing.
+    Q_INVOKABLE void pick(int index);
+
+signals:
+    // The row's callback; runs before value changes.
+    void changed(int value);
+    void optionsChanged();
+    void valueChanged();
+
+private:
+    QVariantList m_options;
+    int m_initValue = 0;
+    int m_value = 0;
+    bool m_initialised = false;
+};
+
+} // namespace orbelin

@@ -1,0 +1,97 @@
+#include "update_notice.h"
+
+#include <QJSEngine>
+#include <cstdio>
+#include <stdexcept>
+
+#include "generated/version.h"
+#include "ui/bottomsheet.h"
+#include "uncaught.h"
+#include "util/networkutil.h"
+
+namespace orbelin {
+
+namespace {
+QString &urlOverride()
+{
+    static QString url;
+    return url;
+}
+
+void printLine(const QByteArray &line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+} // namespace
+
+UpdateNotice &UpdateNotice::instance()
+{
+    static UpdateNotice *notice = new UpdateNotice; // lives for the run
+    return *notice;
+}
+
+QString UpdateNotice::barText() const
+{
+    return QStringLiteral("Update ") + m_updateVersion.value_or(QString())
+        + QStringLiteral(" available. Download \u2B07");
+}
+
+void UpdateNotice::announce(const QString &version, const QString &url)
+{
+    m_updateAvailable = true;
+    m_updateUrl = url;
+    m_updateVersion = version;
+    emit changed();
+}
+
+void UpdateNotice::download()
+{
+    printLine("download");
+    platform::startDetached(launchUrl(m_updateUrl.value_or(QString())));
+}
+
+QString UpdateNotice::updateCheckUrl()
+{
+    if (!urlOverride().isEmpty())
+        return urlOverride();
+    return QStringLiteral("https://" ORBELIN_SERVER_HOST "/orbelin/version.php");
+}
+
+void UpdateNotice::setUpdateCheckUrlForTesting(const QString &url)
+{
+    urlOverride() = url;
+}
+
+void UpdateNotice::resetForTesting()
+{
+    m_updateAvailable = false;
+    m_updateUrl.reset();
+    m_updateVersion.reset();
+    emit changed();
+}
+
+UpdateNotice *UpdateNoticeForeign::create(QQmlEngine *, QJSEngine *)
+{
+    UpdateNotice *notice = &UpdateNotice::instance();
+    QJSEngine::setObjectOwnership(notice, QJSEngine::CppOwnership);
+    return notice;
+}
+
+QCoro::Task<void> checkForUpdate()
+{
+    const nlohmann::ordered_json answer = co_await httpGetJson(UpdateNotice::updateCheckUrl());
+    printLine(QByteArray::fromStdString(answer.dump()));
+    // The bar shows the version and its tap opens the URL: both must be text.
+    if (!answer.is_object() || !answer.contains("version") || !answer["version"].is_string())
+        throw std::runtime_error("update answer has no version text");
+    const QString version = QString::fromStdString(answer["version"].get<std::string>());
+    if (version == qnVersion())
+        co_return;
+    if (!answer.contains("url") || !answer["url"].is_string())
+        throw std::runtime_error("update answer has no url text");
+    UpdateNotice::instance().announce(version, QString::fromStdString(answer["url"].get<std::string>()));
+}
+
+} // namespace orbelin

@@ -1,0 +1,68 @@
+#pragma once
+
+// The update notice: what the update check found, shared by every search
+// page for the whole run, and the bar's tap.
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QQmlEngine>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+#include "orbelin_export.h"
+
+namespace orbelin {
+
+class ORBELIN_EXPORT UpdateNotice : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool updateAvailable READ updateAvailable NOTIFY changed)
+    Q_PROPERTY(QString barText READ barText NOTIFY changed)
+
+public:
+    static UpdateNotice &instance();
+
+    bool updateAvailable() const { return m_updateAvailable; }
+    std::optional<QString> updateUrl() const { return m_updateUrl; }
+    std::optional<QString> updateVersion() const { return m_updateVersion; }
+    // "Update <version> available. Download ⬇"
+    QString barText() const;
+
+    // Once set, the notice stays for the run.
+    void announce(const QString &version, const QString &url);
+
+    // The bar's tap: prints "download" and opens the update's address.
+    Q_INVOKABLE void download();
+
+    // The update check's address on the maker's server.
+    static QString updateCheckUrl();
+    // Tests: another address (empty: the real one), and a fresh notice.
+    static void setUpdateCheckUrlForTesting(const QString &url);
+    void resetForTesting();
+
+signals:
+    void changed();
+
+private:
+    UpdateNotice() = default;
+    bool m_updateAvailable = false;
+    std::optional<QString> m_updateUrl;
+    std::optional<QString> m_updateVersion;
+};
+
+// QML's view of the one notice.
+class ORBELIN_EXPORT UpdateNoticeForeign {
+    Q_GADGET
+    QML_FOREIGN(orbelin::UpdateNotice)
+    QML_NAMED_ELEMENT(UpdateNotice)
+    QML_SINGLETON
+public:
+    static UpdateNotice *create(QQmlEngine *, QJSEngine *);
+};
+
+// Asks the server for the current version and announces any other one than
+// qnVersion. Fails, announcing nothing, when the server cannot be asked or
+// its answer is not an object with a text "version" and a text "url".
+ORBELIN_EXPORT QCoro::Task<void> checkForUpdate();
+
+} // namespace orbelin

@@ -1,0 +1,106 @@
+#pragma once
+
+// Small pieces several screens share: the code snippet copied to the
+// clipboard with its snack bar, the favourite heart, the licence box.
+
+#include <QColor>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+
+#include "fileutil.h"
+#include "orbelin_export.h"
+
+class QQuickItem;
+
+namespace orbelin {
+
+inline constexpr QRgb favoriteRed = 0xFFF44336;
+inline constexpr QRgb licenseGrey = 0xFF9E9E9E;
+inline constexpr std::chrono::milliseconds snackBarDuration{3000};
+
+// "Icon(<Set>.<member>)", the parts taken as they are.
+ORBELIN_EXPORT QString codeSnippet(const QString &setKey, const QString &member);
+// The snack bar's two lines: the snippet and "copied to clipboard".
+ORBELIN_EXPORT QString copiedMessage(const QString &setKey, const QString &member);
+
+// The heart: red for a favourite, else the theme's dim text colour at alpha 50.
+ORBELIN_EXPORT QColor favoriteIconColor(bool isFavorite, bool isDark);
+// Red for exactly "GPL", grey for every other licence, in both themes.
+ORBELIN_EXPORT QColor licenseBorderColor(const QString &license);
+
+// The snack bar of one page frame. A page (or a sheet) holds one under the
+// property "snackBarHost" of an item or popup that encloses its content; a
+// newer message replaces the one on show.
+class ORBELIN_EXPORT SnackBarHost : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString text READ text NOTIFY changed)
+    Q_PROPERTY(QVariant glyph READ glyph NOTIFY changed)
+    Q_PROPERTY(bool shown READ shown NOTIFY changed)
+    // Counts the messages shown, so a view can animate each one in.
+    Q_PROPERTY(int serial READ serial NOTIFY changed)
+
+public:
+    explicit SnackBarHost(QObject *parent = nullptr);
+
+    QString text() const { return m_text; }
+    QVariant glyph() const { return m_glyph; }
+    bool shown() const { return m_shown; }
+    int serial() const { return m_serial; }
+    // How long the message on show stays, in all.
+    int durationMs() const { return m_timer.interval(); }
+    int remainingMs() const { return m_timer.isActive() ? m_timer.remainingTime() : 0; }
+
+    void show(const QString &text, const QVariant &glyph, std::chrono::milliseconds duration);
+    Q_INVOKABLE void hide();
+
+signals:
+    void changed();
+
+private:
+    QString m_text;
+    QVariant m_glyph;
+    bool m_shown = false;
+    int m_serial = 0;
+    QTimer m_timer;
+};
+
+// The snack bar host of the nearest page frame that encloses the item, or
+// nullptr.
+ORBELIN_EXPORT SnackBarHost *findPageFrame(QQuickItem *context);
+
+// Puts the snippet on the clipboard, then shows the confirmation for three
+// seconds in the page frame around context. The licence plays no part. Fails
+// without a snack bar when the clipboard does not take the text, and when no
+// page frame encloses context.
+ORBELIN_EXPORT QCoro::Task<void> copyToClipboard(QPointer<QQuickItem> context, QString setKey,
+                                                 QString member, QString license);
+
+// The helpers for QML.
+class ORBELIN_EXPORT UiUtil : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // Starts the copy; a failure is reported, not shown.
+    Q_INVOKABLE void copyToClipboard(QQuickItem *context, const QString &setKey, const QString &member,
+                                     const QString &license) const;
+    Q_INVOKABLE QColor favoriteColor(bool isFavorite, bool isDark) const { return favoriteIconColor(isFavorite, isDark); }
+    // The theme's dim text colour at an alpha of the screen's own. (Calling
+    // a method of the theme value itself from QML is costly: QML writes the
+    // value back to its property after each call, which notifies every
+    // binding that reads the theme.)
+    Q_INVOKABLE QColor dimColor(bool isDark, int alpha) const;
+    Q_INVOKABLE QColor licenseColor(const QString &license) const { return licenseBorderColor(license); }
+    Q_INVOKABLE QString prettyFileSize(double bytes) const { return orbelin::prettyFileSize(qint64(bytes)); }
+};
+
+} // namespace orbelin

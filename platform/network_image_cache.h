@@ -1,0 +1,36 @@
+#pragma once
+
+// The network image view's disk cache. The QML engine makes a network
+// access manager of its own for each thread that loads images; the factory
+// gives every one of them a disk cache in the same directory, so an icon
+// fetched once is read from disk on later openings.
+
+#include <QQmlNetworkAccessManagerFactory>
+#include <QString>
+
+#include "orbelin_platform_export.h"
+
+class QQmlEngine;
+
+namespace orbelin::platform {
+
+// The application's cache location joined with "images".
+ORBELIN_PLATFORM_EXPORT QString networkImageCacheDirectory();
+
+class ORBELIN_PLATFORM_EXPORT DiskCacheNetworkFactory : public QQmlNetworkAccessManagerFactory {
+public:
+    // An empty directory: networkImageCacheDirectory() at each create().
+    explicit DiskCacheNetworkFactory(QString directory = {});
+
+    // Called by the engine, on any of its threads.
+    QNetworkAccessManager *create(QObject *parent) override;
+
+private:
+    const QString m_directory;
+};
+
+// Gives the engine the factory; call it before the engine loads anything
+// from the network. The factory is shared and lives for the process.
+ORBELIN_PLATFORM_EXPORT void installNetworkImageCache(QQmlEngine &engine);
+
+} // namespace orbelin::platform

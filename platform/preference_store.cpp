@@ -1,0 +1,281 @@
+#include "preference_store.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStandardPaths>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace orbelin::platform {
+
+namespace {
+
+const QString keyPrefix = QStringLiteral("kestrix.");
+const QString boolSection = QStringLiteral("bool");
+const QString intSection = QStringLiteral("int");
+const QString textSection = QStringLiteral("text");
+
+// Long enough to gather a burst of writes into one, short enough that
+// nothing waits noticeably for the disk.
+constexpr int flushDelayMs = 200;
+
+// Plain pointers only: they must still be valid while the process exits.
+PreferenceStore *s_instance = nullptr;
+QString *s_pathOverride = nullptr;
+
+void warn(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+    std::fflush(stderr);
+}
+
+QString defaultPath()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (dir.isEmpty())
+        return {};
+    return dir + QStringLiteral("/preferences.ini");
+}
+
+std::optional<bool> parseBool(const QVariant &stored)
+{
+    if (stored.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString text = stored.toString();
+    if (text == QLatin1String("true"))
+        return true;
+    if (text == QLatin1String("false"))
+        return false;
+    return std::nullopt;
+}
+
+std::optional<int> parseInt(const QVariant &stored)
+{
+    if (stored.typeId() != QMetaType::QString)
+        return std::nullopt;
+    bool ok = false;
+    const int value = stored.toString().toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+std::optional<QString> parseText(const QVariant &stored)
+{
+    if (stored.typeId() == QMetaType::QString)
+        return stored.toString();
+    // An unquoted hand-written text with commas reads back as a list.
+    if (stored.typeId() == QMetaType::QStringList)
+        return stored.toStringList().join(QLatin1Char(','));
+    return std::nullopt;
+}
+
+QString sectionOf(const std::variant<bool, int, QString> &value)
+{
+    switch (value.index()) {
+    case 0: return boolSection;
+    case 1: return intSection;
+    default: return textSection;
+    }
+}
+
+QString storedText(const std::variant<bool, int, QString> &value)
+{
+    if (const bool *b = std::get_if<bool>(&value))
+        return *b ? QStringLiteral("true") : QStringLiteral("false");
+    if (const int *i = std::get_if<int>(&value))
+        return QString::number(*i);
+    return std::get<QString>(value);
+}
+
+template<typename T>
+constexpr const char *kindName()
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return "a boolean";
+    else if constexpr (std::is_same_v<T, int>)
+        return "an integer";
+    else
+        return "a text";
+}
+
+} // namespace
+
+PreferenceStore::PreferenceStore(const QString &path)
+    : m_path(path)
+{
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(flushDelayMs);
+    connect(&m_flushTimer, &QTimer::timeout, this, &PreferenceStore::writePending);
+    if (auto *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &PreferenceStore::flush);
+}
+
+PreferenceStore *PreferenceStore::loadedInstance()
+{
+    if (s_instance)
+        return s_instance;
+    const QString path = s_pathOverride ? *s_pathOverride : defaultPath();
+    if (path.isEmpty())
+        throw std::runtime_error("preferences: no configuration directory");
+    auto *store = new PreferenceStore(path); // lives as long as the process
+    store->load();
+    s_instance = store;
+    // Registered after QSettings has set up its own statics, so this runs
+    // before they are torn down.
+    std::atexit(&PreferenceStore::writePendingAtExit);
+    return store;
+}
+
+QCoro::Task<PreferenceStore *> PreferenceStore::getInstance()
+{
+    co_return loadedInstance();
+}
+
+void PreferenceStore::setFilePathForTesting(const QString &path)
+{
+    if (!s_pathOverride)
+        s_pathOverride = new QString;
+    *s_pathOverride = path;
+    if (!s_instance)
+        return;
+    s_instance->flush();
+    s_instance->m_pending.clear();
+    s_instance->m_path = path;
+    s_instance->m_values.clear();
+    s_instance->m_reportedWrongKind.clear();
+    s_instance->load();
+}
+
+void PreferenceStore::load()
+{
+    QSettings file(m_path, QSettings::IniFormat);
+    if (file.status() != QSettings::NoError)
+        warn(QStringLiteral("preferences: cannot read %1; starting empty").arg(m_path));
+
+    // A key found under two kinds is ambiguous: it counts as absent.
+    QSet<QString> ambiguous;
+    const auto readSection = [&](const QString &section, auto parse, const char *kind) {
+        file.beginGroup(section);
+        const QStringList keys = file.allKeys();
+        for (const QString &storedKey : keys) {
+            if (!storedKey.startsWith(keyPrefix))
+                continue;
+            const QString key = storedKey.mid(keyPrefix.size());
+            const auto value = parse(file.value(storedKey));
+            if (!value) {
+                warn(QStringLiteral("preferences: %1 in [%2] is not %3; its default applies")
+                         .arg(storedKey, section, QLatin1String(kind)));
+                continue;
+            }
+            if (m_values.contains(key) || ambiguous.contains(key)) {
+                warn(QStringLiteral("preferences: %1 is stored as more than one kind; its default applies")
+                         .arg(storedKey));
+                m_values.remove(key);
+                ambiguous.insert(key);
+                continue;
+            }
+            m_values.insert(key, Value(*value));
+        }
+        file.endGroup();
+    };
+    readSection(boolSection, parseBool, kindName<bool>());
+    readSection(intSection, parseInt, kindName<int>());
+    readSection(textSection, parseText, kindName<QString>());
+}
+
+template<typename T>
+std::optional<T> PreferenceStore::get(const QString &key, const char *kind) const
+{
+    const auto it = m_values.constFind(key);
+    if (it == m_values.constEnd())
+        return std::nullopt;
+    if (const T *value = std::get_if<T>(&*it))
+        return *value;
+    if (!m_reportedWrongKind.contains(key)) {
+        m_reportedWrongKind.insert(key);
+        warn(QStringLiteral("preferences: %1%2 is not %3; its default applies")
+                 .arg(keyPrefix, key, QLatin1String(kind)));
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> PreferenceStore::getBool(const QString &key) const
+{
+    return get<bool>(key, kindName<bool>());
+}
+
+std::optional<int> PreferenceStore::getInt(const QString &key) const
+{
+    return get<int>(key, kindName<int>());
+}
+
+std::optional<QString> PreferenceStore::getString(const QString &key) const
+{
+    return get<QString>(key, kindName<QString>());
+}
+
+void PreferenceStore::setBool(const QString &key, bool value)
+{
+    set(key, Value(value));
+}
+
+void PreferenceStore::setInt(const QString &key, int value)
+{
+    set(key, Value(value));
+}
+
+void PreferenceStore::setString(const QString &key, const QString &value)
+{
+    set(key, Value(value));
+}
+
+void PreferenceStore::set(const QString &key, Value value)
+{
+    m_values.insert(key, std::move(value));
+    m_reportedWrongKind.remove(key);
+    m_pending.insert(key);
+    // Coalesce: a burst of writes goes out together, at most one delay after
+    // the first of them.
+    if (!m_flushTimer.isActive() && QCoreApplication::instance())
+        m_flushTimer.start();
+}
+
+void PreferenceStore::flush()
+{
+    m_flushTimer.stop();
+    writePending();
+}
+
+void PreferenceStore::writePendingAtExit()
+{
+    // The event loop and the timer may be gone by now; only the file is
+    // touched.
+    if (s_instance)
+        s_instance->writePending();
+}
+
+void PreferenceStore::writePending()
+{
+    if (m_pending.isEmpty())
+        return;
+    // QSettings merges these keys into what is on disk and replaces the file
+    // atomically.
+    QSettings file(m_path, QSettings::IniFormat);
+    for (const QString &key : std::as_const(m_pending)) {
+        const QString storedKey = keyPrefix + key;
+        for (const QString &section : {boolSection, intSection, textSection})
+            file.remove(section + QLatin1Char('/') + storedKey);
+        const auto it = m_values.constFind(key);
+        if (it != m_values.constEnd())
+            file.setValue(sectionOf(*it) + QLatin1Char('/') + storedKey, storedText(*it));
+    }
+    file.sync();
+    if (file.status() != QSettings::NoError) {
+        // Kept pending: the next write or the exit tries again.
+        warn(QStringLiteral("preferences: cannot write %1").arg(m_path));
+        return;
+    }
+    m_pending.clear();
+}
+
+} // namespace orbelin::platform

@@ -1,0 +1,87 @@
+#pragma once
+
+// The key-value preference store: booleans, integers and texts kept across
+// runs in an INI file in the user's config directory.
+//
+// The file is <AppConfigLocation>/preferences.ini (on Linux
+// ~/.config/<organisation>/<application>/preferences.ini). Every key is
+// written with the prefix "kestrix.", in a section named after its kind, so
+// that a value reads back as the kind it was written with:
+//
+//     [bool]
+//     kestrix.isListView=true
+//     [int]
+//     kestrix.gridviewIconSize=70
+//     [text]
+//     kestrix.favorites=",Icons.add"
+//
+// The file is read once, when the store is first asked for. Reads come from
+// memory. A write changes memory at once; the file follows shortly after on
+// a coalescing timer, and at the latest when the application quits or the
+// process exits. A stored value that is not of the kind asked for (a
+// hand-edited file) reads as absent, with one line on stderr.
+//
+// One thread: the store is used from the thread that runs the event loop.
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <optional>
+#include <variant>
+
+#include "orbelin_platform_export.h"
+
+namespace orbelin::platform {
+
+class ORBELIN_PLATFORM_EXPORT PreferenceStore : public QObject {
+    Q_OBJECT
+public:
+    // The one store, loaded from its file on the first call. Fails when the
+    // config directory is unknown.
+    static QCoro::Task<PreferenceStore *> getInstance();
+
+    // The loaded value, or none when the key is absent or holds another kind.
+    std::optional<bool> getBool(const QString &key) const;
+    std::optional<int> getInt(const QString &key) const;
+    std::optional<QString> getString(const QString &key) const;
+
+    // The next read sees the value at once; the file gets it without the
+    // caller waiting.
+    void setBool(const QString &key, bool value);
+    void setInt(const QString &key, int value);
+    void setString(const QString &key, const QString &value);
+
+    // Writes what is pending to the file now.
+    void flush();
+
+    QString filePath() const { return m_path; }
+
+    // Tests: writes what is pending, then points the store at another file and
+    // loads it afresh, as the next run of the program would. Before the first
+    // getInstance() it only chooses the file.
+    static void setFilePathForTesting(const QString &path);
+
+private:
+    using Value = std::variant<bool, int, QString>;
+
+    explicit PreferenceStore(const QString &path);
+    static PreferenceStore *loadedInstance();
+    static void writePendingAtExit();
+
+    void load();
+    void set(const QString &key, Value value);
+    void writePending();
+    template<typename T>
+    std::optional<T> get(const QString &key, const char *kindName) const;
+
+    QString m_path;
+    QHash<QString, Value> m_values;
+    QSet<QString> m_pending;                // keys whose value the file lacks
+    mutable QSet<QString> m_reportedWrongKind; // one stderr line per key
+    QTimer m_flushTimer;
+};
+
+} // namespace orbelin::platform

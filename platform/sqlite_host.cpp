@@ -1,0 +1,686 @@
+#include "sqlite_host.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <sqlite3.h>
+#include <thread>
+#include <unordered_map>
+
+#include "app_dirs.h"
+#include "background.h"
+
+namespace orbelin::platform {
+
+SqlRow::SqlRow(QStringList columns, QVariantList values)
+    : m_columns(std::move(columns))
+    , m_values(std::move(values))
+{
+}
+
+QVariant SqlRow::value(QStringView column) const
+{
+    const qsizetype i = m_columns.indexOf(column);
+    return i < 0 ? QVariant() : m_values.at(i);
+}
+
+bool SqlRow::contains(QStringView column) const
+{
+    return m_columns.contains(column);
+}
+
+SqliteError::SqliteError(int code, const std::string &message)
+    : std::runtime_error(message)
+    , m_code(code)
+{
+}
+
+namespace {
+
+// Statements kept prepared per connection; the index build repeats a handful.
+constexpr int kStatementCacheSize = 64;
+
+// Identifies a file however its path was spelt.
+QString fileKey(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+[[noreturn]] void fail(sqlite3 *handle, int code, const QString &sql)
+{
+    std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code);
+    message += " (code " + std::to_string(code) + ")";
+    if (!sql.isEmpty())
+        message += ", while running: " + sql.toStdString();
+    throw SqliteError(code, message);
+}
+
+void bindValue(sqlite3 *handle, sqlite3_stmt *stmt, int index, const QVariant &value, const QString &sql)
+{
+    int rc;
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        rc = sqlite3_bind_null(stmt, index);
+        break;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        rc = sqlite3_bind_double(stmt, index, value.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                 SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QString: {
+        const QByteArray text = value.toString().toUtf8();
+        rc = sqlite3_bind_text64(stmt, index, text.constData(), sqlite3_uint64(text.size()),
+                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+    }
+    default:
+        throw SqliteError(SQLITE_MISMATCH,
+                          std::string("cannot bind a value of type ") + value.typeName()
+                              + ", while running: " + sql.toStdString());
+    }
+    if (rc != SQLITE_OK)
+        fail(handle, rc, sql);
+}
+
+QVariant columnValue(sqlite3_stmt *stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                          sqlite3_column_bytes(stmt, i)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
+                                   sqlite3_column_bytes(stmt, i)));
+    default:
+        return QVariant();
+    }
+}
+
+// Table and column names go into statement text, so they must be plain names.
+void checkName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(name).hasMatch())
+        throw SqliteError(SQLITE_MISUSE, "not a plain table or column name: " + name.toStdString());
+}
+
+} // namespace
+
+namespace hostdetail {
+
+struct Connection {
+    sqlite3 *handle = nullptr;
+    QString file; // fileKey of its path
+    quint64 transaction = 0;
+    QHash<QString, sqlite3_stmt *> statements;
+};
+
+struct Job {
+    quint64 connection = 0; // 0: a job that needs no open connection
+    quint64 transaction = 0;
+    QString file;           // a file the job touches without a connection
+    std::function<void()> run;
+};
+
+// Resets a prepared statement when the statement's work is over, whatever happened.
+struct StatementUse {
+    sqlite3_stmt *stmt;
+    ~StatementUse()
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+// The host's thread, its job queue and the connections it owns.
+class HostThread {
+public:
+    // Shared with the calling threads.
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job> queue;
+    bool stopping = false;
+
+    // Touched by the worker thread only (and by the destructor after join).
+    std::unordered_map<quint64, Connection> connections;
+    QHash<QString, SqlExecutor> writers; // file -> the transaction open on it
+    std::deque<Job> waiting;             // jobs held back by a transaction
+    bool writersChanged = false;
+    quint64 nextId = 1;
+
+    std::thread thread;
+
+    HostThread()
+        : thread([this] { loop(); })
+    {
+    }
+
+    ~HostThread()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_one();
+        thread.join();
+        for (auto &[id, c] : connections)
+            closeHandle(c);
+    }
+
+    void post(Job job)
+    {
+        {
+            std::lock_guard lock(mutex);
+            queue.push_back(std::move(job));
+        }
+        wake.notify_one();
+    }
+
+    void loop()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return stopping || !queue.empty(); });
+                if (stopping)
+                    return;
+                job = std::move(queue.front());
+                queue.pop_front();
+            }
+            if (!mayRun(job)) {
+                waiting.push_back(std::move(job));
+                continue;
+            }
+            job.run();
+            if (writersChanged) {
+                writersChanged = false;
+                std::lock_guard lock(mutex);
+                while (!waiting.empty()) {
+                    queue.push_front(std::move(waiting.back()));
+                    waiting.pop_back();
+                }
+            }
+        }
+    }
+
+    // A job waits while another transaction than its own is open on its file.
+    bool mayRun(const Job &job) const
+    {
+        QString file = job.file;
+        if (job.connection) {
+            auto it = connections.find(job.connection);
+            if (it == connections.end())
+                return true; // fails by itself
+            file = it->second.file;
+        }
+        if (file.isEmpty())
+            return true;
+        auto writer = writers.constFind(file);
+        if (writer == writers.constEnd())
+            return true;
+        return job.transaction != 0 && job.connection == writer->connection
+            && job.transaction == writer->transaction;
+    }
+
+    // Everything below runs on the worker thread.
+
+    Connection &connection(quint64 id, quint64 transaction)
+    {
+        auto it = connections.find(id);
+        if (it == connections.end())
+            throw SqliteError(SQLITE_MISUSE, "the database is not open");
+        if (transaction && it->second.transaction != transaction)
+            throw SqliteError(SQLITE_MISUSE, "the transaction has already ended");
+        return it->second;
+    }
+
+    static void closeHandle(Connection &c)
+    {
+        for (sqlite3_stmt *stmt : std::as_const(c.statements))
+            sqlite3_finalize(stmt);
+        c.statements.clear();
+        sqlite3_close_v2(c.handle);
+        c.handle = nullptr;
+    }
+
+    // Opens a connection; gives its id and the file's user version.
+    std::pair<quint64, int> open(const QString &path, int flags)
+    {
+        sqlite3 *handle = nullptr;
+        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const std::string message = std::string(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc))
+                + " (code " + std::to_string(rc) + "), while opening " + path.toStdString();
+            sqlite3_close_v2(handle);
+            throw SqliteError(rc, message);
+        }
+        sqlite3_extended_result_codes(handle, 1);
+        const quint64 id = nextId++;
+        Connection &c = connections[id];
+        c.handle = handle;
+        c.file = fileKey(path);
+        try {
+            const SqlRows rows = run(c, QStringLiteral("PRAGMA user_version"), {}, true);
+            return {id, rows.isEmpty() ? 0 : rows.first().values().value(0).toInt()};
+        } catch (...) {
+            close(id);
+            throw;
+        }
+    }
+
+    void close(quint64 id)
+    {
+        auto it = connections.find(id);
+        if (it == connections.end())
+            return;
+        if (it->second.transaction) {
+            writers.remove(it->second.file);
+            writersChanged = true;
+        }
+        closeHandle(it->second);
+        connections.erase(it);
+    }
+
+    sqlite3_stmt *prepare(Connection &c, const QString &sql)
+    {
+        if (sqlite3_stmt *cached = c.statements.value(sql))
+            return cached;
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        const char *tail = nullptr;
+        const int rc = sqlite3_prepare_v3(c.handle, text.constData(), int(text.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+        if (rc != SQLITE_OK)
+            fail(c.handle, rc, sql);
+        if (!stmt)
+            throw SqliteError(SQLITE_MISUSE, "no statement in: " + sql.toStdString());
+        if (!QByteArray(tail).trimmed().isEmpty()) {
+            sqlite3_finalize(stmt);
+            throw SqliteError(SQLITE_MISUSE, "one statement at a time, not: " + sql.toStdString());
+        }
+        if (c.statements.size() >= kStatementCacheSize) {
+            for (sqlite3_stmt *old : std::as_const(c.statements))
+                sqlite3_finalize(old);
+            c.statements.clear();
+        }
+        c.statements.insert(sql, stmt);
+        return stmt;
+    }
+
+    SqlRows run(Connection &c, const QString &sql, const QVariantList &arguments, bool wantRows)
+    {
+        sqlite3_stmt *stmt = prepare(c, sql);
+        StatementUse use{stmt};
+        const int expected = sqlite3_bind_parameter_count(stmt);
+        if (expected != arguments.size())
+            throw SqliteError(SQLITE_RANGE,
+                              "the statement takes " + std::to_string(expected) + " arguments, not "
+                                  + std::to_string(arguments.size()) + ": " + sql.toStdString());
+        for (int i = 0; i < expected; ++i)
+            bindValue(c.handle, stmt, i + 1, arguments.at(i), sql);
+
+        SqlRows rows;
+        QStringList names;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (!wantRows)
+                continue;
+            const int n = sqlite3_column_count(stmt);
+            if (names.isEmpty()) {
+                for (int i = 0; i < n; ++i)
+                    names.append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+            }
+            QVariantList values;
+            values.reserve(n);
+            for (int i = 0; i < n; ++i)
+                values.append(columnValue(stmt, i));
+            rows.append(SqlRow(names, std::move(values)));
+        }
+        if (rc != SQLITE_DONE)
+            fail(c.handle, rc, sql);
+        return rows;
+    }
+
+    quint64 begin(quint64 id)
+    {
+        Connection &c = connection(id, 0);
+        run(c, QStringLiteral("BEGIN IMMEDIATE"), {}, false);
+        c.transaction = nextId++;
+        writers.insert(c.file, SqlExecutor{id, c.transaction});
+        return c.transaction;
+    }
+
+    // Ends the transaction; a failed COMMIT is rolled back and reported.
+    void end(quint64 id, quint64 transaction, bool commit)
+    {
+        Connection &c = connection(id, transaction);
+        c.transaction = 0;
+        writers.remove(c.file);
+        writersChanged = true;
+        if (commit) {
+            try {
+                run(c, QStringLiteral("COMMIT"), {}, false);
+            } catch (...) {
+                if (!sqlite3_get_autocommit(c.handle))
+                    sqlite3_exec(c.handle, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
+        } else if (!sqlite3_get_autocommit(c.handle)) {
+            // SQLite may already have rolled back after some errors.
+            run(c, QStringLiteral("ROLLBACK"), {}, false);
+        }
+    }
+
+    void removeFiles(const QString &path)
+    {
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
+            QFile file(path + QLatin1String(suffix));
+            if (file.exists() && !file.remove())
+                throw SqliteError(SQLITE_IOERR_DELETE, "cannot delete " + file.fileName().toStdString()
+                                                           + ": " + file.errorString().toStdString());
+        }
+    }
+};
+
+} // namespace hostdetail
+
+namespace {
+
+using hostdetail::HostThread;
+using hostdetail::Connection;
+using hostdetail::Job;
+
+// Sends work to the host thread; the awaiting coroutine resumes on its own
+// thread with the work's result or error.
+template<typename T>
+class HostCall {
+public:
+    HostCall(HostThread &worker, Job job, std::function<T()> work)
+        : m_worker(worker)
+        , m_job(std::move(job))
+        , m_work(std::move(work))
+    {
+    }
+
+    bool await_ready() const noexcept { return false; }
+
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        QObject *context = detail::threadContext();
+        m_job.run = [this, context, handle] {
+            try {
+                if constexpr (std::is_void_v<T>)
+                    m_work();
+                else
+                    m_outcome.value.emplace(m_work());
+            } catch (...) {
+                m_outcome.error = std::current_exception();
+            }
+            detail::resumeOn(context, handle);
+        };
+        m_worker.post(std::move(m_job));
+    }
+
+    T await_resume() { return m_outcome.take(); }
+
+private:
+    HostThread &m_worker;
+    Job m_job;
+    std::function<T()> m_work;
+    detail::Outcome<T> m_outcome;
+};
+
+Job onConnection(const SqlExecutor &on)
+{
+    Job job;
+    job.connection = on.connection;
+    job.transaction = on.transaction;
+    return job;
+}
+
+Job onFile(const QString &path)
+{
+    Job job;
+    job.file = fileKey(path);
+    return job;
+}
+
+// The one coroutine that waits for the host thread.
+template<typename T>
+QCoro::Task<T> onHost(HostThread *worker, Job job, std::function<T()> work)
+{
+    HostCall<T> call(*worker, std::move(job), std::move(work));
+    if constexpr (std::is_void_v<T>)
+        co_await call;
+    else
+        co_return co_await call;
+}
+
+} // namespace
+
+struct SqliteHost::Worker : hostdetail::HostThread {};
+
+SqliteHost::SqliteHost()
+    : m_worker(std::make_unique<Worker>())
+{
+}
+
+SqliteHost::~SqliteHost() = default;
+
+SqliteHost &SqliteHost::instance()
+{
+    static SqliteHost host;
+    return host;
+}
+
+QCoro::Task<QString> SqliteHost::databasesPath()
+{
+    const QString dir = databasesDirectory();
+    if (dir.isEmpty())
+        throw SqliteError(SQLITE_CANTOPEN, "the application has no data directory");
+    if (!QDir().mkpath(dir))
+        throw SqliteError(SQLITE_CANTOPEN, "cannot create " + dir.toStdString());
+    co_return dir;
+}
+
+// g++ 12 destroys the captures of a lambda written inside a co_await
+// operand twice; the work of every call is therefore a named object.
+
+QCoro::Task<SqlDatabase> SqliteHost::openDatabase(QString path, int version, CreateCallback onCreate)
+{
+    HostThread *w = m_worker.get();
+    const std::function<std::pair<quint64, int>()> open = [w, path] {
+        return w->open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    };
+    const std::pair<quint64, int> opened = co_await onHost(w, Job{}, open);
+    const quint64 id = opened.first;
+    SqlDatabase db;
+    db.connection = id;
+    if (opened.second != 0 || version == 0)
+        co_return db;
+
+    // Another connection may have created the file while this one waited
+    // for the transaction, so the version is read again inside it.
+    const std::function<std::pair<quint64, int>()> begin = [w, id] {
+        const quint64 t = w->begin(id);
+        const SqlRows rows = w->run(w->connection(id, t), QStringLiteral("PRAGMA user_version"), {}, true);
+        return std::pair<quint64, int>(t, rows.first().values().value(0).toInt());
+    };
+    const std::pair<quint64, int> begun = co_await onHost(w, onConnection(db), begin);
+    SqlDatabase inOpen;
+    inOpen.connection = id;
+    inOpen.transaction = begun.first;
+    const quint64 transaction = begun.first;
+    const std::function<void()> commit = [w, id, transaction] { w->end(id, transaction, true); };
+    const std::function<void()> rollBackAndClose = [w, id, transaction] {
+        try {
+            w->end(id, transaction, false);
+        } catch (...) {
+            // already ended by a failed COMMIT; the close is what matters
+        }
+        w->close(id);
+    };
+
+    std::exception_ptr failure;
+    try {
+        if (begun.second == 0) {
+            if (onCreate)
+                co_await onCreate(inOpen, version);
+            co_await execute(inOpen, QStringLiteral("PRAGMA user_version = %1").arg(version));
+        }
+        co_await onHost(w, onConnection(inOpen), commit);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await onHost(w, onConnection(inOpen), rollBackAndClose);
+        std::rethrow_exception(failure);
+    }
+    co_return db;
+}
+
+QCoro::Task<void> SqliteHost::execute(SqlExecutor on, QString sql, QVariantList arguments)
+{
+    HostThread *w = m_worker.get();
+    return onHost(w, onConnection(on), std::function<void()>([w, on, sql, arguments] {
+                      w->run(w->connection(on.connection, on.transaction), sql, arguments, false);
+                  }));
+}
+
+QCoro::Task<SqlRows> SqliteHost::rawQuery(SqlExecutor on, QString sql, QVariantList arguments)
+{
+    HostThread *w = m_worker.get();
+    return onHost(w, onConnection(on), std::function<SqlRows()>([w, on, sql, arguments] {
+                      return w->run(w->connection(on.connection, on.transaction), sql, arguments, true);
+                  }));
+}
+
+QCoro::Task<SqlRows> SqliteHost::query(SqlExecutor on, QString table, QStringList columns, QString where,
+                                       QVariantList whereArguments)
+{
+    HostThread *w = m_worker.get();
+    return onHost(w, onConnection(on), std::function<SqlRows()>([w, on, table, columns, where, whereArguments] {
+                      checkName(table);
+                      for (const QString &column : columns)
+                          checkName(column);
+                      QString sql = QStringLiteral("SELECT ")
+                          + (columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", ")))
+                          + QStringLiteral(" FROM ") + table;
+                      if (!where.isEmpty())
+                          sql += QStringLiteral(" WHERE ") + where;
+                      return w->run(w->connection(on.connection, on.transaction), sql, whereArguments, true);
+                  }));
+}
+
+QCoro::Task<qint64> SqliteHost::insert(SqlExecutor on, QString table, SqlValues values, ConflictAlgorithm conflict)
+{
+    HostThread *w = m_worker.get();
+    return onHost(w, onConnection(on), std::function<qint64()>([w, on, table, values, conflict] {
+                      checkName(table);
+                      QStringList names;
+                      QStringList marks;
+                      QVariantList arguments;
+                      for (const auto &[column, value] : values) {
+                          checkName(column);
+                          names.append(column);
+                          marks.append(QStringLiteral("?"));
+                          arguments.append(value);
+                      }
+                      QString sql = conflict == ConflictAlgorithm::Replace ? QStringLiteral("INSERT OR REPLACE INTO ")
+                                                                           : QStringLiteral("INSERT INTO ");
+                      sql += table;
+                      if (names.isEmpty())
+                          sql += QStringLiteral(" DEFAULT VALUES");
+                      else
+                          sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+                              + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+                      Connection &c = w->connection(on.connection, on.transaction);
+                      w->run(c, sql, arguments, false);
+                      return qint64(sqlite3_last_insert_rowid(c.handle));
+                  }));
+}
+
+QCoro::Task<void> SqliteHost::transaction(SqlDatabase db, TransactionCallback action)
+{
+    if (db.transaction)
+        throw SqliteError(SQLITE_MISUSE, "transactions do not nest");
+    HostThread *w = m_worker.get();
+    const quint64 id = db.connection;
+    const std::function<quint64()> begin = [w, id] { return w->begin(id); };
+    const quint64 transaction = co_await onHost(w, onConnection(db), begin);
+    SqlTransaction txn;
+    txn.connection = id;
+    txn.transaction = transaction;
+    const std::function<void()> commit = [w, id, transaction] { w->end(id, transaction, true); };
+    const std::function<void()> rollBack = [w, id, transaction] { w->end(id, transaction, false); };
+
+    std::exception_ptr failure;
+    try {
+        co_await action(txn);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        try {
+            co_await onHost(w, onConnection(txn), rollBack);
+        } catch (...) {
+            // the action's error is the one to report
+        }
+        std::rethrow_exception(failure);
+    }
+    co_await onHost(w, onConnection(txn), commit);
+}
+
+QCoro::Task<void> SqliteHost::deleteDatabase(QString path)
+{
+    HostThread *w = m_worker.get();
+    return onHost(w, onFile(path), std::function<void()>([w, path] { w->removeFiles(path); }));
+}
+
+QCoro::Task<SqlRows> SqliteHost::queryFile(QString path, QString sql, QVariantList arguments)
+{
+    HostThread *w = m_worker.get();
+    return onHost(w, onFile(path), std::function<SqlRows()>([w, path, sql, arguments] {
+                      const quint64 id = w->open(path, SQLITE_OPEN_READWRITE).first;
+                      try {
+                          SqlRows rows = w->run(w->connection(id, 0), sql, arguments, true);
+                          w->close(id);
+                          return rows;
+                      } catch (...) {
+                          w->close(id);
+                          throw;
+                      }
+                  }));
+}
+
+} // namespace orbelin::platform

@@ -1,0 +1,136 @@
+#pragma once
+
+// The SQLite host: a thread of its own owns every database connection and
+// runs the statements sent to it. Each call returns a task that completes on
+// the calling thread, through that thread's event loop. Values always travel
+// as "?" arguments; table and column names are the program's own constants.
+//
+// Transactions are begun with "BEGIN IMMEDIATE" and end with "COMMIT", or
+// with "ROLLBACK" when their callback fails. While a transaction is open on a
+// file, every other statement on that file waits until it has ended, except
+// those sent through the transaction's own handle; a callback must therefore
+// use the handle it is given. The creation callback of an open gets a
+// database handle that belongs to the open's transaction, so it can run its
+// statements while the open is still pending.
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "orbelin_platform_export.h"
+
+namespace orbelin::platform {
+
+// Where a statement goes: an open connection and, when not 0, one of its
+// transactions.
+struct SqlExecutor {
+    quint64 connection = 0;
+    quint64 transaction = 0;
+
+    friend bool operator==(const SqlExecutor &, const SqlExecutor &) = default;
+};
+
+// An open database.
+struct SqlDatabase : SqlExecutor {};
+
+// A running transaction, as its callback receives it.
+struct SqlTransaction : SqlExecutor {};
+
+// One result row: the statement's column names, in order, with their values.
+// Integers arrive as qint64, reals as double, text as QString, blobs as
+// QByteArray and NULL as an invalid QVariant.
+class ORBELIN_PLATFORM_EXPORT SqlRow {
+public:
+    SqlRow(QStringList columns, QVariantList values);
+
+    const QStringList &columns() const { return m_columns; }
+    const QVariantList &values() const { return m_values; }
+    // The value of the first column of that name; invalid when there is none.
+    QVariant value(QStringView column) const;
+    bool contains(QStringView column) const;
+
+private:
+    QStringList m_columns; // shared by the rows of one result
+    QVariantList m_values;
+};
+using SqlRows = QList<SqlRow>;
+
+// The columns and values of a row to insert, in order.
+using SqlValues = QList<QPair<QString, QVariant>>;
+
+// What an insert does when the row collides with another on a unique index:
+// fail (None) or replace the other row.
+enum class ConflictAlgorithm { None, Replace };
+
+// A failure reported by SQLite, or a misuse of the host.
+class ORBELIN_PLATFORM_EXPORT SqliteError : public std::runtime_error {
+public:
+    SqliteError(int code, const std::string &message);
+    // SQLite's (extended) result code.
+    int code() const { return m_code; }
+
+private:
+    int m_code;
+};
+
+// Runs the statements that give a new file its tables; db belongs to the
+// open's transaction.
+using CreateCallback = std::function<QCoro::Task<void>(SqlDatabase db, int version)>;
+using TransactionCallback = std::function<QCoro::Task<void>(SqlTransaction transaction)>;
+
+class ORBELIN_PLATFORM_EXPORT SqliteHost {
+public:
+    static SqliteHost &instance();
+
+    SqliteHost(const SqliteHost &) = delete;
+    SqliteHost &operator=(const SqliteHost &) = delete;
+
+    // The databases directory (see app_dirs.h), created when missing.
+    QCoro::Task<QString> databasesPath();
+
+    // Opens (and creates) the file read-write. A file at user version 0 gets
+    // onCreate and then the given version inside one transaction; when
+    // either fails, the transaction is rolled back, the connection closed,
+    // and the open fails with that error. Any other user version is opened
+    // as it is.
+    QCoro::Task<SqlDatabase> openDatabase(QString path, int version, CreateCallback onCreate);
+
+    // One statement, its rows discarded.
+    QCoro::Task<void> execute(SqlExecutor on, QString sql, QVariantList arguments = {});
+    // One statement with its "?" arguments bound in order.
+    QCoro::Task<SqlRows> rawQuery(SqlExecutor on, QString sql, QVariantList arguments = {});
+    // "SELECT <columns> FROM <table> [WHERE <where>]".
+    QCoro::Task<SqlRows> query(SqlExecutor on, QString table, QStringList columns,
+                               QString where = {}, QVariantList whereArguments = {});
+    // Inserts one row; gives the new row's id.
+    QCoro::Task<qint64> insert(SqlExecutor on, QString table, SqlValues values,
+                               ConflictAlgorithm conflict = ConflictAlgorithm::None);
+
+    // Runs action inside "BEGIN IMMEDIATE" ... "COMMIT"; rolls back and
+    // fails with the action's error when it fails. Transactions do not nest.
+    QCoro::Task<void> transaction(SqlDatabase db, TransactionCallback action);
+
+    // Deletes the file and its journal files; a missing file is no error.
+    // Connections open on it stay open on the deleted file.
+    QCoro::Task<void> deleteDatabase(QString path);
+
+    // Opens an existing file, runs one query and closes the file again.
+    QCoro::Task<SqlRows> queryFile(QString path, QString sql, QVariantList arguments = {});
+
+private:
+    SqliteHost();
+    ~SqliteHost();
+
+    struct Worker;
+    std::unique_ptr<Worker> m_worker;
+};
+
+} // namespace orbelin::platform

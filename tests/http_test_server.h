@@ -1,0 +1,78 @@
+#pragma once
+
+// A small HTTP/1.1 server on 127.0.0.1 for tests: answers each GET with the
+// whole response given for its path (404 for others) and closes the
+// connection. Runs on the test's event loop.
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <stdexcept>
+
+namespace orbelin::test {
+
+class HttpTestServer {
+public:
+    HttpTestServer()
+    {
+        if (!m_server.listen(QHostAddress::LocalHost, 0))
+            throw std::runtime_error("test server cannot listen");
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { accept(); });
+    }
+
+    // A complete response: status line, headers, blank line, body.
+    static QByteArray response(int status, const QByteArray &contentType, const QByteArray &body,
+                               const QByteArray &extraHeaders = {})
+    {
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n";
+        if (!contentType.isEmpty())
+            out += "Content-Type: " + contentType + "\r\n";
+        out += extraHeaders;
+        out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        out += "Connection: close\r\n\r\n";
+        return out + body;
+    }
+
+    void route(const QByteArray &path, const QByteArray &rawResponse) { m_routes.insert(path, rawResponse); }
+
+    QString url(const QByteArray &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()) + QString::fromLatin1(path);
+    }
+
+    // The request heads received so far, in order.
+    const QList<QByteArray> &requests() const { return m_requests; }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { onReadyRead(socket); });
+        }
+    }
+
+    void onReadyRead(QTcpSocket *socket)
+    {
+        QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+        socket->setProperty("buffer", buffer);
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QByteArray head = buffer.left(end);
+        m_requests.append(head);
+        const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+        const QByteArray path = requestLine.value(1);
+        socket->write(m_routes.value(path, response(404, "text/plain", "no such path")));
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    QHash<QByteArray, QByteArray> m_routes;
+    QList<QByteArray> m_requests;
+};
+
+} // namespace orbelin::test

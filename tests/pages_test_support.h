@@ -1,0 +1,74 @@
+#pragma once
+
+// What the tests of the drawer and of the pages it opens share: the running
+// application with its drawer opened from the main page's menu button.
+
+#include <QPointer>
+#include <gtest/gtest.h>
+
+#include "ui/drawer.h"
+#include "ui_test_support.h"
+
+namespace orbelin::test {
+
+class DrawerRun : public UiFixture, public AppRun {
+protected:
+    void TearDown() override
+    {
+        close();
+        UiFixture::TearDown();
+    }
+
+    QObject *drawer() const { return page()->property("drawer").value<QObject *>(); }
+    QObject *stack() const { return item("pageStack"); }
+    int depth() const { return stack()->property("depth").toInt(); }
+    QQuickItem *currentPage() const { return stack()->property("currentItem").value<QQuickItem *>(); }
+
+    // The state of the drawer's content while it exists.
+    MyDrawerState *drawerState() const
+    {
+        QQuickItem *content = drawer()->property("content").value<QQuickItem *>();
+        return content ? qvariant_cast<MyDrawerState *>(content->property("drawerState")) : nullptr;
+    }
+
+    // Opens the drawer with the menu button and waits until it stands open.
+    void openDrawer()
+    {
+        QQuickItem *menu = item("menuButton");
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->isVisible());
+        click(menu);
+        ASSERT_TRUE(waitFor([&] { return drawer()->property("opened").toBool(); }));
+    }
+
+    void waitForDrawerClosed()
+    {
+        ASSERT_TRUE(waitFor([&] { return !drawer()->property("visible").toBool(); }));
+    }
+
+    // Opens the drawer, presses one of its buttons, and returns the page on
+    // top of the stack once it has slid in.
+    QQuickItem *openFromDrawer(const QString &button)
+    {
+        openDrawer();
+        QQuickItem *b = item(button);
+        EXPECT_NE(b, nullptr) << button.toStdString();
+        if (!b)
+            return nullptr;
+        click(b);
+        EXPECT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
+        waitForDrawerClosed();
+        return currentPage();
+    }
+
+    // The back button of the page on top.
+    void goBack()
+    {
+        QQuickItem *back = findItem(currentPage(), "backButton");
+        ASSERT_NE(back, nullptr);
+        click(back);
+        ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->property("busy").toBool(); }));
+    }
+};
+
+} // namespace orbelin::test

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "db_fixture.h"
+#include "icon_index.h"
+
+using namespace orbelin;
+using namespace orbelin::test;
+
+namespace {
+
+QString licenseOf(const char *set)
+{
+    return QString::fromStdString(packageInfoMap().find(set)->license);
+}
+
+SearchResult result(const char *set, const char *icon)
+{
+    return SearchResult{QString::fromUtf8(set), QString::fromUtf8(icon), licenseOf(set)};
+}
+
+QStringList keysOf(const QList<SearchResult> &results)
+{
+    QStringList keys;
+    for (const SearchResult &r : results)
+        keys.append(r.key());
+    return keys;
+}
+
+class Search : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        indexKeys({
+            QStringLiteral("Icons.access_alarm"),
+            QStringLiteral("Icons.access_alarms"),
+            QStringLiteral("Icons.alarm"),
+            QStringLiteral("Icons.alarm_add"),
+            QStringLiteral("Icons.add_alarm"),
+            QStringLiteral("MdiIcons.accessAlarm"),
+            QStringLiteral("MdiIcons.alarmLight"),
+            QStringLiteral("FontAwesomeIcons.yinYang"),
+            QStringLiteral("Icons.timer_10"),
+        });
+        _db.reset(); // each search opens the file itself
+    }
+
+    QList<SearchResult> search(const QString &query, std::optional<QString> package = std::nullopt)
+    {
+        QList<SearchResult> found;
+        m_lines = consoleLinesOf([&] { found = awaitTask(dbSearch(query, package)); });
+        return found;
+    }
+
+    QStringList m_lines;
+};
+
+const QStringList kAllAlarms{
+    QStringLiteral("Icons.access_alarm"), QStringLiteral("Icons.access_alarms"), QStringLiteral("Icons.alarm"),
+    QStringLiteral("Icons.alarm_add"),    QStringLiteral("Icons.add_alarm"),     QStringLiteral("MdiIcons.accessAlarm"),
+    QStringLiteral("MdiIcons.alarmLight"),
+};
+
+} // namespace
+
+TEST_F(Search, OneWordFindsEveryIconWithThatIndexWord)
+{
+    const QList<SearchResult> found = search(QStringLiteral("alarm"));
+    EXPECT_EQ(keysOf(found), kAllAlarms);
+    EXPECT_EQ(found.first(), result("Icons", "access_alarm"));
+    EXPECT_EQ(found.last(), result("MdiIcons", "alarmLight"));
+    EXPECT_EQ(m_lines, (QStringList{QStringLiteral("running query"), QStringLiteral("alarm found 7")}));
+
+    EXPECT_EQ(keysOf(search(QStringLiteral("ya"))), QStringList{QStringLiteral("FontAwesomeIcons.yinYang")});
+    EXPECT_TRUE(search(QStringLiteral("10")).isEmpty()) << "a number is indexed digit by digit";
+}
+
+TEST_F(Search, QueryShapes)
+{
+    struct Case {
+        const char *query;
+        QStringList keys;
+    };
+    const Case cases[] = {
+        // index words are lower case
+        {"Alarm", {}},
+        // the other words filter the member names, case-sensitively
+        {"access alarm", {QStringLiteral("Icons.access_alarm"), QStringLiteral("Icons.access_alarms")}},
+        {"access Alarm", {QStringLiteral("MdiIcons.accessAlarm")}},
+        {"alarm add", {QStringLiteral("Icons.alarm_add"), QStringLiteral("Icons.add_alarm")}},
+        // a blank after: the empty second word is in every name, but the
+        // first word must now be spelt so in the name as well
+        {"alarm ", {QStringLiteral("Icons.access_alarm"), QStringLiteral("Icons.access_alarms"),
+                    QStringLiteral("Icons.alarm"), QStringLiteral("Icons.alarm_add"), QStringLiteral("Icons.add_alarm"),
+                    QStringLiteral("MdiIcons.alarmLight")}},
+        // a blank before: the index word is empty
+        {" alarm", {}},
+        {"nothing", {}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(keysOf(search(QString::fromUtf8(c.query))), c.keys) << '"' << c.query << '"';
+        EXPECT_EQ(m_lines.last(), QString::fromUtf8(c.query) + QStringLiteral(" found ")
+                                      + QString::number(c.keys.size()));
+    }
+}
+
+TEST_F(Search, WithinOneSet)
+{
+    EXPECT_EQ(keysOf(search(QStringLiteral("alarm"), QStringLiteral("MdiIcons"))),
+              (QStringList{QStringLiteral("MdiIcons.accessAlarm"), QStringLiteral("MdiIcons.alarmLight")}));
+    // A set the database lacks, and the empty set key, search every set.
+    EXPECT_EQ(keysOf(search(QStringLiteral("alarm"), QStringLiteral("WeatherIcons"))), kAllAlarms);
+    EXPECT_EQ(keysOf(search(QStringLiteral("alarm"), QString())), kAllAlarms);
+}
+
+TEST_F(Search, RowLimitComesBeforeTheFilter)
+{
+    Settings::setMaxSearchResults(3);
+    EXPECT_EQ(keysOf(search(QStringLiteral("alarm"))), kAllAlarms.mid(0, 3));
+    EXPECT_TRUE(search(QStringLiteral("alarm add")).isEmpty()) << "the first three rows hold no \"add\"";
+    Settings::setMaxSearchResults(1);
+    EXPECT_EQ(keysOf(search(QStringLiteral("alarm"), QStringLiteral("MdiIcons"))),
+              QStringList{QStringLiteral("MdiIcons.accessAlarm")});
+}
+
+TEST_F(Search, ListsAndLookups)
+{
+    const QList<SearchResult> listed = awaitTask(dbListPackage(QStringLiteral("MdiIcons")));
+    EXPECT_EQ(listed, (QList<SearchResult>{result("MdiIcons", "accessAlarm"), result("MdiIcons", "alarmLight")}));
+    EXPECT_TRUE(awaitTask(dbListPackage(QStringLiteral("WeatherIcons"))).isEmpty());
+    EXPECT_THROW(awaitTask(dbListPackage(QStringLiteral("NoSuchSet"))), std::out_of_range);
+
+    EXPECT_EQ(awaitTask(dbGetPackageNames()),
+              (QStringList{QStringLiteral("Icons"), QStringLiteral("MdiIcons"), QStringLiteral("FontAwesomeIcons")}));
+    EXPECT_EQ(awaitTask(getPackageId(QStringLiteral("MdiIcons"))), std::optional<qint64>(2));
+    EXPECT_EQ(awaitTask(getPackageId(QStringLiteral("WeatherIcons"))), std::nullopt);
+    EXPECT_EQ(awaitTask(getPackageName(3)), QStringLiteral("FontAwesomeIcons"));
+    EXPECT_EQ(awaitTask(getPackageName(99)), QString());
+}
+
+TEST_F(Search, LookupsNeedAnOpenDatabase)
+{
+    ASSERT_FALSE(_db.has_value());
+    EXPECT_ANY_THROW(awaitTask(getPackageId(QStringLiteral("Icons"))));
+    EXPECT_ANY_THROW(awaitTask(getPackageName(1)));
+}
+
+TEST(SearchResultRecord, KeyJoinsSetAndMember)
+{
+    const SearchResult r{QStringLiteral("Icons"), QStringLiteral("access_alarm"), QStringLiteral("BSD")};
+    EXPECT_EQ(r.key(), QStringLiteral("Icons.access_alarm"));
+    const QVariant v = QVariant::fromValue(r);
+    EXPECT_EQ(v.value<SearchResult>(), r);
+}

@@ -1,0 +1,198 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <climits>
+#include <gtest/gtest.h>
+
+#include "async_helpers.h"
+#include "preference_store.h"
+
+using orbelin::platform::PreferenceStore;
+using orbelin::test::awaitTask;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+class PreferenceStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // A folder that does not exist yet, as on a first run.
+        path = dir.filePath(QStringLiteral("config/orbelin/preferences.ini"));
+        store = open(path);
+    }
+
+    // Loads the store from a file, as a new run of the program would.
+    static PreferenceStore *open(const QString &file)
+    {
+        PreferenceStore::setFilePathForTesting(file);
+        return awaitTask(PreferenceStore::getInstance());
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    PreferenceStore *store = nullptr;
+};
+
+TEST_F(PreferenceStoreTest, EachKindRoundTripsAcrossRuns)
+{
+    const QList<int> ints{0, 70, -5, INT_MAX, INT_MIN};
+    const QStringList texts{
+        QString(), QStringLiteral("plain"), QStringLiteral(",Icons.add"), QStringLiteral(" a, b ,c "),
+        QStringLiteral("@Invalid()"), QStringLiteral("@@x"), QStringLiteral("true"), QStringLiteral("70"),
+        QStringLiteral("two\nlines"), QStringLiteral("tab\tquote\"back\\slash;semi=eq#hash[x]"),
+        QStringLiteral("caf\u00e9 \u2713 \U0001F600"),
+        QStringLiteral(R"([{"title":"A","desc":"b, c","image":"https://x/otherapps/images/a.png"}])")};
+    store->setBool(QStringLiteral("yes"), true);
+    store->setBool(QStringLiteral("no"), false);
+    for (qsizetype i = 0; i < ints.size(); ++i)
+        store->setInt(QStringLiteral("int%1").arg(i), ints[i]);
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        store->setString(QStringLiteral("text%1").arg(i), texts[i]);
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "same run" : "next run");
+        EXPECT_EQ(store->getBool(QStringLiteral("yes")), true);
+        EXPECT_EQ(store->getBool(QStringLiteral("no")), false);
+        for (qsizetype i = 0; i < ints.size(); ++i)
+            EXPECT_EQ(store->getInt(QStringLiteral("int%1").arg(i)), ints[i]);
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(store->getString(QStringLiteral("text%1").arg(i)), texts[i]) << texts[i].toStdString();
+        // Kinds are kept apart: "true" and "70" above are texts.
+        EXPECT_EQ(store->getBool(QStringLiteral("text6")), std::nullopt);
+        EXPECT_EQ(store->getInt(QStringLiteral("text7")), std::nullopt);
+        EXPECT_EQ(store->getString(QStringLiteral("yes")), std::nullopt);
+        EXPECT_EQ(store->getString(QStringLiteral("int1")), std::nullopt);
+        EXPECT_EQ(store->getInt(QStringLiteral("absent")), std::nullopt);
+        store = open(path);
+    }
+}
+
+TEST_F(PreferenceStoreTest, KeysCarryThePrefixInTheFile)
+{
+    store->setBool(QStringLiteral("isListView"), false);
+    store->setInt(QStringLiteral("gridviewIconSize"), 140);
+    store->setString(QStringLiteral("favorites"), QStringLiteral(",Icons.add"));
+    store->flush();
+    const QByteArray file = readFile(path);
+    EXPECT_TRUE(file.contains("[bool]\nkestrix.isListView=false\n")) << file.constData();
+    EXPECT_TRUE(file.contains("[int]\nkestrix.gridviewIconSize=140\n")) << file.constData();
+    EXPECT_TRUE(file.contains("[text]\nkestrix.favorites=\",Icons.add\"\n")) << file.constData();
+    EXPECT_FALSE(file.contains("\nisListView")) << file.constData();
+}
+
+TEST_F(PreferenceStoreTest, ANewKindReplacesTheOldOne)
+{
+    store->setInt(QStringLiteral("k"), 1);
+    store->flush();
+    store->setString(QStringLiteral("k"), QStringLiteral("one"));
+    EXPECT_EQ(store->getString(QStringLiteral("k")), QStringLiteral("one"));
+    EXPECT_EQ(store->getInt(QStringLiteral("k")), std::nullopt);
+    store = open(path);
+    EXPECT_EQ(store->getString(QStringLiteral("k")), QStringLiteral("one"));
+    EXPECT_FALSE(readFile(path).contains("[int]"));
+}
+
+TEST_F(PreferenceStoreTest, HandEditedWrongKindsReadAsAbsent)
+{
+    writeFile(path, "[bool]\n"
+                    "kestrix.isListView=yes\n"
+                    "kestrix.flag=true\n"
+                    "kestrix.twice=true\n"
+                    "[int]\n"
+                    "kestrix.gridviewIconSize=big\n"
+                    "kestrix.count= 12 \n"
+                    "kestrix.twice=3\n"
+                    "[text]\n"
+                    "kestrix.maxSearchResults=100\n"
+                    "kestrix.favorites=Icons.add,MdiIcons.yoga\n"
+                    "[General]\n"
+                    "isDark=true\n");
+    testing::internal::CaptureStderr();
+    store = open(path);
+    EXPECT_EQ(store->getBool(QStringLiteral("isListView")), std::nullopt);
+    EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), std::nullopt);
+    EXPECT_EQ(store->getInt(QStringLiteral("maxSearchResults")), std::nullopt);
+    EXPECT_EQ(store->getInt(QStringLiteral("maxSearchResults")), std::nullopt);
+    EXPECT_EQ(store->getBool(QStringLiteral("twice")), std::nullopt);
+    EXPECT_EQ(store->getBool(QStringLiteral("isDark")), std::nullopt); // no prefix: not ours
+    const std::string err = testing::internal::GetCapturedStderr();
+    // The sound values beside them still load.
+    EXPECT_EQ(store->getBool(QStringLiteral("flag")), true);
+    EXPECT_EQ(store->getInt(QStringLiteral("count")), 12);
+    EXPECT_EQ(store->getString(QStringLiteral("favorites")), QStringLiteral("Icons.add,MdiIcons.yoga"));
+
+    for (const char *key : {"kestrix.isListView", "kestrix.gridviewIconSize", "kestrix.maxSearchResults",
+                            "kestrix.twice"})
+        EXPECT_NE(err.find(key), std::string::npos) << key << " not reported in:\n" << err;
+    // One line per key, however often it is read.
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 4) << err;
+
+    // Writing the right kind mends the file.
+    store->setBool(QStringLiteral("isListView"), false);
+    store = open(path);
+    EXPECT_EQ(store->getBool(QStringLiteral("isListView")), false);
+}
+
+TEST_F(PreferenceStoreTest, AWriteReachesTheDiskWithoutAFlush)
+{
+    store->setInt(QStringLiteral("maxSearchResults"), 250);
+    EXPECT_EQ(store->getInt(QStringLiteral("maxSearchResults")), 250);
+    for (int waited = 0; waited < 5000 && !readFile(path).contains("kestrix.maxSearchResults=250"); waited += 20)
+        QTest::qWait(20);
+    EXPECT_TRUE(readFile(path).contains("kestrix.maxSearchResults=250"));
+}
+
+TEST_F(PreferenceStoreTest, AFailedWriteIsToldAndKeptInMemory)
+{
+    writeFile(dir.filePath(QStringLiteral("blocker")), "a file, not a folder");
+    store = open(dir.filePath(QStringLiteral("blocker/preferences.ini")));
+    testing::internal::CaptureStderr();
+    store->setInt(QStringLiteral("gridviewIconSize"), 200);
+    store->flush();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
+    EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 200);
+}
+
+// Writes made just before the process ends reach the file however it ends.
+class PreferenceExitTest : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(PreferenceExitTest, PendingWritesReachTheFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("preferences.ini"));
+    QProcess writer;
+    writer.start(QStringLiteral(ORBELIN_PREFS_EXIT_WRITER), {QString::fromLatin1(GetParam()), file});
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    ASSERT_EQ(writer.exitStatus(), QProcess::NormalExit) << writer.readAllStandardError().constData();
+    ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().constData();
+
+    PreferenceStore::setFilePathForTesting(file);
+    PreferenceStore *store = awaitTask(PreferenceStore::getInstance());
+    EXPECT_EQ(store->getBool(QStringLiteral("isListView")), false);
+    EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 140);
+    EXPECT_EQ(store->getString(QStringLiteral("favorites")), QStringLiteral(",Icons.add"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PreferenceExitTest, ::testing::Values("return", "quit", "exit"),
+                         [](const auto &info) { return std::string(info.param); });
+
+} // namespace

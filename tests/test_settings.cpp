@@ -1,0 +1,151 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "async_helpers.h"
+#include "model/settings.h"
+#include "preference_store.h"
+
+using orbelin::Settings;
+using orbelin::platform::PreferenceStore;
+using orbelin::test::awaitTask;
+
+namespace {
+
+static_assert(!Settings::isDebugMode);
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("preferences.ini"));
+        nextRun();
+    }
+
+    // Loads the preferences from the file again, as the next run would.
+    void nextRun()
+    {
+        PreferenceStore::setFilePathForTesting(path);
+        awaitTask(Settings::loadSettings());
+        ASSERT_NE(Settings::sharedPref(), nullptr);
+    }
+
+    void writeFile(const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        nextRun();
+    }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+// Runs first in its own process: before loading, accessors fail loudly
+// instead of reading nothing.
+TEST(SettingsBeforeLoad, AccessorsFail)
+{
+    if (Settings::sharedPref())
+        GTEST_SKIP() << "the preferences were loaded by an earlier test in this process";
+    EXPECT_THROW(Settings::isListView(), std::logic_error);
+    EXPECT_THROW(Settings::setGridViewIconSize(50), std::logic_error);
+    EXPECT_THROW(Settings::getFavorites(), std::logic_error);
+}
+
+TEST_F(SettingsTest, FirstRunGivesTheDefaults)
+{
+    EXPECT_TRUE(Settings::isListView());
+    EXPECT_EQ(Settings::gridViewIconSize(), 70);
+    EXPECT_EQ(Settings::maxSearchResults(), 100);
+    EXPECT_EQ(Settings::getFavorites(), QStringList{QString()});
+    EXPECT_EQ(Settings::gridIconSizeOptions(), (QList<int>{50, 70, 100, 140, 200}));
+}
+
+TEST_F(SettingsTest, BuiltInOtherAppsIsOneCompactEntry)
+{
+    const std::string text = Settings::otherApps().toStdString();
+    const auto apps = nlohmann::ordered_json::parse(text);
+    EXPECT_EQ(apps.dump(), text); // no blanks between tokens
+    ASSERT_TRUE(apps.is_array());
+    ASSERT_EQ(apps.size(), 1u);
+    std::vector<std::string> keys;
+    for (const auto &[key, value] : apps[0].items()) {
+        keys.push_back(key);
+        EXPECT_TRUE(value.is_string()) << key;
+        EXPECT_FALSE(value.get<std::string>().empty()) << key;
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"title", "desc", "image", "ios_url", "android_url"}));
+    const std::string image = apps[0]["image"];
+    EXPECT_EQ(image.rfind("https://", 0), 0u) << image;
+    EXPECT_NE(image.find("/otherapps/images/"), std::string::npos) << image;
+}
+
+TEST_F(SettingsTest, WritesAreSeenAtOnceAndInTheNextRun)
+{
+    Settings::setIsListView(false);
+    Settings::setGridViewIconSize(140);
+    Settings::setMaxSearchResults(250);
+    Settings::setOtherApps(QStringLiteral("not JSON, kept as it is"));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "same run" : "next run");
+        EXPECT_FALSE(Settings::isListView());
+        EXPECT_EQ(Settings::gridViewIconSize(), 140);
+        EXPECT_EQ(Settings::maxSearchResults(), 250);
+        EXPECT_EQ(Settings::otherApps(), QStringLiteral("not JSON, kept as it is"));
+        nextRun();
+    }
+    // The bare keys, each with the store's prefix and of its own kind.
+    PreferenceStore *store = Settings::sharedPref();
+    EXPECT_EQ(store->getBool(QStringLiteral("isListView")), false);
+    EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 140);
+    EXPECT_EQ(store->getInt(QStringLiteral("maxSearchResults")), 250);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    for (const char *key : {"kestrix.isListView=", "kestrix.gridviewIconSize=", "kestrix.maxSearchResults=",
+                            "kestrix.otherApps="})
+        EXPECT_TRUE(bytes.contains(key)) << key << " missing in:\n" << bytes.constData();
+}
+
+TEST_F(SettingsTest, FavoritesKeepEveryPiece)
+{
+    struct Case {
+        QStringList saved;
+        QString stored;
+    };
+    const Case cases[] = {
+        {{QString(), QStringLiteral("Icons.add")}, QStringLiteral(",Icons.add")},
+        {{}, QString()},
+        {{QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("A,B")},
+        {{QStringLiteral("A"), QString(), QStringLiteral("B"), QString()}, QStringLiteral("A,,B,")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        Settings::saveFavorites(c.saved);
+        EXPECT_EQ(Settings::sharedPref()->getString(QStringLiteral("favorites")), c.stored);
+        nextRun();
+        // An empty list reads back as one empty key.
+        EXPECT_EQ(Settings::getFavorites(), c.saved.isEmpty() ? QStringList{QString()} : c.saved);
+    }
+}
+
+TEST_F(SettingsTest, AValueOfTheWrongKindGivesTheDefault)
+{
+    writeFile("[text]\nkestrix.isListView=false\nkestrix.gridviewIconSize=140\n"
+              "[bool]\nkestrix.maxSearchResults=true\nkestrix.favorites=true\nkestrix.otherApps=false\n");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(Settings::isListView());
+    EXPECT_EQ(Settings::gridViewIconSize(), 70);
+    EXPECT_EQ(Settings::maxSearchResults(), 100);
+    EXPECT_EQ(Settings::getFavorites(), QStringList{QString()});
+    EXPECT_EQ(nlohmann::ordered_json::parse(Settings::otherApps().toStdString()).size(), 1u);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 5) << err;
+}
+
+} // namespace

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQuickItem>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "glyph_item.h"
+#include "icon_index.h"
+#include "model/favorites.h"
+#include "running_app.h"
+#include "ui/bottomsheet.h"
+#include "url_launcher.h"
+#include "util/uiutil.h"
+
+using orbelin::Favorites;
+using orbelin::SearchResult;
+using orbelin::test::RunningApp;
+
+namespace {
+
+// Searches the item tree: views make their items without a QObject parent.
+QQuickItem *child(QObject *parent, const char *name)
+{
+    auto *root = qobject_cast<QQuickItem *>(parent);
+    if (!root)
+        return nullptr;
+    for (QQuickItem *item : root->childItems()) {
+        if (item->objectName() == QLatin1String(name))
+            return item;
+        if (QQuickItem *found = child(item, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QObject *stateOf(QObject *sheet)
+{
+    return sheet->property("sheetState").value<QObject *>();
+}
+
+// The detail sheet over the real main page of the real application.
+class SheetUiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app = std::make_unique<RunningApp>();
+        orbelin::platform::UrlLauncher::instance().setOpenerForTesting([this](const QUrl &url) {
+            opened.append(url.toString());
+            return true;
+        });
+    }
+    void TearDown() override { orbelin::platform::UrlLauncher::instance().setOpenerForTesting({}); }
+
+    // Opens the sheet and waits until it is up and its chips row measured.
+    QPointer<QObject> open(const SearchResult &item, bool showLink = true, QQuickItem *page = nullptr)
+    {
+        QPointer<QObject> sheet = orbelin::openSearchBottomSheet(page ? page : app->mainPage(), item, showLink);
+        EXPECT_TRUE(sheet);
+        if (!sheet)
+            return sheet;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->property("openness").toDouble() == 1.0 && stateOf(sheet)->property("revision").toInt() >= 2; }, 5000));
+        return sheet;
+    }
+
+    void click(QQuickItem *item)
+    {
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isVisible());
+        const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseClick(app->window(), Qt::LeftButton, {}, at);
+    }
+
+    // Waits until the stack holds depth pages and stands still.
+    bool settle(int depth)
+    {
+        return QTest::qWaitFor([&] { return app->depth() == depth && !app->stack()->property("busy").toBool(); }, 5000);
+    }
+
+    std::unique_ptr<RunningApp> app;
+    QStringList opened;
+};
+
+// A member whose chips are many, so that they are wider than a narrow sheet.
+QString longestMember()
+{
+    QString best;
+    qsizetype most = 0;
+    for (const auto &entry : orbelin::iconIndex()) {
+        const auto parts = orbelin::splitIconKey(entry.key);
+        if (parts.setKey != "MdiIcons")
+            continue;
+        const QString member = QString::fromUtf8(parts.member.data(), qsizetype(parts.member.size()));
+        const qsizetype n = orbelin::buildChips(member, 0).size();
+        if (n > most) {
+            most = n;
+            best = member;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+TEST_F(SheetUiTest, OpensOverThePageWithTheSetsFacts)
+{
+    QPointer<QObject> sheet = open({"MdiIcons", "numeric9PlusBox", "MIT"});
+    auto *sheetItem = qobject_cast<QQuickItem *>(sheet.data());
+    ASSERT_NE(sheetItem, nullptr);
+    EXPECT_EQ(sheetItem->parentItem(), app->mainPage());
+    EXPECT_EQ(child(sheet, "sheetPanel")->height(), 380);
+    EXPECT_EQ(child(sheet, "upperBox")->height(), 194);
+    for (const char *name : {"pageLine", "homeButton", "openPackageButton", "favoriteButton", "copyButton"})
+        EXPECT_TRUE(child(sheet, name)->isVisible()) << name;
+    EXPECT_EQ(child(sheet, "countLine")->property("text"), QStringLiteral("5145 icons / 842 KB"));
+    // The sheet stands at the window's foot.
+    const QQuickItem *panel = child(sheet, "sheetPanel");
+    EXPECT_EQ(panel->mapToScene(QPointF(0, panel->height())).y(), app->window()->height());
+
+    QPointer<QObject> icons = open({"Icons", "access_alarm", "BSD"}, false);
+    EXPECT_EQ(child(icons, "sheetPanel")->height(), 350);
+    for (const char *name : {"pageLine", "homeButton", "openPackageButton"})
+        EXPECT_FALSE(child(icons, name)->isVisible()) << name;
+    EXPECT_EQ(child(icons, "countLine")->property("text"), QStringLiteral("985 icons"));
+}
+
+TEST_F(SheetUiTest, ChipsStandInTheMiddleOrScrollFromTheLeft)
+{
+    QPointer<QObject> sheet = open({"Icons", "access_alarm", "BSD"});
+    QQuickItem *area = child(sheet, "chipsArea");
+    QQuickItem *row = child(sheet, "chipsRow");
+    const double lead = stateOf(sheet)->property("chipsLead").toDouble();
+    ASSERT_GT(lead, 0);
+    // The chips' own width, without the lead, is centred in the area.
+    const double chipsWidth = row->width() - lead;
+    EXPECT_NEAR(lead, (area->width() - chipsWidth) / 2, 0.5);
+    const QQuickItem *first = child(sheet, "chip_access");
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(first->mapToItem(area, QPointF(0, 0)).x(), lead, 0.5);
+    EXPECT_TRUE(child(sheet, "chip_alarm"));
+
+    // Chips wider than the sheet start at its left edge and scroll.
+    app->window()->resize(320, app->window()->height());
+    QTest::qWait(50);
+    const QString member = longestMember();
+    QPointer<QObject> wide = open({"MdiIcons", member, "MIT"});
+    EXPECT_EQ(stateOf(wide)->property("chipsLead").toDouble(), 0) << member.toStdString();
+    QQuickItem *wideArea = child(wide, "chipsArea");
+    EXPECT_GT(wideArea->property("contentWidth").toDouble(), wideArea->width());
+    EXPECT_EQ(wideArea->property("contentX").toDouble(), 0);
+    // A mouse wheel scrolls the row sideways.
+    const QPointF at = wideArea->mapToScene(QPointF(wideArea->width() / 2, wideArea->height() / 2));
+    QWheelEvent wheel(at, at, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(app->window(), &wheel);
+    EXPECT_GT(wideArea->property("contentX").toDouble(), 0);
+}
+
+TEST_F(SheetUiTest, FavouriteButtonTogglesTheHeartAndTheSheetStays)
+{
+    QPointer<QObject> sheet = open({"Icons", "alarm", "BSD"});
+    QQuickItem *button = child(sheet, "favoriteButton");
+    click(button);
+    EXPECT_TRUE(Favorites::instance().isFavorite(QStringLiteral("Icons.alarm")));
+    EXPECT_TRUE(stateOf(sheet)->property("isFavorite").toBool());
+    auto *heart = button->findChild<orbelin::platform::GlyphItem *>();
+    ASSERT_NE(heart, nullptr);
+    EXPECT_EQ(heart->color(), QColor::fromRgba(orbelin::favoriteRed));
+    click(button);
+    EXPECT_FALSE(Favorites::instance().isFavorite(QStringLiteral("Icons.alarm")));
+    EXPECT_NE(heart->color(), QColor::fromRgba(orbelin::favoriteRed));
+    QTest::qWait(300);
+    EXPECT_TRUE(sheet);
+}
+
+TEST_F(SheetUiTest, CopyPutsTheSnippetOnTheClipboardWithASnackBarInTheSheet)
+{
+    QPointer<QObject> sheet = open({"Icons", "access_alarm", "BSD"});
+    click(child(sheet, "copyButton"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::clipboard()->text() == QStringLiteral("Icon(Icons.access_alarm)"); }, 2000));
+    auto *sheetHost = child(sheet, "sheetFrame")->property("snackBarHost").value<orbelin::SnackBarHost *>();
+    auto *pageHost = app->mainPage()->property("snackBarHost").value<orbelin::SnackBarHost *>();
+    ASSERT_TRUE(sheetHost && pageHost);
+    EXPECT_TRUE(sheetHost->shown());
+    EXPECT_EQ(sheetHost->text(), QStringLiteral("Icon(Icons.access_alarm)\ncopied to clipboard"));
+    EXPECT_FALSE(pageHost->shown());
+    EXPECT_TRUE(sheet);
+}
+
+TEST_F(SheetUiTest, OpenPackageLiesOverTheSheetWhichShowsAgainUnchanged)
+{
+    QPointer<QObject> sheet = open({"MdiIcons", "numeric9PlusBox", "MIT"});
+    QObject *state = stateOf(sheet);
+    const double lead = state->property("chipsLead").toDouble();
+    const int revision = state->property("revision").toInt();
+    QQuickItem *panel = child(sheet, "sheetPanel");
+    const double y = panel->y();
+
+    click(child(sheet, "openPackageButton"));
+    ASSERT_TRUE(settle(2));
+    QQuickItem *packagePage = app->currentPage();
+    EXPECT_EQ(packagePage->property("title"), QStringLiteral("MdiIcons"));
+    EXPECT_FALSE(app->mainPage()->isVisible()); // and the sheet on it with it
+    ASSERT_TRUE(sheet);
+
+    click(child(app->currentPage(), "backButton"));
+    ASSERT_TRUE(settle(1));
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(qobject_cast<QQuickItem *>(sheet.data())->isVisible());
+    EXPECT_EQ(stateOf(sheet), state);
+    EXPECT_EQ(state->property("chipsLead").toDouble(), lead);
+    EXPECT_EQ(state->property("revision").toInt(), revision);
+    EXPECT_EQ(panel->y(), y);
+    // It has the keys again: Escape closes it.
+    QTest::keyClick(app->window(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 2000));
+}
+
+TEST_F(SheetUiTest, AChipOpensASearchForItsWord)
+{
+    QPointer<QObject> sheet = open({"MdiIcons", "numeric9PlusBox", "MIT"});
+    click(child(sheet, "chip_plus"));
+    ASSERT_TRUE(settle(2));
+    QQuickItem *queryPage = app->currentPage();
+    QObject *pageState = queryPage->property("pageState").value<QObject *>();
+    EXPECT_EQ(queryPage->property("title"), QStringLiteral("Search"));
+    EXPECT_EQ(pageState->property("fieldText"), QStringLiteral("plus"));
+    auto *results = pageState->property("results").value<QObject *>();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return results->property("count").toInt() > 0; }, 10000));
+
+    click(child(app->currentPage(), "backButton"));
+    ASSERT_TRUE(settle(1));
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(qobject_cast<QQuickItem *>(sheet.data())->isVisible());
+}
+
+TEST_F(SheetUiTest, HomeButtonOpensThePackagePage)
+{
+    QPointer<QObject> sheet = open({"MdiIcons", "numeric9PlusBox", "MIT"});
+    const QString page = stateOf(sheet)->property("page").toString();
+    click(child(sheet, "homeButton"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 2000));
+    EXPECT_EQ(opened, QStringList{page});
+    EXPECT_TRUE(sheet);
+}
+
+TEST_F(SheetUiTest, ATapOutsideOrEscapeClosesTheSheet)
+{
+    QPointer<QObject> sheet = open({"Icons", "access_alarm", "BSD"});
+    QTest::mouseClick(app->window(), Qt::LeftButton, {}, QPoint(app->window()->width() / 2, 80));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 2000));
+    EXPECT_EQ(app->depth(), 1);
+
+    QPointer<QObject> again = open({"Icons", "access_alarm", "BSD"});
+    QTest::keyClick(app->window(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.isNull(); }, 2000));
+
+    // Dragged down a little it settles back; dragged far it goes.
+    QPointer<QObject> dragged = open({"Icons", "access_alarm", "BSD"});
+    QQuickItem *panel = child(dragged, "sheetPanel");
+    const auto drag = [&](int distance) {
+        QPoint at = panel->mapToScene(QPointF(panel->width() / 3, 160)).toPoint();
+        QTest::mousePress(app->window(), Qt::LeftButton, {}, at);
+        // Slowly: 5 px each 16 ms, well below the speed of a flick.
+        for (int moved = 0; moved < distance; moved += 5) {
+            at.ry() += 5;
+            QTest::mouseMove(app->window(), at, 16);
+        }
+        QTest::mouseRelease(app->window(), Qt::LeftButton, {}, at, 16);
+    };
+    const double restingY = panel->y();
+    drag(60);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->y() == restingY; }, 2000));
+    ASSERT_TRUE(dragged);
+    drag(250);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dragged.isNull(); }, 2000));
+}

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <chrono>
+#include <sqlite3.h>
+
+#include "app_dirs.h"
+#include "async_helpers.h"
+#include "sqlite_host.h"
+
+using namespace orbelin;
+using namespace orbelin::platform;
+using orbelin::test::awaitTask;
+
+namespace {
+
+SqliteHost &host()
+{
+    return SqliteHost::instance();
+}
+
+int g_creations = 0;
+
+QCoro::Task<void> createNotes(SqlDatabase db, int version)
+{
+    ++g_creations;
+    EXPECT_EQ(version, 3);
+    co_await host().execute(db, QStringLiteral("CREATE TABLE notes (_id integer primary key, text TEXT UNIQUE)"));
+    const SqlValues row{{QStringLiteral("text"), QStringLiteral("first")}}; // no braced list inside co_await
+    co_await host().insert(db, QStringLiteral("notes"), row);
+}
+
+QCoro::Task<void> createThenFail(SqlDatabase db, int)
+{
+    ++g_creations;
+    co_await host().execute(db, QStringLiteral("CREATE TABLE notes (_id integer primary key, text TEXT)"));
+    co_await host().execute(db, QStringLiteral("CREATE TABLE broken (oops"));
+}
+
+QCoro::Task<void> createThenThrow(SqlDatabase db, int)
+{
+    co_await host().execute(db, QStringLiteral("CREATE TABLE notes (_id integer primary key, text TEXT)"));
+    throw std::runtime_error("creation gave up");
+}
+
+QCoro::Task<void> insertTwoThenFail(SqlTransaction txn)
+{
+    const SqlValues a{{QStringLiteral("text"), QStringLiteral("a")}};
+    const SqlValues b{{QStringLiteral("text"), QStringLiteral("b")}};
+    co_await host().insert(txn, QStringLiteral("notes"), a);
+    co_await host().insert(txn, QStringLiteral("notes"), b);
+    throw std::runtime_error("batch failed");
+}
+
+QCoro::Task<void> insertSlowly(SqlTransaction txn, QString first, QString second)
+{
+    const SqlValues a{{QStringLiteral("text"), first}};
+    const SqlValues b{{QStringLiteral("text"), second}};
+    co_await host().insert(txn, QStringLiteral("notes"), a);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    co_await host().insert(txn, QStringLiteral("notes"), b);
+}
+
+QCoro::Task<void> insertOne(SqlTransaction txn)
+{
+    const SqlValues z{{QStringLiteral("text"), QStringLiteral("z")}};
+    co_await host().insert(txn, QStringLiteral("notes"), z);
+}
+
+QCoro::Task<qint64> countNotes(SqlDatabase db)
+{
+    const SqlRows rows = co_await host().rawQuery(db, QStringLiteral("SELECT count(*) AS n FROM notes"));
+    co_return rows.first().value(u"n").toLongLong();
+}
+
+QCoro::Task<QThread *> threadAfterQuery(SqlDatabase db)
+{
+    co_await host().rawQuery(db, QStringLiteral("SELECT 1"));
+    co_return QThread::currentThread();
+}
+
+int userVersionOf(const QString &path)
+{
+    return awaitTask(host().queryFile(path, QStringLiteral("PRAGMA user_version"))).first().values().first().toInt();
+}
+
+QStringList tablesOf(const QString &path)
+{
+    QStringList names;
+    for (const SqlRow &row : awaitTask(host().queryFile(
+             path, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))))
+        names.append(row.value(u"name").toString());
+    return names;
+}
+
+class SqliteHostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("notes.db"));
+        g_creations = 0;
+    }
+
+    SqlDatabase openNotes() { return awaitTask(host().openDatabase(m_path, 3, &createNotes)); }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+} // namespace
+
+TEST_F(SqliteHostTest, NewFileGetsCreationAndVersionOnce)
+{
+    const SqlDatabase db = openNotes();
+    EXPECT_EQ(g_creations, 1);
+    EXPECT_EQ(awaitTask(countNotes(db)), 1);
+    EXPECT_EQ(userVersionOf(m_path), 3);
+
+    openNotes();
+    EXPECT_EQ(g_creations, 1) << "a file at the version is opened as it is";
+}
+
+TEST_F(SqliteHostTest, FailingCreationLeavesTheFileAsItWasAndTheNextOpenTriesAgain)
+{
+    for (auto create : {&createThenFail, &createThenThrow}) {
+        EXPECT_ANY_THROW(awaitTask(host().openDatabase(m_path, 1, create)));
+        EXPECT_EQ(userVersionOf(m_path), 0);
+        EXPECT_TRUE(tablesOf(m_path).isEmpty());
+    }
+    try {
+        awaitTask(host().openDatabase(m_path, 1, &createThenFail));
+        FAIL() << "the open should fail";
+    } catch (const SqliteError &e) {
+        EXPECT_NE(std::string(e.what()).find("CREATE TABLE broken"), std::string::npos) << e.what();
+    }
+
+    openNotes();
+    EXPECT_EQ(userVersionOf(m_path), 3);
+    EXPECT_EQ(tablesOf(m_path), QStringList{QStringLiteral("notes")});
+}
+
+TEST_F(SqliteHostTest, AnswersArriveOnTheCallingThread)
+{
+    const SqlDatabase db = openNotes();
+    EXPECT_EQ(awaitTask(threadAfterQuery(db)), QThread::currentThread());
+}
+
+TEST_F(SqliteHostTest, QueriesInsertsAndRows)
+{
+    const SqlDatabase db = openNotes();
+    const qint64 second =
+        awaitTask(host().insert(db, QStringLiteral("notes"), {{QStringLiteral("text"), QStringLiteral("second")}}));
+    EXPECT_EQ(second, 2);
+
+    // A collision on a unique index fails without a rule and replaces with one.
+    try {
+        awaitTask(host().insert(db, QStringLiteral("notes"), {{QStringLiteral("text"), QStringLiteral("second")}}));
+        FAIL() << "a plain insert must not replace";
+    } catch (const SqliteError &e) {
+        EXPECT_EQ(e.code() & 0xff, SQLITE_CONSTRAINT);
+    }
+    const qint64 replaced = awaitTask(host().insert(db, QStringLiteral("notes"),
+                                                    {{QStringLiteral("text"), QStringLiteral("second")}},
+                                                    ConflictAlgorithm::Replace));
+    EXPECT_EQ(replaced, 3);
+    EXPECT_EQ(awaitTask(countNotes(db)), 2);
+
+    const SqlRows rows = awaitTask(host().query(db, QStringLiteral("notes"), {QStringLiteral("text"), QStringLiteral("_id")},
+                                                QStringLiteral("_id > ? and text <> ?"), {1, QStringLiteral("x")}));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().columns(), (QStringList{QStringLiteral("text"), QStringLiteral("_id")}));
+    EXPECT_EQ(rows.first().value(u"text").toString(), QStringLiteral("second"));
+    EXPECT_EQ(rows.first().value(u"_id").toLongLong(), 3);
+    EXPECT_FALSE(rows.first().value(u"missing").isValid());
+
+    // Values keep their kinds, NULL included; arguments never become SQL.
+    const SqlRows kinds = awaitTask(host().rawQuery(
+        db, QStringLiteral("SELECT ? AS i, ? AS r, ? AS t, ? AS b, ? AS n"),
+        {qint64(1) << 40, 2.5, QStringLiteral("x'; DROP TABLE notes; --"), QByteArray("\0\1", 2), QVariant()}));
+    const SqlRow &k = kinds.first();
+    EXPECT_EQ(k.value(u"i"), QVariant(qint64(1) << 40));
+    EXPECT_EQ(k.value(u"r"), QVariant(2.5));
+    EXPECT_EQ(k.value(u"t"), QVariant(QStringLiteral("x'; DROP TABLE notes; --")));
+    EXPECT_EQ(k.value(u"b"), QVariant(QByteArray("\0\1", 2)));
+    EXPECT_FALSE(k.value(u"n").isValid());
+    EXPECT_EQ(awaitTask(countNotes(db)), 2);
+}
+
+TEST_F(SqliteHostTest, MisuseFails)
+{
+    const SqlDatabase db = openNotes();
+    EXPECT_THROW(awaitTask(host().rawQuery(db, QStringLiteral("SELECT ?"), {})), SqliteError);
+    EXPECT_THROW(awaitTask(host().rawQuery(db, QStringLiteral("SELECT 1; SELECT 2"))), SqliteError);
+    EXPECT_THROW(awaitTask(host().rawQuery(db, QStringLiteral("SELECT * FROM nowhere"))), SqliteError);
+    EXPECT_THROW(awaitTask(host().query(db, QStringLiteral("notes; DROP TABLE notes"), {})), SqliteError);
+    EXPECT_THROW(awaitTask(host().insert(db, QStringLiteral("notes"), {{QStringLiteral("text)"), 1}})), SqliteError);
+    SqlDatabase closed;
+    closed.connection = 9999;
+    EXPECT_THROW(awaitTask(host().execute(closed, QStringLiteral("SELECT 1"))), SqliteError);
+    EXPECT_EQ(awaitTask(countNotes(db)), 1);
+}
+
+TEST_F(SqliteHostTest, TransactionsCommitOrRollBack)
+{
+    const SqlDatabase db = openNotes();
+    EXPECT_THROW(awaitTask(host().transaction(db, &insertTwoThenFail)), std::runtime_error);
+    EXPECT_EQ(awaitTask(countNotes(db)), 1);
+
+    // Nothing is left locked: the next transaction commits.
+    awaitTask(host().transaction(db, &insertOne));
+    EXPECT_EQ(awaitTask(countNotes(db)), 2);
+
+    SqlDatabase inside = db;
+    inside.transaction = 1;
+    EXPECT_THROW(awaitTask(host().transaction(inside, &insertOne)), SqliteError);
+}
+
+TEST_F(SqliteHostTest, OtherStatementsWaitForAnOpenTransaction)
+{
+    const SqlDatabase db = openNotes();
+    // Started first, the transaction begins before the count is taken; the
+    // count then waits for the commit instead of seeing half of it.
+    QCoro::Task<void> writing = host().transaction(
+        db, [](SqlTransaction txn) { return insertSlowly(txn, QStringLiteral("x"), QStringLiteral("y")); });
+    const qint64 seen = awaitTask(countNotes(db));
+    awaitTask(std::move(writing));
+    EXPECT_EQ(seen, 3);
+
+    // A transaction of a second connection to the same file waits too,
+    // instead of failing on the first one's lock.
+    const SqlDatabase other = openNotes();
+    QCoro::Task<void> again = host().transaction(
+        db, [](SqlTransaction txn) { return insertSlowly(txn, QStringLiteral("p"), QStringLiteral("q")); });
+    awaitTask(host().transaction(other, &insertOne));
+    awaitTask(std::move(again));
+    EXPECT_EQ(awaitTask(countNotes(other)), 6);
+}
+
+TEST_F(SqliteHostTest, DeleteRemovesTheFileAndItsJournals)
+{
+    openNotes();
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        QFile f(m_path + QLatin1String(suffix));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    awaitTask(host().deleteDatabase(m_path));
+    EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
+    awaitTask(host().deleteDatabase(m_path)); // a missing file is no error
+}
+
+TEST_F(SqliteHostTest, QueryFileNeedsAnExistingDatabase)
+{
+    EXPECT_THROW(awaitTask(host().queryFile(m_path, QStringLiteral("SELECT 1"))), SqliteError);
+    EXPECT_FALSE(QFile::exists(m_path));
+
+    QFile junk(m_path);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    EXPECT_THROW(awaitTask(host().queryFile(m_path, QStringLiteral("SELECT 1"))), SqliteError);
+}
+
+TEST(SqliteHostDirectory, IsCreatedUnderTheOverride)
+{
+    QTemporaryDir dir;
+    const QString wanted = dir.filePath(QStringLiteral("a/databases"));
+    setDatabasesDirectoryOverride(wanted);
+    EXPECT_EQ(awaitTask(host().databasesPath()), wanted);
+    EXPECT_TRUE(QDir(wanted).exists());
+    setDatabasesDirectoryOverride({});
+    EXPECT_TRUE(databasesDirectory().endsWith(QStringLiteral("/databases")));
+}

@@ -1,0 +1,246 @@
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QStyleHints>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "engine.h"
+#include "main.h"
+#include "model/favorites.h"
+#include "model/settings.h"
+#include "ui/gridview.h"
+#include "ui/result_model.h"
+#include "ui/search_page.h"
+#include "ui_test_support.h"
+
+using namespace orbelin;
+using namespace orbelin::test;
+
+namespace {
+
+class AppTest : public UiFixture, public AppRun {
+protected:
+    void TearDown() override
+    {
+        close();
+        UiFixture::TearDown();
+    }
+};
+
+TEST_F(AppTest, EntryPointShowsTheMainPage)
+{
+    EXPECT_TRUE(platform::Engine::hasEntryPoint()) << "the App library registers itself when loaded";
+    launch();
+    EXPECT_EQ(window->title(), "Orbelin");
+    EXPECT_EQ(state()->mode(), SearchPageState::Mode::Main);
+    EXPECT_EQ(item("titleLabel")->property("text").toString(), "Orbelin");
+    EXPECT_FALSE(item("backButton")->isVisible());
+    QQuickItem *help = item("helpText");
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->property("text").toString(), "Search from 20417 icons");
+    EXPECT_FALSE(item("updateBar")->isVisible());
+}
+
+TEST_F(AppTest, TypingShowsTheMatches)
+{
+    launch();
+    type("arrow");
+    const int expected = int(awaitTask(dbSearch("arrow")).size());
+    ASSERT_GT(expected, 0);
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem *list = item("resultList");
+        return list && list->property("count").toInt() == expected;
+    }));
+    EXPECT_EQ(item("helpText"), nullptr);
+
+    // The clear button empties the field and brings the help view back.
+    click(item("clearButton"));
+    ASSERT_TRUE(waitFor([&] { return item("helpText") != nullptr; }));
+    EXPECT_EQ(item("searchField")->property("text").toString(), "");
+
+    type("a");
+    QTest::qWait(50);
+    QQuickItem *list = item("resultList");
+    ASSERT_NE(list, nullptr) << "one character shows an empty result area, not the help";
+    EXPECT_EQ(list->property("count").toInt(), 0);
+}
+
+TEST_F(AppTest, UpdateBarTextWhenAnotherVersionIsOffered)
+{
+    answerUpdateCheck(HttpTestServer::response(200, "application/json", R"({"version":"1.2.0","url":"https://example.org/get"})"));
+    launch();
+    ASSERT_TRUE(waitFor([&] { return item("updateBar")->isVisible(); }));
+    QQuickItem *bar = item("updateBar");
+    EXPECT_EQ(bar->height(), 30);
+    EXPECT_EQ(bar->width(), window->width());
+    type("ad");
+    ASSERT_TRUE(waitFor([&] { return item("updateBar") == nullptr; })) << "the bar goes with the help view";
+}
+
+TEST_F(AppTest, RowButtonsFavouriteAndCopy)
+{
+    launch();
+    type("alarm");
+    ASSERT_TRUE(waitFor([&] { return visibleItems(root(), "favoriteButton").size() > 0; }));
+    QQuickItem *list = item("resultList");
+    auto *model = qvariant_cast<SearchResultModel *>(list->property("model"));
+    ASSERT_NE(model, nullptr);
+    const QString key = model->at(0).key();
+
+    auto heartColour = [&] { return findItem(visibleItems(root(), "favoriteButton").first(), "favoriteButtonGlyph")->property("color").value<QColor>(); };
+    EXPECT_FALSE(Favorites::instance().isFavorite(key));
+    EXPECT_EQ(heartColour(), QColor::fromRgba(0x32000000));
+    click(visibleItems(root(), "favoriteButton").first());
+    EXPECT_TRUE(Favorites::instance().isFavorite(key));
+    EXPECT_EQ(heartColour(), QColor::fromRgba(0xFFF44336));
+    click(visibleItems(root(), "favoriteButton").first());
+    EXPECT_FALSE(Favorites::instance().isFavorite(key)) << "the rebuilt row does the opposite";
+    EXPECT_EQ(heartColour(), QColor::fromRgba(0x32000000));
+
+    QTest::qWait(100);
+    EXPECT_EQ(item("searchBottomSheet"), nullptr) << "the button does not open the sheet";
+
+    QGuiApplication::clipboard()->clear();
+    click(visibleItems(root(), "copyButton").first());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Icon(" + key + ")");
+    QQuickItem *snack = item("snackBarText");
+    ASSERT_NE(snack, nullptr);
+    EXPECT_EQ(snack->property("text").toString(), "Icon(" + key + ")\ncopied to clipboard");
+}
+
+TEST_F(AppTest, GridModeAndTheSizeChooser)
+{
+    launch(800, 700);
+    type("arrow");
+    click(item("viewToggle"));
+    ASSERT_TRUE(waitFor([&] { return item("resultGrid") != nullptr && item("resultGrid")->property("count").toInt() > 0; }));
+    QQuickItem *grid = item("resultGrid");
+    EXPECT_EQ(grid->width(), 800);
+    EXPECT_NEAR(grid->property("cellWidth").toDouble(), 800.0 / 11, 1e-6);
+    EXPECT_TRUE(visibleItems(root(), "favoriteButton").isEmpty()) << "no buttons at 70";
+    EXPECT_TRUE(visibleItems(root(), "memberLabel").isEmpty());
+    EXPECT_FALSE(Settings::isListView());
+
+    // A favourite shows the small heart.
+    auto *model = qvariant_cast<SearchResultModel *>(grid->property("model"));
+    Favorites::instance().add(model->at(0).key());
+    ASSERT_TRUE(waitFor([&] { return visibleItems(root(), "smallHeart").size() == 1; }));
+
+    testing::internal::CaptureStdout();
+    QQuickItem *toggle = item("viewToggle");
+    const QPoint at = toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 200);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+    const std::string out = testing::internal::GetCapturedStdout();
+    // (The database's own lines may come between the searches' answers.)
+    EXPECT_NE(out.find("onLongPress: grid\n60\n80\n110\n150\n210\n"), std::string::npos) << out;
+    EXPECT_FALSE(state()->isListView()) << "a long press does not toggle";
+
+    ASSERT_TRUE(waitFor([&] { return item("sizeButton140") != nullptr; }));
+    EXPECT_EQ(item("sizeButton70")->property("text").toString(), "\u2713 70");
+    EXPECT_EQ(item("sizeButton140")->property("text").toString(), "140");
+    QTest::qWait(300); // the sheet's slide-in
+    click(item("sizeButton140"));
+    EXPECT_EQ(Settings::gridViewIconSize(), 140);
+    ASSERT_TRUE(waitFor([&] { return item("sizeButton140") == nullptr; })) << "the sheet closes";
+    ASSERT_TRUE(waitFor([&] { return !visibleItems(root(), "memberLabel").isEmpty(); }));
+    EXPECT_NEAR(item("resultGrid")->property("cellWidth").toDouble(), 800.0 / 6, 1e-6);
+    EXPECT_FALSE(visibleItems(root(), "copyButton").isEmpty());
+
+    // A cell's buttons do only their own work; a tap elsewhere opens the sheet.
+    model = qvariant_cast<SearchResultModel *>(item("resultGrid")->property("model"));
+    const QString second = model->at(1).key();
+    click(visibleItems(root(), "favoriteButton").at(1));
+    EXPECT_TRUE(Favorites::instance().isFavorite(second));
+    click(visibleItems(root(), "copyButton").at(1));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Icon(" + second + ")");
+    QTest::qWait(100);
+    EXPECT_EQ(item("searchBottomSheet"), nullptr);
+    click(visibleItems(root(), "cellGlyph").at(1));
+    ASSERT_TRUE(waitFor([&] { return item("searchBottomSheet") != nullptr; }));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem *sheet = item("searchBottomSheet");
+        return !sheet || sheet->property("openness").toDouble() == 0;
+    }));
+
+    // Resizing the window changes the columns at once.
+    window->resize(420, 700);
+    ASSERT_TRUE(waitFor([&] { return std::abs(item("resultGrid")->property("cellWidth").toDouble() - 420.0 / 3) < 1e-6; }));
+}
+
+TEST_F(AppTest, GridInAWindowNarrowerThanHalfAnIcon)
+{
+    storeInt("gridviewIconSize", 200);
+    storeBool("isListView", false);
+    launch(320, 500);
+    type("add");
+    ASSERT_TRUE(waitFor([&] { return item("resultGrid") && item("resultGrid")->property("count").toInt() > 0; }));
+    QQuickItem *grid = item("resultGrid");
+    grid->setWidth(60); // narrower than the window allows
+    QTest::qWait(50);
+    EXPECT_NEAR(grid->property("cellWidth").toDouble(), 60, 1e-6);
+}
+
+TEST_F(AppTest, StoredDarkThemeFollowsTheFirstLightBuild)
+{
+    storeBool("isDark", true);
+    launch();
+    EXPECT_FALSE(darkWhenCreated);
+    ASSERT_TRUE(waitFor([&] { return appThemeSwitcher().isDark(); }));
+    EXPECT_EQ(window->color(), QColor::fromRgba(0xFF303030));
+}
+
+TEST_F(AppTest, SwitchingTheThemeRestylesAtOnceThenStores)
+{
+    launch();
+    EXPECT_EQ(window->color(), QColor::fromRgba(0xFFFAFAFA));
+    appThemeSwitcher().setDark(true);
+    EXPECT_EQ(window->color(), QColor::fromRgba(0xFF303030)) << "before the store is written";
+    platform::PreferenceStore *store = awaitTask(platform::PreferenceStore::getInstance());
+    ASSERT_TRUE(waitFor([&] { return store->getBool("isDark") == true; }));
+    appThemeSwitcher().setDark(false);
+}
+
+TEST_F(AppTest, PushedSetAndWordPages)
+{
+    launch();
+    QObject *stack = findItem(root(), "pageStack");
+    ASSERT_NE(stack, nullptr);
+    QVariant pushed;
+    const QVariantMap setPageProperties{{"title", "FontAwesomeIcons"}, {"package", "FontAwesomeIcons"}};
+    QMetaObject::invokeMethod(window, "pushSearchPage", Q_RETURN_ARG(QVariant, pushed),
+                              Q_ARG(QVariant, setPageProperties));
+    auto *setPage = qvariant_cast<QQuickItem *>(pushed);
+    ASSERT_NE(setPage, nullptr);
+    auto *setState = qvariant_cast<SearchPageState *>(setPage->property("pageState"));
+    EXPECT_EQ(setState->mode(), SearchPageState::Mode::Package);
+    const qsizetype all = awaitTask(dbListPackage("FontAwesomeIcons")).size();
+    ASSERT_TRUE(waitFor([&] { return setState->results()->count() == all; }));
+    EXPECT_TRUE(findItem(setPage, "backButton")->isVisible());
+    EXPECT_EQ(findItem(setPage, "titleLabel")->property("text").toString(), "FontAwesomeIcons");
+    EXPECT_NE(findItem(setPage, "bodySearchBar"), nullptr);
+
+    const QVariantMap wordPageProperties{{"title", "Search"}, {"initialSearch", "arrow"}};
+    QMetaObject::invokeMethod(window, "pushSearchPage", Q_RETURN_ARG(QVariant, pushed),
+                              Q_ARG(QVariant, wordPageProperties));
+    auto *wordPage = qvariant_cast<QQuickItem *>(pushed);
+    auto *wordState = qvariant_cast<SearchPageState *>(wordPage->property("pageState"));
+    EXPECT_EQ(wordState->mode(), SearchPageState::Mode::Query);
+    ASSERT_TRUE(waitFor([&] { return !wordState->loading(); }));
+    QQuickItem *field = findItem(wordPage, "searchField");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->property("text").toString(), "arrow");
+    EXPECT_FALSE(findItem(wordPage, "titleLabel")->isVisible()) << "the field stands in the app bar instead";
+    EXPECT_EQ(stack->property("depth").toInt(), 3);
+
+    click(findItem(wordPage, "backButton"));
+    ASSERT_TRUE(waitFor([&] { return stack->property("depth").toInt() == 2; }));
+}
+
+} // namespace

@@ -1,0 +1,348 @@
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "db.h"
+#include "model/settings.h"
+#include "os_info.h"
+#include "ui/search_page.h"
+#include "ui/settings_page.h"
+#include "ui/update_notice.h"
+#include "ui_test_support.h"
+
+using namespace orbelin;
+using namespace orbelin::test;
+
+namespace {
+
+class SearchPageTest : public UiFixture {
+protected:
+    // A page's state as its QML creates it.
+    std::unique_ptr<SearchPageState> makePage(std::optional<QString> package = std::nullopt,
+                                              std::optional<QString> word = std::nullopt)
+    {
+        auto st = std::make_unique<SearchPageState>();
+        st->setTitle(word ? QStringLiteral("Search") : package.value_or(QStringLiteral("Orbelin")));
+        if (package)
+            st->setPackageValue(*package);
+        if (word)
+            st->setInitialSearchValue(*word);
+        st->start();
+        return st;
+    }
+
+    std::unique_ptr<SearchPageState> readyMainPage()
+    {
+        auto st = makePage();
+        EXPECT_TRUE(waitFor([&] { return !st->loading(); }));
+        return st;
+    }
+
+    // Every answer the page takes in its order, as the model showed it.
+    static std::shared_ptr<QList<QList<SearchResult>>> recordResults(SearchPageState &st)
+    {
+        auto seen = std::make_shared<QList<QList<SearchResult>>>();
+        QObject::connect(st.results(), &QAbstractItemModel::modelReset, st.results(), [seen, &st] {
+            if (st.results()->count() > 0)
+                seen->append(st.results()->results());
+        });
+        return seen;
+    }
+
+    // The SQLite host answers in order, and a search of the same text takes
+    // the same steps: once this answer is here, every search of that text
+    // started before it has been answered too.
+    static void drain(const QString &text, std::optional<QString> package = std::nullopt)
+    {
+        awaitTask(dbSearch(text, package));
+        QTest::qWait(20);
+    }
+};
+
+TEST_F(SearchPageTest, MainPageShowsSpinnerUntilTheDatabaseIsInstalled)
+{
+    auto st = makePage();
+    EXPECT_EQ(st->mode(), SearchPageState::Mode::Main);
+    EXPECT_TRUE(st->loading());
+    ASSERT_TRUE(waitFor([&] { return !st->loading(); }));
+    EXPECT_TRUE(st->showsHelp());
+    EXPECT_TRUE(st->showLink());
+    EXPECT_TRUE(st->searchFieldInBody());
+    EXPECT_EQ(st->results()->count(), 0);
+}
+
+TEST_F(SearchPageTest, MainPageRulesForEmptyOneAndTwoCharacters)
+{
+    auto st = readyMainPage();
+
+    st->onFieldTextChanged("a");
+    QTest::qWait(20);
+    EXPECT_FALSE(st->showsHelp()) << "one character: an empty result area, not the help view";
+    EXPECT_EQ(st->results()->count(), 0);
+
+    st->onFieldTextChanged("ar");
+    const QList<SearchResult> expected = awaitTask(dbSearch("ar"));
+    ASSERT_FALSE(expected.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return st->results()->results() == expected; }));
+
+    st->onFieldTextChanged("");
+    EXPECT_TRUE(st->showsHelp());
+    EXPECT_EQ(st->results()->count(), 0);
+}
+
+TEST_F(SearchPageTest, EveryChangeEmptiesTheResultsAtOnce)
+{
+    auto st = readyMainPage();
+    st->onFieldTextChanged("arrow");
+    ASSERT_TRUE(waitFor([&] { return st->results()->count() > 0; }));
+    st->onFieldTextChanged("arrows");
+    EXPECT_EQ(st->results()->count(), 0) << "before the new answer";
+}
+
+TEST_F(SearchPageTest, LateAnswerForAnOlderTextIsDropped)
+{
+    auto st = readyMainPage();
+    auto seen = recordResults(*st);
+    const QList<SearchResult> abc = awaitTask(dbSearch("arrow"));
+    ASSERT_FALSE(abc.isEmpty());
+    const QList<SearchResult> ab = awaitTask(dbSearch("ar"));
+    ASSERT_NE(ab, abc);
+
+    st->onFieldTextChanged("ar");
+    st->onFieldTextChanged("arro");
+    st->onFieldTextChanged("arrow");
+    ASSERT_TRUE(waitFor([&] { return st->results()->results() == abc; }));
+    drain("ar");
+    drain("arro");
+    EXPECT_EQ(st->results()->results(), abc);
+    for (const QList<SearchResult> &shown : *seen)
+        EXPECT_EQ(shown, abc) << "the answer for \"ar\" was shown";
+}
+
+TEST_F(SearchPageTest, ClearingDropsTheAnswerInFlight)
+{
+    auto st = readyMainPage();
+    st->onFieldTextChanged("arrow");
+    st->onClear();
+    EXPECT_EQ(st->fieldText(), "");
+    EXPECT_EQ(st->searchText(), "");
+    drain("arrow");
+    EXPECT_EQ(st->results()->count(), 0);
+    EXPECT_TRUE(st->showsHelp());
+}
+
+TEST_F(SearchPageTest, PackagePageListsItsSetAndSearchesWithin)
+{
+    auto st = makePage(QStringLiteral("FontAwesomeIcons"));
+    EXPECT_EQ(st->mode(), SearchPageState::Mode::Package);
+    EXPECT_FALSE(st->showLink());
+    EXPECT_TRUE(st->loading());
+    const QList<SearchResult> all = awaitTask(dbListPackage("FontAwesomeIcons"));
+    ASSERT_TRUE(waitFor([&] { return !st->loading(); }));
+    EXPECT_EQ(st->results()->results(), all);
+    EXPECT_FALSE(st->showsHelp());
+
+    st->onFieldTextChanged("a");
+    QTest::qWait(20);
+    EXPECT_EQ(st->results()->count(), 0);
+
+    st->onFieldTextChanged("arrow");
+    const QList<SearchResult> within = awaitTask(dbSearch("arrow", QStringLiteral("FontAwesomeIcons")));
+    ASSERT_FALSE(within.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return st->results()->results() == within; }));
+    for (const SearchResult &r : within)
+        EXPECT_EQ(r.package, "FontAwesomeIcons");
+
+    // Clearing, also with an answer in flight, shows the whole set again.
+    st->onFieldTextChanged("arrow");
+    st->onClear();
+    drain("arrow", QStringLiteral("FontAwesomeIcons"));
+    EXPECT_EQ(st->results()->results(), all);
+}
+
+TEST_F(SearchPageTest, QueryPageSearchesItsWordAtOnce)
+{
+    auto st = makePage(std::nullopt, QStringLiteral("arrow"));
+    EXPECT_EQ(st->mode(), SearchPageState::Mode::Query);
+    EXPECT_FALSE(st->searchFieldInBody());
+    EXPECT_EQ(st->fieldText(), "arrow");
+    EXPECT_EQ(st->searchText(), "arrow");
+    EXPECT_TRUE(st->loading());
+    const QList<SearchResult> expected = awaitTask(dbSearch("arrow"));
+    ASSERT_TRUE(waitFor([&] { return !st->loading(); }));
+    EXPECT_EQ(st->results()->results(), expected);
+    // The field echoing the text it was given changes nothing.
+    st->onFieldTextChanged("arrow");
+    EXPECT_EQ(st->results()->results(), expected);
+
+    st->onClear();
+    EXPECT_TRUE(st->showsHelp());
+}
+
+TEST_F(SearchPageTest, QueryPageClearedBeforeItsAnswerKeepsTheSpinner)
+{
+    auto st = makePage(std::nullopt, QStringLiteral("arrow"));
+    st->onClear();
+    drain("arrow");
+    EXPECT_TRUE(st->loading());
+    st->onFieldTextChanged("x");
+    QTest::qWait(20);
+    EXPECT_TRUE(st->loading()) << "one character is never answered";
+    st->onFieldTextChanged("add");
+    ASSERT_TRUE(waitFor([&] { return !st->loading(); }));
+}
+
+TEST_F(SearchPageTest, ToggleFlipsAndStoresTheMode)
+{
+    auto st = readyMainPage();
+    EXPECT_TRUE(st->isListView()) << "list by default";
+    EXPECT_EQ(st->toggleGlyphKey(), "Icons.format_list_bulleted");
+    QSignalSpy changed(st.get(), &SearchPageState::changed);
+    st->onTogglePressed();
+    EXPECT_FALSE(st->isListView());
+    EXPECT_EQ(st->toggleGlyphKey(), "Icons.view_module");
+    EXPECT_FALSE(Settings::isListView());
+    EXPECT_GE(changed.count(), 1);
+
+    // A page opened later reads the stored mode; an open one keeps its own.
+    auto later = makePage(QStringLiteral("Icons"));
+    EXPECT_FALSE(later->isListView());
+    later->onTogglePressed();
+    EXPECT_FALSE(st->isListView());
+}
+
+TEST_F(SearchPageTest, LongPressInListModeDoesNothing)
+{
+    auto st = readyMainPage();
+    testing::internal::CaptureStdout();
+    st->onToggleLongPressed(nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(SearchPageTest, GridSizeNoticeRedrawsOnlyAGrid)
+{
+    auto list = readyMainPage();
+    auto grid = makePage(QStringLiteral("Icons"));
+    grid->onTogglePressed();
+    ASSERT_FALSE(grid->isListView());
+    EXPECT_EQ(grid->gridIconSize(), 70);
+
+    QSignalSpy listChanged(list.get(), &SearchPageState::changed);
+    QSignalSpy gridChanged(grid.get(), &SearchPageState::changed);
+    Settings::setGridViewIconSize(140);
+    gridIconSizeChanged().notify();
+    EXPECT_EQ(grid->gridIconSize(), 140);
+    EXPECT_EQ(gridChanged.count(), 1);
+    EXPECT_EQ(listChanged.count(), 0);
+
+    // A closed page is no longer told.
+    grid.reset();
+    gridIconSizeChanged().notify();
+    // Switching to the grid later draws it at the stored size.
+    list->onTogglePressed();
+    EXPECT_EQ(list->gridIconSize(), 140);
+}
+
+TEST_F(SearchPageTest, GridSizeChooserMarksTheCurrentSizeAndPrintsItsLines)
+{
+    testing::internal::CaptureStdout();
+    GridSizeChooser chooser;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "60\n80\n110\n150\n210\n");
+    QStringList labels;
+    for (const QVariant &o : chooser.options())
+        labels << o.toMap().value("label").toString();
+    EXPECT_EQ(labels, (QStringList{"50", "\u2713 70", "100", "140", "200"}));
+
+    QSignalSpy notified(&gridIconSizeChanged(), &SimpleNotifier::notified);
+    QSignalSpy closing(&chooser, &GridSizeChooser::closeRequested);
+    chooser.choose(140);
+    EXPECT_EQ(Settings::gridViewIconSize(), 140);
+    EXPECT_EQ(notified.count(), 1);
+    EXPECT_EQ(closing.count(), 1);
+
+    testing::internal::CaptureStdout();
+    GridSizeChooser next;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(next.options().at(3).toMap().value("label").toString(), "\u2713 140");
+
+    // The marked size pressed again still stores and notifies.
+    next.choose(140);
+    EXPECT_EQ(notified.count(), 2);
+}
+
+TEST_F(SearchPageTest, GridSizeChooserMarksNothingForAForeignSize)
+{
+    Settings::setGridViewIconSize(120);
+    testing::internal::CaptureStdout();
+    GridSizeChooser chooser;
+    testing::internal::GetCapturedStdout();
+    for (const QVariant &o : chooser.options())
+        EXPECT_FALSE(o.toMap().value("label").toString().startsWith(QChar(0x2713)));
+}
+
+TEST_F(SearchPageTest, PhonesGiveUpTheKeyboardOnScroll)
+{
+    auto st = readyMainPage();
+    QSignalSpy released(st.get(), &SearchPageState::searchFocusReleased);
+    using OS = platform::OperatingSystem;
+    const std::pair<OS, bool> cases[] = {{OS::Android, true}, {OS::IOS, true}, {OS::MacOS, false}, {OS::Linux, false}};
+    for (auto [os, releases] : cases) {
+        platform::setOperatingSystemOverride(os);
+        released.clear();
+        st->onUserScroll();
+        EXPECT_EQ(released.count(), releases ? 1 : 0) << int(os);
+    }
+}
+
+class UpdateCheckTest : public SearchPageTest {};
+
+TEST_F(UpdateCheckTest, OwnVersionRaisesNoNotice)
+{
+    auto st = readyMainPage();
+    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }));
+    QTest::qWait(50);
+    EXPECT_FALSE(UpdateNotice::instance().updateAvailable());
+}
+
+TEST_F(UpdateCheckTest, AnyOtherVersionRaisesTheNotice)
+{
+    for (const char *version : {"1.2.0", "1.0.9"}) {
+        UpdateNotice::instance().resetForTesting();
+        answerUpdateCheck(HttpTestServer::response(
+            200, "application/json", QByteArray(R"({"version":")") + version + R"(","url":"https://example.org/get"})"));
+        testing::internal::CaptureStdout();
+        auto st = makePage();
+        ASSERT_TRUE(waitFor([&] { return UpdateNotice::instance().updateAvailable(); }));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(std::string(R"({"version":")") + version), std::string::npos) << out;
+        EXPECT_EQ(UpdateNotice::instance().barText(),
+                  QStringLiteral("Update %1 available. Download \u2B07").arg(version));
+        EXPECT_EQ(UpdateNotice::instance().updateUrl(), "https://example.org/get");
+    }
+}
+
+TEST_F(UpdateCheckTest, FailedCheckRaisesNothing)
+{
+    answerUpdateCheck(HttpTestServer::response(404, "text/plain", "gone"));
+    testing::internal::CaptureStderr();
+    auto st = readyMainPage();
+    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }));
+    QTest::qWait(100);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("http failed"), std::string::npos) << err;
+    EXPECT_FALSE(UpdateNotice::instance().updateAvailable());
+}
+
+TEST_F(UpdateCheckTest, OnlyTheMainPageOfADesktopChecks)
+{
+    platform::setOperatingSystemOverride(platform::OperatingSystem::Android);
+    auto main = readyMainPage();
+    platform::setOperatingSystemOverride(std::nullopt);
+    auto package = makePage(QStringLiteral("Icons"));
+    auto query = makePage(std::nullopt, QStringLiteral("add"));
+    ASSERT_TRUE(waitFor([&] { return !package->loading() && !query->loading(); }));
+    QTest::qWait(100);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+#pragma once
+
+// What the UI tests share: a fixture with its own preference file and its
+// own databases directory holding the installed prebuilt database, a local
+// update server, and small helpers to find and wait for QML items.
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+#include "app_dirs.h"
+#include "engine.h"
+#include "main.h"
+#include "ui/search_page.h"
+#include "async_helpers.h"
+#include "db.h"
+#include "http_test_server.h"
+#include "model/settings.h"
+#include "os_info.h"
+#include "preference_store.h"
+#include "ui/update_notice.h"
+
+namespace orbelin::test {
+
+class UiFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        prefsPath = dir.filePath(QStringLiteral("preferences.ini"));
+        platform::PreferenceStore::setFilePathForTesting(prefsPath);
+        platform::setDatabasesDirectoryOverride(dir.filePath(QStringLiteral("databases")));
+        QDir().mkpath(dir.filePath(QStringLiteral("databases")));
+        awaitTask(Settings::loadSettings());
+        awaitTask(copyDatabaseFromAsset());
+        answerUpdateCheck(HttpTestServer::response(200, "application/json", R"({"version":"1.1.0","url":"https://example.org/get"})"));
+        UpdateNotice::setUpdateCheckUrlForTesting(server.url("/orbelin/version.php"));
+        UpdateNotice::instance().resetForTesting();
+    }
+
+    void TearDown() override
+    {
+        platform::setOperatingSystemOverride(std::nullopt);
+        UpdateNotice::setUpdateCheckUrlForTesting({});
+    }
+
+    void answerUpdateCheck(const QByteArray &response) { server.route("/orbelin/version.php", response); }
+
+    // Stores preferences as an earlier run would have left them.
+    void storeBool(const QString &key, bool value)
+    {
+        platform::PreferenceStore *store = awaitTask(platform::PreferenceStore::getInstance());
+        store->setBool(key, value);
+        store->flush();
+    }
+    void storeInt(const QString &key, int value)
+    {
+        platform::PreferenceStore *store = awaitTask(platform::PreferenceStore::getInstance());
+        store->setInt(key, value);
+        store->flush();
+    }
+
+    QTemporaryDir dir;
+    QString prefsPath;
+    HttpTestServer server;
+};
+
+// Waits, running the event loop, until pred holds.
+template<typename Pred>
+bool waitFor(Pred pred, int timeoutMs = 10000)
+{
+    return QTest::qWaitFor(pred, timeoutMs);
+}
+
+// The first item under root (itself included) with that object name.
+inline QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+// Every visible item under root with that object name, in tree order.
+inline void findVisibleItems(QQuickItem *root, const QString &name, QList<QQuickItem *> *out)
+{
+    if (!root || !root->isVisible())
+        return;
+    if (root->objectName() == name)
+        out->append(root);
+    for (QQuickItem *child : root->childItems())
+        findVisibleItems(child, name, out);
+}
+
+inline QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> out;
+    findVisibleItems(root, name, &out);
+    return out;
+}
+
+// Clicks the middle of an item.
+inline void click(QQuickItem *item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseMove(item->window(), centre.toPoint());
+    QTest::mousePress(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QTest::mouseRelease(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint(), 30);
+}
+
+// The application as a host runs it: the registered entry point in an
+// engine of the test's own, until the main page has its database.
+class AppRun {
+public:
+    void launch(int width = 1000, int height = 700)
+    {
+        engine = std::make_unique<platform::Engine>();
+        QObject::connect(engine.get(), &platform::Engine::windowCreated, engine.get(), [this](QQuickWindow *w) {
+            darkWhenCreated = appThemeSwitcher().isDark();
+            window = w;
+        });
+        ASSERT_TRUE(engine->run());
+        ASSERT_TRUE(waitFor([&] { return window != nullptr; }));
+        window->resize(width, height);
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(waitFor([&] { return page() && !state()->loading(); }));
+    }
+
+    void close()
+    {
+        engine.reset();
+        window = nullptr;
+    }
+
+    // The window's root item: the pages and the popups' overlay lie under it.
+    QQuickItem *root() const { return window->contentItem(); }
+    QQuickItem *page() const { return findItem(window->contentItem(), "searchPage"); }
+    SearchPageState *state() const { return qvariant_cast<SearchPageState *>(page()->property("pageState")); }
+    QQuickItem *item(const QString &name) const { return findItem(root(), name); }
+
+    void type(const QString &text)
+    {
+        QQuickItem *field = item("searchField");
+        ASSERT_NE(field, nullptr);
+        field->forceActiveFocus();
+        for (QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+    }
+
+    std::unique_ptr<platform::Engine> engine;
+    QQuickWindow *window = nullptr;
+    bool darkWhenCreated = true;
+};
+
+} // namespace orbelin::test

@@ -1,0 +1,150 @@
+// Builds the prebuilt icon database: runs the index build over the whole
+// catalogue into a fresh file, then writes the file bzip2-compressed with a
+// text that identifies its content. When that text is what the last run
+// wrote, both outputs stay untouched.
+//
+//     orbelin_prebuilt_db <work dir> <db.bz2> <dbinfo.txt> <log file>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cstdio>
+#include <exception>
+#include <optional>
+
+#include "bzip2.h"
+#include "db.h"
+#include "app_dirs.h"
+
+namespace orbelin::detail {
+
+// The build never searches; this is the preference's default.
+int searchRowLimit()
+{
+    return 100;
+}
+
+} // namespace orbelin::detail
+
+namespace {
+
+using namespace orbelin;
+
+template<typename T>
+QCoro::Task<void> drive(QCoro::Task<T> task, std::optional<T> *result, std::exception_ptr *error, bool *done,
+                        QEventLoop *loop)
+{
+    try {
+        result->emplace(co_await std::move(task));
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    *done = true;
+    loop->quit();
+}
+
+QCoro::Task<bool> finished(QCoro::Task<void> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
+// Runs the event loop until the task is over.
+template<typename T>
+T wait(QCoro::Task<T> task)
+{
+    QEventLoop loop;
+    std::optional<T> result;
+    std::exception_ptr error;
+    bool done = false;
+    drive(std::move(task), &result, &error, &done, &loop);
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+// Everything the queries can see, the creation time of the versions row aside.
+QCoro::Task<QByteArray> contentDigest(platform::SqlDatabase db)
+{
+    static const char *const dumps[] = {
+        "SELECT user_version FROM pragma_user_version",
+        "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name",
+        "SELECT id, version FROM versions ORDER BY id",
+        "SELECT _id, packageName, license FROM package ORDER BY _id",
+        "SELECT _id, packageId, icon FROM icon ORDER BY _id",
+        "SELECT _id, word, packageId, iconid FROM iconidx ORDER BY _id",
+    };
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const char *sql : dumps) {
+        hash.addData(QByteArray(sql) + '\n');
+        const platform::SqlRows rows = co_await platform::SqliteHost::instance().rawQuery(db, QString::fromUtf8(sql));
+        for (const platform::SqlRow &row : rows) {
+            for (const QVariant &value : row.values()) {
+                hash.addData(QByteArray(value.isValid() ? value.typeName() : "null") + ':');
+                hash.addData(value.toString().toUtf8() + '\x1f');
+            }
+            hash.addData("\x1e");
+        }
+    }
+    co_return hash.result().toHex();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+    return file.readAll();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s <work dir> <db.bz2> <dbinfo.txt> <log file>\n", argv[0]);
+        return 2;
+    }
+    const QString workDir = QString::fromLocal8Bit(argv[1]);
+    const QString packedPath = QString::fromLocal8Bit(argv[2]);
+    const QString infoPath = QString::fromLocal8Bit(argv[3]);
+    if (!std::freopen(argv[4], "w", stdout)) {
+        std::fprintf(stderr, "cannot write %s\n", argv[4]);
+        return 1;
+    }
+
+    try {
+        QDir(workDir).removeRecursively();
+        platform::setDatabasesDirectoryOverride(workDir);
+        // A file that is thrown away on a crash needs no syncing to the disk.
+        wait(finished(_openDatabase()));
+        wait(finished(platform::SqliteHost::instance().execute(*_db, QStringLiteral("PRAGMA synchronous = OFF"))));
+        wait(finished(makeIndex()));
+        const QByteArray digest = wait(contentDigest(*_db));
+
+        if (QFileInfo::exists(packedPath) && QFileInfo::exists(infoPath) && readFile(infoPath) == digest)
+            return 0;
+        const QByteArray data = readFile(QDir(workDir).filePath(QStringLiteral("icon.db")));
+        writeFile(packedPath, platform::bzip2Compress(data));
+        writeFile(infoPath, digest);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "building the prebuilt icon database failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
