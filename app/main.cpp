@@ -3,11 +3,13 @@
 #include <QCoro/QCoroTask>
 #include <QJSEngine>
 #include <QLocale>
+#include <QQmlApplicationEngine>
 #include <QQuickStyle>
 
 #include "engine.h"
 #include "model/settings.h"
 #include "model/theme.h"
+#include "network_image_cache.h"
 #include "uncaught.h"
 
 namespace orbelin {
@@ -40,6 +42,8 @@ void main()
         QQuickStyle::setStyle(QStringLiteral("Material"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     engine->setPreferredOrientation(Qt::PortraitOrientation);
+    // Network images (the other apps' icons) keep a disk cache.
+    platform::installNetworkImageCache(engine->qmlEngine());
     platform::startDetached(loadSettingsAndRun(QPointer<platform::Engine>(engine)));
 }
 

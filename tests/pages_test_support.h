@@ -4,6 +4,7 @@
 // application with its drawer opened from the main page's menu button.
 
 #include <QPointer>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include "ui/drawer.h"
@@ -13,6 +14,13 @@ namespace orbelin::test {
 
 class DrawerRun : public UiFixture, public AppRun {
 protected:
+    void SetUp() override
+    {
+        // The image cache goes where Qt keeps tests' files.
+        QStandardPaths::setTestModeEnabled(true);
+        UiFixture::SetUp();
+    }
+
     void TearDown() override
     {
         close();

@@ -14,6 +14,7 @@
 #include "ui/gridview.h"
 #include "ui/result_model.h"
 #include "ui/search_page.h"
+#include "url_launcher.h"
 #include "ui_test_support.h"
 
 using namespace orbelin;
@@ -77,6 +78,22 @@ TEST_F(AppTest, UpdateBarTextWhenAnotherVersionIsOffered)
     QQuickItem *bar = item("updateBar");
     EXPECT_EQ(bar->height(), 30);
     EXPECT_EQ(bar->width(), window->width());
+
+    // A tap prints "download" and opens the offered address.
+    QStringList opened;
+    platform::UrlLauncher::instance().setOpenerForTesting([&](const QUrl &url) {
+        opened << url.toString();
+        return true;
+    });
+    QTest::qWait(100); // the column has placed the bar at its foot
+    testing::internal::CaptureStdout();
+    click(bar);
+    ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }));
+    const std::string out = testing::internal::GetCapturedStdout();
+    platform::UrlLauncher::instance().setOpenerForTesting({});
+    EXPECT_NE(out.find("download\n"), std::string::npos) << out;
+    EXPECT_EQ(opened, QStringList{"https://example.org/get"});
+
     type("ad");
     ASSERT_TRUE(waitFor([&] { return item("updateBar") == nullptr; })) << "the bar goes with the help view";
 }

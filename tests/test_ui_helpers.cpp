@@ -214,6 +214,12 @@ TEST(GridMetrics, ColumnsAndGlyphsByIconSize)
         EXPECT_EQ(m.showButtons, c.buttons);
     }
     EXPECT_NEAR(gridMetrics(800, 70).glyphSize, 43.64, 0.005);
+    // S = 100 at 800: cards of 92 (the square of 100 less the margins); the
+    // glyph of 45 centred in the band from 20 below the top to 5 above the foot.
+    const GridMetrics at100 = gridMetrics(800, 100);
+    EXPECT_DOUBLE_EQ(at100.glyphX, (92 - 45) / 2.0);
+    EXPECT_DOUBLE_EQ(at100.glyphY, 20 + (92 - 20 - 5 - 45) / 2.0);
+    EXPECT_DOUBLE_EQ(gridMetrics(800, 70).glyphY, gridMetrics(800, 70).glyphX) << "no insets: centred";
     EXPECT_NEAR(gridMetrics(800, 140).glyphSize, 53.33, 0.005);
     EXPECT_EQ(gridColumns(0, 70), 1);
     EXPECT_EQ(gridColumns(34, 70), 1);

@@ -82,9 +82,11 @@ protected:
             << std::hex << img.pixel(img.width() * 2 / 3, g.center().y());
         // The glyph of the first result is drawn.
         EXPECT_GT(inked(img, g, background), 60);
-        // Its name beside it too.
+        // Its name beside it too, and its licence in the text colour.
         QQuickItem *name = visibleItems(root(), "memberLabel").first();
         EXPECT_GT(inked(img, sceneRect(name), background), 20);
+        QQuickItem *licence = visibleItems(root(), "licenseBox").first();
+        EXPECT_GT(inked(img, sceneRect(licence).adjusted(2, 2, -2, -2), background), 10);
     }
 };
 
@@ -165,6 +167,13 @@ TEST_F(ScreenshotTest, SnackBarAndSizeChooser)
     EXPECT_TRUE(near(sheet.pixel(b.left() + 20, b.center().y()), 0xFFFFFFFF, 10)) << std::hex << sheet.pixel(b.left() + 20, b.center().y());
     EXPECT_GT(inked(sheet, b, 0xFFFFFFFF), 30);
     EXPECT_LT(qGray(sheet.pixel(sheet.width() / 2, 30)), qGray(0xFF2196F3)) << "the page beneath is dimmed";
+
+    // The open sheet follows a change of theme.
+    appThemeSwitcher().setDark(true);
+    const QImage dark = shoot("grid_size_chooser_dark");
+    EXPECT_TRUE(near(dark.pixel(b.left() + 20, b.center().y()), 0xFF424242, 10)) << std::hex << dark.pixel(b.left() + 20, b.center().y());
+    EXPECT_GT(inked(dark, b, 0xFF424242), 30) << "light labels on the dark sheet";
+    EXPECT_LT(qGray(dark.pixel(dark.width() / 2, 30)), qGray(0xFF212121)) << "the page beneath is dimmed";
 }
 
 } // namespace

@@ -112,9 +112,7 @@ inline QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &name)
 inline void click(QQuickItem *item)
 {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseMove(item->window(), centre.toPoint());
-    QTest::mousePress(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    QTest::mouseRelease(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint(), 30);
+    QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
 // The application as a host runs it: the registered entry point in an

@@ -21,6 +21,8 @@ Popup {
     height: 300
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // The page beneath darkens in both themes.
+    Overlay.modal: Rectangle { color: "#8A000000" }
 
     enter: Transition {
         NumberAnimation { property: "y"; from: sheet.parent.height; to: sheet.parent.height - sheet.height; duration: 200; easing.type: Easing.OutCubic }

@@ -8,6 +8,7 @@ Rectangle {
 
     property string license
 
+    objectName: "licenseBox"
     implicitWidth: label.implicitWidth + 2 * border.width
     implicitHeight: label.implicitHeight + 2 * border.width
     color: "transparent"
@@ -20,5 +21,7 @@ Rectangle {
         anchors.centerIn: parent
         text: box.license
         font.pixelSize: 10
+        // The surrounding text colour: the theme's ordinary text.
+        color: AppTheme.theme.bodyText2Color
     }
 }

@@ -12,7 +12,7 @@ Drawer {
     // The stack the favourites and the settings are pushed onto.
     property StackView stack: null
     readonly property var theme: AppTheme.theme
-    readonly property Item content: contentLoader.item
+    readonly property Item content: contentLoader.item as Item
 
     // Closes the drawer and, at once, pushes the page.
     function openPage(component) {
@@ -29,6 +29,8 @@ Drawer {
 
     objectName: "myDrawer"
     edge: Qt.LeftEdge
+    // No swipe from the edge while another page covers the main page.
+    interactive: !drawer.parent || drawer.parent.StackView.status === StackView.Active
     width: Math.min(304, Math.max(0, (drawer.ApplicationWindow.window ? drawer.ApplicationWindow.window.width : 360) - 56))
     height: drawer.ApplicationWindow.window ? drawer.ApplicationWindow.window.height : 0
     padding: 0

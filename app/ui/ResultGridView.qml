@@ -69,7 +69,7 @@ GridView {
         Rectangle {
             id: card
             anchors.fill: parent
-            anchors.margins: 4
+            anchors.margins: cell.metrics.cardMargin
             radius: 4
             color: grid.theme.cardColor
 
@@ -86,9 +86,8 @@ GridView {
                 size: cell.metrics.glyphSize
                 width: size
                 height: size
-                x: (card.width - width) / 2
-                y: cell.metrics.topInset
-                   + (card.height - cell.metrics.topInset - cell.metrics.bottomInset - height) / 2
+                x: cell.metrics.glyphX
+                y: cell.metrics.glyphY
                 glyph: cell.glyph
                 color: card.Material.foreground
             }

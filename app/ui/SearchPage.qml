@@ -14,6 +14,8 @@ Page {
     property var initialSearch: undefined
     // This page's frame for snack bars.
     property SnackBarHost snackBarHost: SnackBarHost {}
+    // The side drawer: the main page's only.
+    property QtObject drawer: null
     readonly property alias pageState: st
     readonly property var theme: AppTheme.theme
 
@@ -26,7 +28,20 @@ Page {
         packageKey: page.packageKey
         initialSearch: page.initialSearch
     }
-    Component.onCompleted: st.start()
+    Component.onCompleted: {
+        if (st.mode === SearchPageState.Main)
+            drawer = drawerComponent.createObject(page)
+        st.start()
+    }
+
+    Component {
+        id: drawerComponent
+        MyDrawer {
+            stack: page.StackView.view
+            // Shut, and not to be swiped open, while another page lies on top.
+            interactive: page.StackView.status === StackView.Active
+        }
+    }
 
     background: Rectangle { color: page.theme.backgroundColor }
 
@@ -39,10 +54,17 @@ Page {
 
         RowLayout {
             anchors.fill: parent
-            anchors.leftMargin: backButton.visible ? 4 : 16
+            anchors.leftMargin: backButton.visible || menuButton.visible ? 4 : 16
             anchors.rightMargin: 4
             spacing: 8
 
+            IconButton {
+                id: menuButton
+                objectName: "menuButton"
+                visible: page.drawer !== null
+                glyphKey: "Icons.menu"
+                onClicked: page.drawer.open()
+            }
             IconButton {
                 id: backButton
                 objectName: "backButton"

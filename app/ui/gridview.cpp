@@ -40,6 +40,9 @@ GridMetrics gridMetrics(double width, int iconSize)
         break;
     }
     m.glyphSize = m.glyphFactor * m.cellSide;
+    const double card = m.cellSide - 2 * m.cardMargin;
+    m.glyphX = (card - m.glyphSize) / 2;
+    m.glyphY = m.topInset + (card - m.topInset - m.bottomInset - m.glyphSize) / 2;
     return m;
 }
 

@@ -22,6 +22,12 @@ class ORBELIN_EXPORT GridMetrics {
     Q_PROPERTY(double glyphSize MEMBER glyphSize CONSTANT)
     Q_PROPERTY(double topInset MEMBER topInset CONSTANT)
     Q_PROPERTY(double bottomInset MEMBER bottomInset CONSTANT)
+    // Each cell is a card inside its square, this far from the square's edges.
+    Q_PROPERTY(double cardMargin MEMBER cardMargin CONSTANT)
+    // The glyph's top left corner in its card: centred across the card and
+    // within the band between the insets.
+    Q_PROPERTY(double glyphX MEMBER glyphX CONSTANT)
+    Q_PROPERTY(double glyphY MEMBER glyphY CONSTANT)
     Q_PROPERTY(bool showLabels MEMBER showLabels CONSTANT)
     Q_PROPERTY(bool showButtons MEMBER showButtons CONSTANT)
 
@@ -33,6 +39,9 @@ public:
     double glyphSize = 0;
     double topInset = 0;
     double bottomInset = 0;
+    double cardMargin = 4;
+    double glyphX = 0;
+    double glyphY = 0;
     bool showLabels = false;
     bool showButtons = false;
 

@@ -88,11 +88,6 @@ bool SearchPageState::showsHelp() const
     return m_searchText.isEmpty() && mode() != Mode::Package;
 }
 
-QString SearchPageState::toggleGlyphKey() const
-{
-    return m_isListView ? QStringLiteral("Icons.format_list_bulleted") : QStringLiteral("Icons.view_module");
-}
-
 void SearchPageState::start()
 {
     if (m_started)
@@ -116,8 +111,7 @@ void SearchPageState::start()
     // Disconnected with this object when the page closes.
     connect(&gridIconSizeChanged(), &SimpleNotifier::notified, this, &SearchPageState::onGridIconSizeChanged);
 
-    m_isListView = Settings::isListView();
-    m_gridIconSize = Settings::gridViewIconSize();
+    m_mode.load();
     emit changed();
 
     if (mode() == Mode::Query) {
@@ -202,16 +196,13 @@ void SearchPageState::onClear()
 
 void SearchPageState::onTogglePressed()
 {
-    m_isListView = !m_isListView;
-    Settings::setIsListView(m_isListView);
-    if (!m_isListView)
-        m_gridIconSize = Settings::gridViewIconSize();
+    m_mode.toggle();
     emit changed();
 }
 
 void SearchPageState::onToggleLongPressed(QQuickItem *context)
 {
-    if (m_isListView)
+    if (m_mode.isListView())
         return;
     printLine("onLongPress: grid");
     selectGridSize(context);
@@ -225,10 +216,8 @@ void SearchPageState::onUserScroll()
 
 void SearchPageState::onGridIconSizeChanged()
 {
-    if (m_isListView)
-        return;
-    m_gridIconSize = Settings::gridViewIconSize();
-    emit changed();
+    if (m_mode.takeNewGridIconSize())
+        emit changed();
 }
 
 GridSizeChooser::GridSizeChooser(QObject *parent)

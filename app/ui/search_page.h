@@ -7,7 +7,6 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "model/searchresult.h"
 #include "orbelin_export.h"
 #include "ui/result_model.h"
+#include "ui/result_view_mode.h"
 
 class QQuickItem;
 
@@ -69,10 +69,10 @@ public:
     QString fieldText() const { return m_fieldText; }
     SearchResultModel *results() const { return m_results; }
     const QList<SearchResult> &allResults() const { return m_allResults; }
-    bool isListView() const { return m_isListView; }
+    bool isListView() const { return m_mode.isListView(); }
     bool showsHelp() const;
-    QString toggleGlyphKey() const;
-    int gridIconSize() const { return m_gridIconSize; }
+    QString toggleGlyphKey() const { return m_mode.toggleGlyphKey(); }
+    int gridIconSize() const { return m_mode.gridIconSize(); }
 
     // What happens when the page's state is created: by mode, loads the
     // set, or installs the database (and on a desktop checks for an
@@ -116,8 +116,7 @@ private:
     QString m_searchText;
     SearchResultModel *m_results;
     QString m_fieldText; // the text controller
-    bool m_isListView = true;
-    int m_gridIconSize = 70;
+    ResultViewMode m_mode;
 };
 
 // The grid-size chooser sheet's model: the options with the current one

@@ -1,11 +1,189 @@
 #include "settings_page.h"
 
+#include <QPointer>
+#include <stdexcept>
+
+#include "app_version.h"
+#include "db.h"
+#include "generated/version.h"
+#include "main.h"
+#include "os_info.h"
+#include "ui/bottomsheet.h"
+#include "ui/select_row.h"
+#include "uncaught.h"
+#include "util/networkutil.h"
+
 namespace orbelin {
 
 SimpleNotifier &gridIconSizeChanged()
 {
     static SimpleNotifier *notifier = new SimpleNotifier; // never released
     return *notifier;
+}
+
+namespace {
+// Opens a link from the server's answer, if it is a web link.
+void openStoreLink(const QString &url)
+{
+    if (isWebUrl(url))
+        platform::startDetached(launchUrl(url));
+}
+} // namespace
+
+SettingsPageState::SettingsPageState(QObject *parent)
+    : QObject(parent)
+{
+}
+
+bool SettingsPageState::darkModeInitValue() const
+{
+    return appThemeSwitcher().brightness() != platform::Brightness::Light;
+}
+
+int SettingsPageState::maxSearchResultsInitValue() const
+{
+    return Settings::maxSearchResults();
+}
+
+QVariantList SettingsPageState::maxSearchResultsOptions()
+{
+    return SelectRowState::optionsOf({50, 100, 200, 500});
+}
+
+int SettingsPageState::gridIconSizeInitValue() const
+{
+    return Settings::gridViewIconSize();
+}
+
+QVariantList SettingsPageState::gridIconSizeOptions()
+{
+    return SelectRowState::optionsOf(Settings::gridIconSizeOptions());
+}
+
+QString SettingsPageState::versionText() const
+{
+    return m_appVersion + QStringLiteral(" (") + m_appBuild + QLatin1Char(')');
+}
+
+QString SettingsPageState::mailAddress()
+{
+    return QStringLiteral(ORBELIN_MAIL_ADDRESS);
+}
+
+QString SettingsPageState::feedbackMailLink() const
+{
+    return QStringLiteral("mailto:") + mailAddress() + QStringLiteral("?subject=Orbelin%20") + m_appVersion
+        + QStringLiteral("%20") + platform::operatingSystemName();
+}
+
+QVariantList SettingsPageState::appsList() const
+{
+    QVariantList rows;
+    for (const OtherApp &app : m_apps)
+        rows.append(appRowValues(app));
+    return rows;
+}
+
+void SettingsPageState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    loadApps();
+    platform::startDetached(loadVersionThenApps());
+}
+
+void SettingsPageState::loadApps()
+{
+    m_apps = decodeStoredOtherApps(Settings::otherApps());
+    emit changed();
+}
+
+QCoro::Task<void> SettingsPageState::loadVersionThenApps()
+{
+    QPointer<SettingsPageState> self(this);
+    co_await readSystemVersion();
+    if (self)
+        platform::startDetached(loadAppsFromServer());
+}
+
+QCoro::Task<void> SettingsPageState::readSystemVersion()
+{
+    QPointer<SettingsPageState> self(this);
+    // Desktops take the app's own constants, at once.
+    if (platform::isDesktop()) {
+        m_appVersion = qnVersion();
+        m_appBuild = qnBuild();
+    } else {
+        const platform::ApplicationVersion info = co_await platform::applicationVersion();
+        if (!self)
+            co_return;
+        m_appVersion = info.version;
+        m_appBuild = info.buildNumber;
+    }
+    emit changed();
+}
+
+QCoro::Task<void> SettingsPageState::loadAppsFromServer()
+{
+    QPointer<SettingsPageState> self(this);
+    const nlohmann::ordered_json answer = co_await httpGetJson(otherAppsUrl(m_appVersion));
+    if (!answer.is_array())
+        throw std::runtime_error("the other-apps answer is not a list");
+    Settings::setOtherApps(QString::fromStdString(answer.dump()));
+    if (!self)
+        co_return;
+    m_apps = otherAppsOf(answer);
+    emit changed();
+}
+
+void SettingsPageState::onDarkModeChanged(bool on)
+{
+    appThemeSwitcher().setBrightness(on ? platform::Brightness::Dark : platform::Brightness::Light);
+}
+
+void SettingsPageState::onMaxSearchResultsChanged(int value)
+{
+    Settings::setMaxSearchResults(value);
+}
+
+void SettingsPageState::onGridIconSizeChanged(int value)
+{
+    Settings::setGridViewIconSize(value);
+    gridIconSizeChanged().notify();
+}
+
+void SettingsPageState::onAvailablePlatformsTapped()
+{
+    platform::startDetached(launchUrl(QStringLiteral(ORBELIN_HOME_PAGE)));
+}
+
+void SettingsPageState::onDeveloperTapped()
+{
+    platform::startDetached(launchUrl(feedbackMailLink()));
+}
+
+void SettingsPageState::onReindexTapped()
+{
+    platform::startDetached(generateIndex());
+}
+
+void SettingsPageState::onAppRowTapped(int index)
+{
+    if (index >= 0 && index < m_apps.size())
+        openStoreLink(rowTapUrl(m_apps[index]));
+}
+
+void SettingsPageState::onAndroidMarkTapped(int index)
+{
+    if (index >= 0 && index < m_apps.size())
+        openStoreLink(m_apps[index].androidUrl);
+}
+
+void SettingsPageState::onAppleMarkTapped(int index)
+{
+    if (index >= 0 && index < m_apps.size())
+        openStoreLink(m_apps[index].iosUrl);
 }
 
 } // namespace orbelin

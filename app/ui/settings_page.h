@@ -1,11 +1,18 @@
 #pragma once
 
-// The notice that a new grid icon size was stored; the pages that show a
-// grid listen to it while they are open.
+// The settings page's state, and the notice that a new grid icon size was
+// stored, which the pages that show a grid listen to while they are open.
 
+#include <QColor>
+#include <QCoro/QCoroTask>
 #include <QObject>
+#include <QQmlParserStatus>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
+#include "model/settings.h"
 #include "orbelin_export.h"
+#include "ui/other_apps.h"
 
 namespace orbelin {
 
@@ -26,5 +33,95 @@ signals:
 // The one notifier, fired after a new grid icon size has been stored.
 // Made on first use, kept for the life of the process.
 ORBELIN_EXPORT SimpleNotifier &gridIconSizeChanged();
+
+// The settings page's state: the values its rows start from, the other apps
+// it lists, the version it shows, and what each row does.
+class ORBELIN_EXPORT SettingsPageState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    // The rows' first values and options.
+    Q_PROPERTY(bool darkModeInitValue READ darkModeInitValue CONSTANT)
+    Q_PROPERTY(int maxSearchResultsInitValue READ maxSearchResultsInitValue CONSTANT)
+    Q_PROPERTY(QVariantList maxSearchResultsOptions READ maxSearchResultsOptions CONSTANT)
+    Q_PROPERTY(int gridIconSizeInitValue READ gridIconSizeInitValue CONSTANT)
+    Q_PROPERTY(QVariantList gridIconSizeOptions READ gridIconSizeOptions CONSTANT)
+    // The information rows.
+    Q_PROPERTY(QString appVersion READ appVersion NOTIFY changed)
+    Q_PROPERTY(QString appBuild READ appBuild NOTIFY changed)
+    Q_PROPERTY(QString versionText READ versionText NOTIFY changed)
+    Q_PROPERTY(QString mailAddress READ mailAddress CONSTANT)
+    Q_PROPERTY(bool showsReindexRow READ showsReindexRow CONSTANT)
+    // The other apps: one entry per row, as appRowValues gives it.
+    Q_PROPERTY(QVariantList apps READ appsList NOTIFY changed)
+    Q_PROPERTY(QColor appRowBackground READ appRowBackground CONSTANT)
+    Q_PROPERTY(QColor kestrixColor READ kestrixColor CONSTANT)
+    Q_PROPERTY(bool footerShowsAndroid READ footerShowsAndroid CONSTANT)
+
+public:
+    explicit SettingsPageState(QObject *parent = nullptr);
+
+    bool darkModeInitValue() const;
+    int maxSearchResultsInitValue() const;
+    static QVariantList maxSearchResultsOptions();
+    int gridIconSizeInitValue() const;
+    static QVariantList gridIconSizeOptions();
+
+    const QList<OtherApp> &apps() const { return m_apps; }
+    QString appVersion() const { return m_appVersion; }
+    QString appBuild() const { return m_appBuild; }
+    // "<version> (<build>)"
+    QString versionText() const;
+    static QString mailAddress();
+    // The feedback mail: to the developer, the subject naming the product,
+    // its version and the system.
+    QString feedbackMailLink() const;
+    static bool showsReindexRow() { return Settings::isDebugMode; }
+    QVariantList appsList() const;
+    static QColor appRowBackground() { return QColor::fromRgba(orbelin::appRowBackground); }
+    static QColor kestrixColor() { return QColor::fromRgba(orbelin::kestrixColor); }
+    static bool footerShowsAndroid() { return orbelin::footerShowsAndroid(); }
+    Q_INVOKABLE QColor storeMarkColor(bool madeWithKestrix, bool isDark) const
+    {
+        return orbelin::storeMarkColor(madeWithKestrix, isDark);
+    }
+
+    void classBegin() override {}
+    void componentComplete() override { start(); }
+    // The stored apps at once; then the version, and once it is known, a
+    // fresh list from the server. Nothing here is waited for.
+    void start();
+
+    // Sets the apps from the stored text (or the built-in list).
+    void loadApps();
+    QCoro::Task<void> readSystemVersion();
+    // Asks the server for the list for this system and version, stores the
+    // answer whether or not the page is still open, and shows it if it is.
+    // An answer that is no list is neither stored nor shown.
+    QCoro::Task<void> loadAppsFromServer();
+
+    // The rows' callbacks.
+    Q_INVOKABLE void onDarkModeChanged(bool on);
+    Q_INVOKABLE void onMaxSearchResultsChanged(int value);
+    Q_INVOKABLE void onGridIconSizeChanged(int value);
+    Q_INVOKABLE void onAvailablePlatformsTapped();
+    Q_INVOKABLE void onDeveloperTapped();
+    Q_INVOKABLE void onReindexTapped();
+    // Taps on an app's row and on its store marks. Only web links open.
+    Q_INVOKABLE void onAppRowTapped(int index);
+    Q_INVOKABLE void onAndroidMarkTapped(int index);
+    Q_INVOKABLE void onAppleMarkTapped(int index);
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<void> loadVersionThenApps();
+
+    QList<OtherApp> m_apps;
+    QString m_appVersion;
+    QString m_appBuild;
+    bool m_started = false;
+};
 
 } // namespace orbelin

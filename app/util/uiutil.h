@@ -94,10 +94,7 @@ public:
     Q_INVOKABLE void copyToClipboard(QQuickItem *context, const QString &setKey, const QString &member,
                                      const QString &license) const;
     Q_INVOKABLE QColor favoriteColor(bool isFavorite, bool isDark) const { return favoriteIconColor(isFavorite, isDark); }
-    // The theme's dim text colour at an alpha of the screen's own. (Calling
-    // a method of the theme value itself from QML is costly: QML writes the
-    // value back to its property after each call, which notifies every
-    // binding that reads the theme.)
+    // The theme's dim text colour at an alpha of the screen's own.
     Q_INVOKABLE QColor dimColor(bool isDark, int alpha) const;
     Q_INVOKABLE QColor licenseColor(const QString &license) const { return licenseBorderColor(license); }
     Q_INVOKABLE QString prettyFileSize(double bytes) const { return orbelin::prettyFileSize(qint64(bytes)); }

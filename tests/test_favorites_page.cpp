@@ -1,0 +1,193 @@
+// The favourites page: the favourites as they stood when it opened, in the
+// list or the grid, with its own toggle and grid-size chooser.
+
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QStyleHints>
+#include <gtest/gtest.h>
+
+#include "model/favorites.h"
+#include "model/settings.h"
+#include "pages_test_support.h"
+#include "ui/favorites_page.h"
+#include "ui/settings_page.h"
+
+using namespace orbelin;
+using namespace orbelin::test;
+
+namespace {
+
+// Favourites as an earlier run left them.
+void storeFavorites(const QString &joined)
+{
+    Settings::sharedPref()->setString(QStringLiteral("favorites"), joined);
+    Favorites::instance().load();
+}
+
+class FavoritesPageTest : public UiFixture {};
+
+TEST_F(FavoritesPageTest, OneResultPerUsableKeyInTheListsOrder)
+{
+    struct Case {
+        QStringList keys;
+        QList<SearchResult> results;
+    };
+    const QList<Case> cases{
+        {{""}, {}},
+        {{"", "Icons.add"}, {{"Icons", "add", "BSD"}}},
+        {{"MdiIcons.heart", "Icons.add"}, {{"MdiIcons", "heart", "MIT"}, {"Icons", "add", "BSD"}}},
+        {{"Icons.add", "Icons.add"}, {{"Icons", "add", "BSD"}, {"Icons", "add", "BSD"}}},
+        // Not looked up in the catalogue: a member it lacks still shows.
+        {{"Icons.noSuchIcon"}, {{"Icons", "noSuchIcon", "BSD"}}},
+        // No set to take a licence from: skipped, the rest shown.
+        {{"NoSuchSet.x", "nodot", "Icons.add"}, {{"Icons", "add", "BSD"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys.join(",").toStdString());
+        EXPECT_EQ(favoriteResults(c.keys), c.results);
+    }
+}
+
+TEST_F(FavoritesPageTest, ShowsTheFavouritesAsTheyStoodAtOpening)
+{
+    storeFavorites(",MdiIcons.heart,Icons.add");
+    FavoritesPageState page;
+    page.componentComplete();
+    const QList<SearchResult> opened{{"MdiIcons", "heart", "MIT"}, {"Icons", "add", "BSD"}};
+    EXPECT_EQ(page.results()->results(), opened);
+
+    Favorites::instance().remove("MdiIcons.heart");
+    Favorites::instance().add("Icons.home");
+    EXPECT_EQ(page.results()->results(), opened) << "changes while open leave the page as it was";
+
+    FavoritesPageState reopened;
+    reopened.componentComplete();
+    EXPECT_EQ(reopened.results()->results(), (QList<SearchResult>{{"Icons", "add", "BSD"}, {"Icons", "home", "BSD"}}));
+}
+
+TEST_F(FavoritesPageTest, ToggleStoresTheModeAndTheGridFollowsNewSizes)
+{
+    storeBool("isListView", true);
+    FavoritesPageState page;
+    page.componentComplete();
+    EXPECT_TRUE(page.isListView());
+    EXPECT_EQ(page.toggleGlyphKey(), "Icons.format_list_bulleted");
+    QSignalSpy redraws(&page, &FavoritesPageState::changed);
+
+    // A list ignores a new size.
+    Settings::setGridViewIconSize(140);
+    gridIconSizeChanged().notify();
+    EXPECT_EQ(redraws.size(), 0);
+
+    page.onTogglePressed();
+    EXPECT_FALSE(page.isListView());
+    EXPECT_FALSE(Settings::isListView());
+    EXPECT_EQ(page.toggleGlyphKey(), "Icons.view_module");
+    EXPECT_EQ(page.gridIconSize(), 140);
+
+    Settings::setGridViewIconSize(50);
+    redraws.clear();
+    gridIconSizeChanged().notify();
+    EXPECT_EQ(redraws.size(), 1);
+    EXPECT_EQ(page.gridIconSize(), 50);
+}
+
+TEST_F(FavoritesPageTest, AClosedPageHearsNoMoreNotices)
+{
+    storeBool("isListView", false);
+    auto page = std::make_unique<FavoritesPageState>();
+    page->componentComplete();
+    page.reset();
+    Settings::setGridViewIconSize(100);
+    gridIconSizeChanged().notify(); // would reach a dead page
+}
+
+class FavoritesPageAppTest : public DrawerRun {};
+
+TEST_F(FavoritesPageAppTest, ListThenGridWithTheChooser)
+{
+    storeFavorites(",MdiIcons.heart,Icons.add,Icons.add");
+    launch(800, 700);
+    QQuickItem *page = openFromDrawer("favoritesButton");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(findItem(page, "titleLabel")->property("text").toString(), "Favorites");
+    EXPECT_TRUE(findItem(page, "backButton")->isVisible());
+    EXPECT_EQ(findItem(page, "searchField"), nullptr) << "no search field";
+    QQuickItem *list = findItem(page, "resultList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->property("count").toInt(), 3);
+    QList<QQuickItem *> names = visibleItems(list, "memberLabel");
+    ASSERT_EQ(names.size(), 3);
+    EXPECT_EQ(names[0]->property("text").toString(), "heart");
+    EXPECT_EQ(names[1]->property("text").toString(), "add");
+
+    // Un-favouriting here leaves the entry, its heart faint.
+    click(visibleItems(list, "favoriteButton").first());
+    EXPECT_FALSE(Favorites::instance().isFavorite("MdiIcons.heart"));
+    QTest::qWait(50);
+    EXPECT_EQ(list->property("count").toInt(), 3);
+
+    // A long press in list mode does nothing.
+    QQuickItem *toggle = findItem(page, "viewToggle");
+    auto longPress = [&] {
+        const QPoint at = toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint();
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 200);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+    };
+    testing::internal::CaptureStdout();
+    longPress();
+    QTest::qWait(100);
+    EXPECT_EQ(item("gridSizeSheet"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "and writes nothing";
+
+    click(toggle);
+    ASSERT_TRUE(waitFor([&] { return findItem(page, "resultGrid") != nullptr; }));
+    EXPECT_FALSE(Settings::isListView());
+    QQuickItem *grid = findItem(page, "resultGrid");
+    EXPECT_NEAR(grid->property("cellWidth").toDouble(), 800.0 / 11, 1e-6);
+
+    // In grid mode it opens the chooser; a size redraws this grid at once.
+    longPress();
+    ASSERT_TRUE(waitFor([&] { return item("sizeButton140") != nullptr; }));
+    QTest::qWait(300);
+    click(item("sizeButton140"));
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem *g = findItem(page, "resultGrid");
+        return g && std::abs(g->property("cellWidth").toDouble() - 800.0 / 6) < 1e-6;
+    }));
+    ASSERT_TRUE(waitFor([&] { return item("sizeButton140") == nullptr; })) << "the sheet closes";
+
+    // The main page keeps its own list mode; a set's page starts in the grid.
+    goBack();
+    EXPECT_TRUE(state()->isListView());
+    openDrawer();
+    ASSERT_TRUE(waitFor([&] { return item("packageButton_Icons") != nullptr; }));
+    click(item("packageButton_Icons"));
+    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
+    auto *setState = qvariant_cast<SearchPageState *>(currentPage()->property("pageState"));
+    EXPECT_FALSE(setState->isListView());
+}
+
+TEST_F(FavoritesPageAppTest, ReopeningShowsTheFavouritesAsTheyAreNow)
+{
+    storeFavorites(",Icons.add,Icons.home");
+    launch(800, 700);
+    QQuickItem *page = openFromDrawer("favoritesButton");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(findItem(page, "resultList")->property("count").toInt(), 2);
+    Favorites::instance().remove("Icons.add");
+    goBack();
+    page = openFromDrawer("favoritesButton");
+    ASSERT_NE(page, nullptr);
+    QQuickItem *list = findItem(page, "resultList");
+    EXPECT_EQ(list->property("count").toInt(), 1);
+
+    // With none left the body is empty, without a message.
+    Favorites::instance().remove("Icons.home");
+    goBack();
+    page = openFromDrawer("favoritesButton");
+    EXPECT_EQ(findItem(page, "resultList")->property("count").toInt(), 0);
+}
+
+} // namespace

@@ -1,0 +1,390 @@
+// The settings page: the rows and what they change, the information rows
+// and their links, and the other apps, stored and fetched from a server of
+// the test's own.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QQmlApplicationEngine>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include "main.h"
+#include "model/settings.h"
+#include "network_image_cache.h"
+#include "os_info.h"
+#include "pages_test_support.h"
+#include "ui/other_apps.h"
+#include "ui/select_row.h"
+#include "ui/settings_page.h"
+#include "url_launcher.h"
+
+using namespace orbelin;
+using namespace orbelin::test;
+using platform::OperatingSystem;
+
+namespace {
+
+QByteArray appsPath(const char *letter, const char *version)
+{
+    return QByteArray("/otherapps/info.php?app=obn&o=") + letter + "&v=" + version;
+}
+
+QByteArray json(const QByteArray &body, int status = 200)
+{
+    return HttpTestServer::response(status, "application/json", body);
+}
+
+// The pages' common set-up: the other apps asked of the test's server, and
+// every URL the app opens recorded instead of opened.
+class SettingsFixture {
+protected:
+    void setUpLinks(HttpTestServer &server)
+    {
+        setOtherAppsOriginForTesting(server.url(""));
+        platform::UrlLauncher::instance().setOpenerForTesting([this](const QUrl &url) {
+            opened.append(url.toString(QUrl::FullyEncoded));
+            return true;
+        });
+    }
+    void tearDownLinks()
+    {
+        setOtherAppsOriginForTesting({});
+        platform::UrlLauncher::instance().setOpenerForTesting({});
+    }
+
+    // The requests for the other apps the server has had.
+    static int appRequests(const HttpTestServer &server)
+    {
+        int n = 0;
+        for (const QByteArray &head : server.requests())
+            n += head.contains("/otherapps/info.php");
+        return n;
+    }
+
+    QStringList opened;
+};
+
+class SettingsPageTest : public UiFixture, public SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        UiFixture::SetUp();
+        setUpLinks(server);
+    }
+    void TearDown() override
+    {
+        tearDownLinks();
+        UiFixture::TearDown();
+    }
+
+    static QStringList titles(const SettingsPageState &st)
+    {
+        QStringList out;
+        for (const OtherApp &app : st.apps())
+            out.append(app.title);
+        return out;
+    }
+
+    // Waits until the page's request has been answered and handled.
+    void settle(int requests)
+    {
+        ASSERT_TRUE(waitFor([&] { return appRequests(server) >= requests; }));
+        QTest::qWait(100);
+    }
+};
+
+TEST_F(SettingsPageTest, StoredListAtOnceThenTheFreshOneKeptForNextTime)
+{
+    server.route(appsPath("m", "1.1.0"), json(R"([{"title":"A","desc":"a"},{"title":"B"}])"));
+    {
+        SettingsPageState st;
+        st.componentComplete();
+        // Before anything is waited for: the built-in entry and the version.
+        EXPECT_EQ(titles(st), QStringList{ORBELIN_OTHER_APP_TITLE});
+        EXPECT_EQ(st.versionText(), "1.1.0 (3)");
+        ASSERT_TRUE(waitFor([&] { return st.apps().size() == 2; }));
+        EXPECT_EQ(titles(st), (QStringList{"A", "B"}));
+        EXPECT_EQ(Settings::otherApps(), R"([{"title":"A","desc":"a"},{"title":"B"}])");
+        EXPECT_EQ(appRequests(server), 1);
+    }
+    // The next opening shows the stored answer before its own request ends,
+    // and a failed request leaves it so.
+    server.route(appsPath("m", "1.1.0"), json("{}", 500));
+    SettingsPageState again;
+    again.componentComplete();
+    EXPECT_EQ(titles(again), (QStringList{"A", "B"}));
+    settle(2);
+    EXPECT_EQ(titles(again), (QStringList{"A", "B"}));
+    EXPECT_EQ(Settings::otherApps(), R"([{"title":"A","desc":"a"},{"title":"B"}])");
+}
+
+TEST_F(SettingsPageTest, AnAnswerAfterThePageClosedIsStoredAllTheSame)
+{
+    server.route(appsPath("m", "1.1.0"), json(R"([{"title":"Late"}])"));
+    auto st = std::make_unique<SettingsPageState>();
+    st->componentComplete();
+    st.reset();
+    ASSERT_TRUE(waitFor([&] { return Settings::otherApps() == R"([{"title":"Late"}])"; }));
+}
+
+TEST_F(SettingsPageTest, AnswersOfOtherShapes)
+{
+    struct Case {
+        QByteArray response;
+        bool stored;
+        QStringList shown;
+    };
+    const QString before = Settings::otherApps();
+    const QList<Case> cases{
+        {json(R"({"title":"not a list"})"), false, {ORBELIN_OTHER_APP_TITLE}},
+        {json("42"), false, {ORBELIN_OTHER_APP_TITLE}},
+        {json("not json"), false, {ORBELIN_OTHER_APP_TITLE}},
+        {json("[]", 404), false, {ORBELIN_OTHER_APP_TITLE}},
+        {json(R"([1,{"title":5},"x",{"title":"C"}])"), true, {"", "C"}},
+    };
+    int requests = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.response.toStdString());
+        Settings::setOtherApps(before);
+        server.route(appsPath("m", "1.1.0"), c.response);
+        SettingsPageState st;
+        st.componentComplete();
+        settle(++requests);
+        EXPECT_EQ(titles(st), c.shown);
+        if (c.stored)
+            EXPECT_EQ(Settings::otherApps(), R"([1,{"title":5},"x",{"title":"C"}])") << "kept as it came";
+        else
+            EXPECT_EQ(Settings::otherApps(), before);
+    }
+}
+
+TEST_F(SettingsPageTest, OtherSystemsShowTheirVersionWhenTheSystemAnswers)
+{
+    platform::setOperatingSystemOverride(OperatingSystem::Android);
+    QCoreApplication::setApplicationVersion("2.0.0");
+    qApp->setProperty("buildNumber", "7");
+    server.route(appsPath("a", "2.0.0"), json(R"([{"title":"Droid"}])"));
+    SettingsPageState st;
+    st.componentComplete();
+    EXPECT_EQ(st.versionText(), " ()") << "empty until the system's answer";
+    ASSERT_TRUE(waitFor([&] { return st.versionText() == "2.0.0 (7)"; }));
+    ASSERT_TRUE(waitFor([&] { return titles(st) == QStringList{"Droid"}; }));
+
+    // Without the system's version the request is never made.
+    platform::setOperatingSystemOverride(OperatingSystem::IOS);
+    QCoreApplication::setApplicationVersion(QString());
+    SettingsPageState ios;
+    ios.componentComplete();
+    QTest::qWait(200);
+    EXPECT_EQ(ios.versionText(), " ()");
+    EXPECT_EQ(appRequests(server), 1);
+}
+
+TEST_F(SettingsPageTest, InformationRowsOpenTheHomePageAndTheFeedbackMail)
+{
+    SettingsPageState st;
+    st.componentComplete();
+    EXPECT_EQ(st.mailAddress(), ORBELIN_MAIL_ADDRESS);
+    EXPECT_FALSE(st.showsReindexRow());
+    st.onAvailablePlatformsTapped();
+    st.onDeveloperTapped();
+    ASSERT_TRUE(waitFor([&] { return opened.size() == 2; }));
+    EXPECT_EQ(opened[0], ORBELIN_HOME_PAGE);
+    EXPECT_EQ(opened[1], QStringLiteral("mailto:" ORBELIN_MAIL_ADDRESS "?subject=Orbelin%201.1.0%20")
+                             + platform::operatingSystemName());
+    platform::setOperatingSystemOverride(OperatingSystem::MacOS);
+    EXPECT_TRUE(st.feedbackMailLink().endsWith("?subject=Orbelin%201.1.0%20macos"));
+}
+
+TEST_F(SettingsPageTest, AppTapsOpenOnlyTheStoreOfTheSystemAndOnlyWebLinks)
+{
+    Settings::setOtherApps(R"([{"title":"A","ios_url":"https://s.example/ios","android_url":"https://s.example/android"},
+                              {"title":"M","ios_url":"mailto:x@y.example","android_url":"file:///etc/passwd"}])");
+    struct Case {
+        OperatingSystem os;
+        QStringList rowTaps;
+    };
+    for (const Case &c : {Case{OperatingSystem::Linux, {}}, Case{OperatingSystem::IOS, {"https://s.example/ios"}},
+                          Case{OperatingSystem::Android, {"https://s.example/android"}}}) {
+        platform::setOperatingSystemOverride(c.os);
+        SCOPED_TRACE(platform::operatingSystemName().toStdString());
+        SettingsPageState st;
+        st.loadApps();
+        opened.clear();
+        st.onAppRowTapped(0);
+        st.onAppRowTapped(1);
+        st.onAppRowTapped(7);
+        QTest::qWait(50);
+        EXPECT_EQ(opened, c.rowTaps);
+    }
+    platform::setOperatingSystemOverride(std::nullopt);
+    SettingsPageState st;
+    st.loadApps();
+    opened.clear();
+    st.onAndroidMarkTapped(0);
+    st.onAppleMarkTapped(0);
+    st.onAndroidMarkTapped(1);
+    st.onAppleMarkTapped(1);
+    QTest::qWait(50);
+    EXPECT_EQ(opened, (QStringList{"https://s.example/android", "https://s.example/ios"}));
+}
+
+TEST_F(SettingsPageTest, RowsStoreTheirChoicesAtOnce)
+{
+    SettingsPageState st;
+    EXPECT_FALSE(st.darkModeInitValue());
+    EXPECT_EQ(st.maxSearchResultsInitValue(), 100);
+    EXPECT_EQ(st.gridIconSizeInitValue(), 70);
+    EXPECT_EQ(st.maxSearchResultsOptions(), SelectRowState::optionsOf({50, 100, 200, 500}));
+    EXPECT_EQ(st.gridIconSizeOptions(), SelectRowState::optionsOf({50, 70, 100, 140, 200}));
+
+    st.onDarkModeChanged(true);
+    EXPECT_TRUE(appThemeSwitcher().isDark()) << "the theme changes at once";
+    EXPECT_TRUE(SettingsPageState().darkModeInitValue()) << "a new page starts from the theme showing";
+    st.onDarkModeChanged(false);
+    EXPECT_FALSE(appThemeSwitcher().isDark());
+
+    st.onMaxSearchResultsChanged(200);
+    EXPECT_EQ(Settings::maxSearchResults(), 200);
+
+    QList<int> heard;
+    QObject::connect(&gridIconSizeChanged(), &SimpleNotifier::notified, &st,
+                     [&] { heard.append(Settings::gridViewIconSize()); });
+    st.onGridIconSizeChanged(140);
+    EXPECT_EQ(heard, QList<int>{140}) << "stored first, then told";
+}
+
+class SettingsPageAppTest : public DrawerRun, public SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        DrawerRun::SetUp();
+        setUpLinks(server);
+    }
+    void TearDown() override
+    {
+        tearDownLinks();
+        DrawerRun::TearDown();
+    }
+};
+
+TEST_F(SettingsPageAppTest, RowsInTheirOrderAndTheirTaps)
+{
+    launch(1000, 800);
+    QQuickItem *page = openFromDrawer("settingsButton");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(findItem(page, "titleLabel")->property("text").toString(), "Settings");
+
+    // The visible rows of the column, top to bottom.
+    QStringList order;
+    for (QQuickItem *child : findItem(page, "settingsColumn")->childItems())
+        if (child->isVisible() && !child->objectName().isEmpty())
+            order.append(child->objectName());
+    EXPECT_EQ(order, (QStringList{"darkModeRow", "maxSearchResultsRow", "gridIconSizeRow", "informationHeader",
+                                  "platformsRow", "versionRow", "developerRow", "otherAppsHeader",
+                                  "kestrixAppsFooter"}));
+    EXPECT_EQ(findItem(page, "informationHeader")->property("text").toString(), "Orbelin Information");
+    EXPECT_EQ(findItem(page, "otherAppsHeader")->property("text").toString(), "Other Apps by Quenterra");
+    EXPECT_EQ(findItem(page, "reindexRow"), nullptr);
+    EXPECT_EQ(visibleItems(page, "appRow").size(), 1) << "the built-in entry";
+
+    QQuickItem *version = findItem(page, "versionRow");
+    EXPECT_EQ(findItem(version, "subPageRowValue")->property("text").toString(), "1.1.0 (3)");
+    EXPECT_FALSE(findItem(version, "chevron")->isVisible());
+    EXPECT_TRUE(findItem(findItem(page, "platformsRow"), "chevron")->isVisible());
+    EXPECT_EQ(findItem(findItem(page, "platformsRow"), "subPageRowValue")->property("text").toString(),
+              "Mac / iOS / Android");
+    EXPECT_TRUE(findItem(findItem(page, "developerRow"), "chevron")->isVisible());
+    click(version);
+    click(findItem(page, "platformsRow"));
+    ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(opened, QStringList{ORBELIN_HOME_PAGE}) << "the version row opens nothing";
+
+    // Dark Mode starts from the theme showing and restyles at once.
+    QQuickItem *darkMode = findItem(page, "darkModeRow");
+    EXPECT_FALSE(findItem(darkMode, "switch")->property("checked").toBool());
+    click(findItem(darkMode, "switchRowTitle"));
+    EXPECT_TRUE(appThemeSwitcher().isDark());
+    EXPECT_TRUE(findItem(darkMode, "switch")->property("checked").toBool());
+    click(findItem(darkMode, "switch"));
+    EXPECT_FALSE(appThemeSwitcher().isDark());
+}
+
+TEST_F(SettingsPageAppTest, GridSizeRedrawsTheGridBeneathAndTheLimitWaitsForTheNextSearch)
+{
+    storeBool("isListView", false);
+    launch(1000, 800);
+    type("arrow");
+    ASSERT_TRUE(waitFor([&] { return state()->results()->count() > 0; }));
+    const int shown = state()->results()->count();
+    QQuickItem *page = openFromDrawer("settingsButton");
+    ASSERT_NE(page, nullptr);
+
+    auto pick = [&](const char *row, const QString &entry) {
+        QQuickItem *dropDown = findItem(findItem(page, row), "dropDown");
+        click(dropDown);
+        auto *popup = dropDown->property("popup").value<QObject *>();
+        ASSERT_TRUE(waitFor([&] { return popup->property("opened").toBool(); }));
+        ASSERT_NE(item(entry), nullptr);
+        click(item(entry));
+        ASSERT_TRUE(waitFor([&] { return !popup->property("visible").toBool(); }));
+    };
+    EXPECT_EQ(findItem(findItem(page, "gridIconSizeRow"), "dropDown")->property("displayText").toString(), "70");
+    pick("gridIconSizeRow", "dropDownItem140");
+    EXPECT_EQ(Settings::gridViewIconSize(), 140);
+    EXPECT_EQ(state()->gridIconSize(), 140) << "the main page's grid beneath takes the size at once";
+
+    pick("maxSearchResultsRow", "dropDownItem50");
+    EXPECT_EQ(Settings::maxSearchResults(), 50);
+    EXPECT_EQ(state()->results()->count(), shown) << "the results on show stay as they are";
+}
+
+TEST_F(SettingsPageAppTest, FetchedAppsWithTheirIconsAndStoreMarks)
+{
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+    server.route("/icon.png", HttpTestServer::response(200, "image/png", png));
+    const QByteArray list = R"([{"title":"Pad","desc":"Notes","image":")" + server.url("/icon.png").toUtf8()
+        + R"(","ios_url":"https://s.example/ios","android_url":"https://s.example/android","kestrix":"ios"},
+            {"title":"Web only","desc":"<b>plain</b>","ios_url":"","kestrix":"android"}])";
+    server.route(appsPath("m", "1.1.0"), json(list));
+    launch(1000, 800);
+    QQuickItem *page = openFromDrawer("settingsButton");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitFor([&] { return visibleItems(page, "appRow").size() == 2; }));
+    QList<QQuickItem *> rows = visibleItems(page, "appRow");
+    EXPECT_EQ(findItem(rows[0], "appTitle")->property("text").toString(), "Pad");
+    EXPECT_EQ(findItem(rows[1], "appDesc")->property("text").toString(), "<b>plain</b>");
+    EXPECT_EQ(findItem(rows[1], "appDesc")->property("textFormat").toInt(), int(Qt::PlainText)) << "shown as text";
+    QQuickItem *icon = findItem(rows[0], "appIcon");
+    EXPECT_EQ(icon->width(), 40);
+    EXPECT_EQ(icon->height(), 40);
+    ASSERT_TRUE(waitFor([&] { return icon->property("ready").toBool(); }));
+    // Loaded through the engine's network access, which keeps a disk cache.
+    auto *cache = qobject_cast<QNetworkDiskCache *>(engine->qmlEngine().networkAccessManager()->cache());
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->cacheDirectory(), QDir(platform::networkImageCacheDirectory()).absolutePath() + "/");
+
+    // On a desktop: both marks, Android first; the second app has neither.
+    QQuickItem *android = findItem(rows[0], "androidMark");
+    QQuickItem *apple = findItem(rows[0], "appleMark");
+    EXPECT_TRUE(android->isVisible());
+    EXPECT_TRUE(apple->isVisible());
+    EXPECT_LT(android->x(), apple->x());
+    EXPECT_EQ(qvariant_cast<QColor>(apple->property("glyphColor")), QColor::fromRgba(kestrixColor));
+    EXPECT_NE(qvariant_cast<QColor>(android->property("glyphColor")), QColor::fromRgba(kestrixColor));
+    EXPECT_FALSE(findItem(rows[1], "androidMark")->isVisible());
+    EXPECT_FALSE(findItem(rows[1], "appleMark")->isVisible());
+    EXPECT_TRUE(findItem(page, "footerAndroid")->isVisible());
+
+    click(apple);
+    ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }));
+    click(findItem(rows[0], "appTitle"));
+    QTest::qWait(100);
+    EXPECT_EQ(opened, QStringList{"https://s.example/ios"}) << "a tap beside the marks opens nothing here";
+}
+
+} // namespace
