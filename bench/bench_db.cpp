@@ -16,6 +16,7 @@
 #include "app_dirs.h"
 #include "db.h"
 #include "icon_index.h"
+#include "async_helpers.h"
 #include "model/settings.h"
 #include "preference_store.h"
 
@@ -23,44 +24,7 @@ using namespace orbelin;
 
 namespace {
 
-template<typename T>
-QCoro::Task<void> drive(QCoro::Task<T> task, std::optional<T> *result, std::exception_ptr *error, bool *done,
-                        QEventLoop *loop)
-{
-    try {
-        result->emplace(co_await std::move(task));
-    } catch (...) {
-        *error = std::current_exception();
-    }
-    *done = true;
-    loop->quit();
-}
-
-QCoro::Task<bool> finished(QCoro::Task<void> task)
-{
-    co_await std::move(task);
-    co_return true;
-}
-
-template<typename T>
-T wait(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    std::optional<T> result;
-    std::exception_ptr error;
-    bool done = false;
-    drive(std::move(task), &result, &error, &done, &loop);
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-void wait(QCoro::Task<void> task)
-{
-    wait(finished(std::move(task)));
-}
+using test::awaitTask;
 
 // The routines print a line per step; the benchmark's own output should stay readable.
 class QuietStdout {
@@ -101,11 +65,11 @@ void BM_SearchOneWord(benchmark::State &state)
     useDirectory(QStringLiteral("installed"));
     // The report is printed after this function returns.
     QuietStdout quiet;
-    wait(copyDatabaseFromAsset());
-    wait(_openDatabase());
+    awaitTask(copyDatabaseFromAsset());
+    awaitTask(_openDatabase());
     std::size_t found = 0;
     for (auto _ : state)
-        found = std::size_t(wait(dbSearch(QStringLiteral("alarm"))).size());
+        found = std::size_t(awaitTask(dbSearch(QStringLiteral("alarm"))).size());
     state.counters["results"] = double(found);
 }
 BENCHMARK(BM_SearchOneWord)->Unit(benchmark::kMicrosecond);
@@ -118,7 +82,7 @@ void BM_IndexBuild(benchmark::State &state)
         state.PauseTiming();
         useDirectory(QStringLiteral("build%1").arg(++run));
         state.ResumeTiming();
-        wait(makeIndex());
+        awaitTask(makeIndex(), 10 * 60 * 1000);
     }
     state.counters["icons"] = double(iconIndex().size());
     state.counters["icons/s"] =
@@ -132,7 +96,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     platform::PreferenceStore::setFilePathForTesting(scratch().filePath(QStringLiteral("preferences.ini")));
-    wait(Settings::loadSettings());
+    awaitTask(Settings::loadSettings());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

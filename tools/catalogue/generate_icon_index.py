@@ -572,7 +572,8 @@ def resolve_omicons(rec):
     for r in rows:
         name = lookup(rec, r.member, index, special.get(r.member, r.member).lower())
         if name is not None:
-            r.src_file, r.src_name = "@material-icons/svg/svg/%s/outline.svg" % name, name
+            # "{name}" stands for the source name, so the file column needs no per-row path
+            r.src_file, r.src_name = "@material-icons/svg/svg/{name}/outline.svg", name
 
     def key(m):
         m = {"syncIcon": "sync", "classIcon": "class"}.get(m, m)

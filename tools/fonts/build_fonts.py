@@ -122,7 +122,9 @@ def read_rows(glyph_sources):
         if key in extra:
             src = extra[key]
             seen.add(key)
-        by_set.setdefault(set_key, []).append((member, int(r["codePoint"], 16), src[0], src[1]))
+        # A source file may name its icon as "{name}", the row's source name.
+        src_file = src[0].replace("{name}", src[1])
+        by_set.setdefault(set_key, []).append((member, int(r["codePoint"], 16), src_file, src[1]))
     unknown = sorted(set(extra) - seen)
     if unknown and by_set:
         fail("%s names rows the catalogue lacks: %s" % (GLYPH_NAMES.relative_to(ROOT), ", ".join(unknown[:5])))
