@@ -18,6 +18,7 @@
 #include "async_helpers.h"
 #include "db.h"
 #include "engine.h"
+#include "item_lookup.h"
 #include "model/settings.h"
 #include "os_info.h"
 #include "preference_store.h"
@@ -28,17 +29,7 @@ using namespace orbelin;
 
 namespace {
 
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
+using test::findItem;
 
 // Runs events until pred holds; false after 10 s. Unlike QTest::qWaitFor
 // it does not sleep between rounds, so each answer from the database thread

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <stdexcept>
 
+#include "item_lookup.h"
+
 namespace orbelin::test {
 
 class QmlSnippet {
@@ -37,21 +39,12 @@ public:
     // (popups' items included), else among its objects.
     QQuickItem *item(const QString &name) const
     {
-        if (QQuickItem *found = findIn(m_window->contentItem(), name))
+        if (QQuickItem *found = findItem(m_window->contentItem(), name))
             return found;
         return m_window->findChild<QQuickItem *>(name);
     }
 
 private:
-    static QQuickItem *findIn(QQuickItem *root, const QString &name)
-    {
-        if (root->objectName() == name)
-            return root;
-        for (QQuickItem *child : root->childItems())
-            if (QQuickItem *found = findIn(child, name))
-                return found;
-        return nullptr;
-    }
 
     QQmlApplicationEngine m_engine;
     QQuickWindow *m_window = nullptr;

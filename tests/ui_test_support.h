@@ -20,6 +20,7 @@
 #include "async_helpers.h"
 #include "db.h"
 #include "http_test_server.h"
+#include "item_lookup.h"
 #include "model/settings.h"
 #include "os_info.h"
 #include "preference_store.h"
@@ -77,18 +78,6 @@ bool waitFor(Pred pred, int timeoutMs = 10000)
     return QTest::qWaitFor(pred, timeoutMs);
 }
 
-// The first item under root (itself included) with that object name.
-inline QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
 
 // Every visible item under root with that object name, in tree order.
 inline void findVisibleItems(QQuickItem *root, const QString &name, QList<QQuickItem *> *out)
