@@ -65,7 +65,7 @@ def effective_sources():
 def why(set_key, member, path, sources):
     if path is None:
         return "no font in the manifest"
-    if not path.startswith(build_fonts.BUILT_DIR):
+    if not path.startswith(build_fonts.BUILT_DIR) or path in build_fonts.MENDED_COPIES:
         return "not in the package's font"
     if sources.get("%s.%s" % (set_key, member), "-") != "-":
         return "source glyph not usable"
