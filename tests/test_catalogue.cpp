@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
+
 #include <algorithm>
+#include <utility>
 #include <cctype>
 #include <map>
 #include <set>
@@ -18,6 +25,80 @@ IconGlyph glyphOf(std::string_view key)
     if (!g)
         throw std::runtime_error("no glyph for " + std::string(key));
     return *g;
+}
+
+// The font file the app carries for a glyph, as the font manifest names it.
+QString carriedFontFile(const IconGlyph &g)
+{
+    const QString root = QStringLiteral(ORBELIN_SOURCE_DIR "/");
+    QFile manifest(root + QStringLiteral("assets/fonts/manifest.tsv"));
+    if (!manifest.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QString package = g.fontPackage ? QString::fromUtf8(g.fontPackage->data(), qsizetype(g.fontPackage->size()))
+                                          : QStringLiteral("-");
+    const QString family = QString::fromUtf8(g.fontFamily.data(), qsizetype(g.fontFamily.size()));
+    bool header = true;
+    while (!manifest.atEnd()) {
+        const QString line = QString::fromUtf8(manifest.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList cols = line.split(u'\t');
+        if (std::exchange(header, false) || cols.size() < 3)
+            continue;
+        if (cols[0] == package && cols[1] == family)
+            return root + cols[2];
+    }
+    return {};
+}
+
+// A row's glyph as the carried font draws it at `size` pixels, centred in a square of
+// that size the way an icon cell centres it: its advance across, its em box down.
+struct DrawnGlyph {
+    QPainterPath path; // in the square's coordinates
+    qreal emTop = 0;   // where the font's ascent lies in the square
+
+    QImage image(Qt::FillRule rule, int size) const
+    {
+        QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        QPainterPath filled = path;
+        filled.setFillRule(rule);
+        p.fillPath(filled, Qt::black);
+        return img;
+    }
+};
+
+DrawnGlyph drawGlyph(std::string_view key, int size)
+{
+    const IconGlyph g = glyphOf(key);
+    const QString file = carriedFontFile(g);
+    const QRawFont font(file, size);
+    if (!font.isValid())
+        throw std::runtime_error("no carried font for " + std::string(key));
+    const char32_t cp = g.codePoint;
+    const QList<quint32> index = font.glyphIndexesForString(QString::fromUcs4(&cp, 1));
+    DrawnGlyph d;
+    if (index.isEmpty() || index[0] == 0)
+        return d;
+    const qreal advance = font.advancesForGlyphIndexes(index).value(0).x();
+    d.emTop = (size - (font.ascent() + font.descent())) / 2;
+    d.path = font.pathForGlyph(index[0]).translated((size - advance) / 2, d.emTop + font.ascent());
+    return d;
+}
+
+bool painted(const QImage &img, int x, int y)
+{
+    return qGray(img.pixel(x, y)) < 128;
+}
+
+int paintedCount(const QImage &img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += painted(img, x, y);
+    return n;
 }
 
 } // namespace
@@ -402,5 +483,64 @@ TEST(WholeCatalogue, TellingRowsOfEverySet)
         auto g = iconIndex().find(c.key);
         ASSERT_TRUE(g.has_value()) << c.key;
         EXPECT_EQ(g->codePoint, c.codePoint) << c.key;
+    }
+}
+
+// Rows whose glyphs were mended in the carried fonts: each case fails if its mend is lost.
+TEST(CarriedGlyphs, RowsGivenAGlyphDrawIt)
+{
+    // Found by looking: Web Symbols draws these brand marks at the very code points of
+    // the LineariconsFree rows; the Zocial font holds them unused.
+    for (const char *key : {"LineariconsFree.vkontakte_rect", "LineariconsFree.skype",
+                            "LineariconsFree.odnoklassniki_rect", "LineariconsFree.linkedin_rect",
+                            "LineariconsFree.youtube", "Zocial.aim", "Zocial.hackernews", "Zocial.login"}) {
+        const QImage img = drawGlyph(key, 100).image(Qt::WindingFill, 100);
+        EXPECT_GT(paintedCount(img), 100 * 100 / 20) << key;
+    }
+}
+
+TEST(CarriedGlyphs, AnAliasDrawsItsIcon)
+{
+    // asl-interpreting names the signing hands, not the glyph at the row's own code point.
+    const QImage alias = drawGlyph("FontAwesome.asl_interpreting", 100).image(Qt::WindingFill, 100);
+    const QImage hands =
+        drawGlyph("FontAwesome.american_sign_language_interpreting", 100).image(Qt::WindingFill, 100);
+    EXPECT_GT(paintedCount(hands), 100 * 100 / 20);
+    EXPECT_TRUE(alias == hands) << "asl_interpreting draws another glyph than the hands";
+}
+
+TEST(CarriedGlyphs, HolesShow)
+{
+    const QImage instagram = drawGlyph("EvilIcons.sc_instagram", 100).image(Qt::WindingFill, 100);
+    EXPECT_FALSE(painted(instagram, 50, 50)) << "the lens of a camera, not a filled square";
+    EXPECT_GT(paintedCount(instagram), 100 * 100 / 20);
+
+    // Glyphs whose contours do not overlap: drawn under the non-zero rule, they show
+    // every hole the even-odd rule shows.
+    struct Case {
+        const char *key;
+        int size;
+    };
+    const Case cases[] = {
+        {"EvilIcons.sc_instagram", 100},
+        {"FontAwesome.behance_squared", 100}, // the bar over the e
+        {"FontAwesomeIcons.githubSquare", 400}, // the dots of the tail
+    };
+    for (const Case &c : cases) {
+        const DrawnGlyph d = drawGlyph(c.key, c.size);
+        const QImage nonZero = d.image(Qt::WindingFill, c.size);
+        EXPECT_GT(paintedCount(nonZero), c.size * c.size / 20) << c.key;
+        EXPECT_TRUE(nonZero == d.image(Qt::OddEvenFill, c.size)) << c.key << " fills a hole it draws";
+    }
+}
+
+TEST(CarriedGlyphs, DrawingsStayInTheirBox)
+{
+    // The progress drawings start above their box; what lies outside is cut off.
+    for (int n = 0; n <= 7; ++n) {
+        const std::string key = "WebSymbols.progress_" + std::to_string(n);
+        const DrawnGlyph d = drawGlyph(key, 100);
+        ASSERT_FALSE(d.path.isEmpty()) << key;
+        EXPECT_GE(d.path.boundingRect().top(), d.emTop - 0.5) << key;
     }
 }

@@ -4,7 +4,10 @@
 For every row of assets/fonts/manifest.tsv whose font lies under assets/fonts/built/,
 this writes that font: one glyph per catalogue row of the font's set, taken by name
 from the row's source (a glyph of a font, an SVG file, or an icon of an iconify JSON
-set) and placed at the row's code point from the catalogue.
+set) and placed at the row's code point from the catalogue. Drawings are cut to their
+box, and a glyph taken from a font gets back the holes that its contours' directions
+filled (filled_holes). The fonts of MENDED_COPIES are published fonts copied as they
+are but for those holes; every other font the manifest names is checked to have none.
 
 Inputs:
   assets/fonts/manifest.tsv          which fonts to build, and their source and licence
@@ -43,6 +46,14 @@ REDESIGNED = {
     "Entypo": "@iconify-json/entypo is Entypo+, redrawn; @icon/entypo ships the original font",
     "Maki": "@iconify-json/maki is the 2016 redesign; maki@0.5.0 ships the original drawings",
     "Meteocons": "@iconify-json/meteocons is another designer's coloured, animated stroke set",
+}
+
+# Published fonts that are carried as they are except for glyphs whose holes fill (see
+# filled_holes): the build writes a copy with those contours turned round.
+MENDED_COPIES = {
+    "assets/fonts/built/EvilIcons.ttf": "node_modules/react-native-vector-icons/Fonts/EvilIcons.ttf",
+    "assets/fonts/built/FontAwesomeBrands.ttf":
+        "node_modules/@fortawesome/fontawesome-free/webfonts/fa-brands-400.ttf",
 }
 
 # Fixed so that the same inputs give the same bytes (seconds since 1904-01-01).
@@ -143,6 +154,8 @@ class Shape:
         self.box = box             # (bottom, top) in source units, bottom < top
         self.advance = advance     # source units
         self.y_down = y_down
+        self.holes_mended = 0      # contours turned round so that their holes show
+        self.clipped = False       # whether parts outside the box were cut off
 
 
 class FontSource:
@@ -168,7 +181,12 @@ class FontSource:
         pen = DecomposingRecordingPen(self.glyphs)
         glyph = self.glyphs[name]
         glyph.draw(pen)
-        return Shape(split_contours(pen.value), (self.descent, self.ascent), glyph.width, False)
+        contours = split_contours(pen.value)
+        holes = filled_holes(contours, self.upm)
+        shape = Shape([reverse(c) if i in holes else c for i, c in enumerate(contours)],
+                      (self.descent, self.ascent), glyph.width, False)
+        shape.holes_mended = len(holes)
+        return shape
 
 
 class IconifySource:
@@ -375,9 +393,12 @@ def svg_shape(root, box, base, what):
     for child in ([root] if root.tag.replace(SVG_NS, "") != "svg" else list(root)):
         walk(child, base, {})
     left, top, width, height = box
+    contours, clipped = clip_to_box(contours, (left, top, left + width, top + height))
     # Move the box's left edge to x = 0; y stays SVG's (downwards) until placed.
     moved = [[(op, [(x - left, y) for x, y in args]) for op, args in c] for c in contours]
-    return Shape(moved, (top, top + height), width, True)
+    shape = Shape(moved, (top, top + height), width, True)
+    shape.clipped = clipped
+    return shape
 
 
 # ---------------------------------------------------------------------------
@@ -502,6 +523,120 @@ def orient(contours, evenodd):
     return out
 
 
+def bounds(poly):
+    xs = [x for x, _ in poly]
+    ys = [y for _, y in poly]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def boxes_meet(a, b):
+    return a[0] <= b[2] and b[0] <= a[2] and a[1] <= b[3] and b[1] <= a[3]
+
+
+def box_within(a, b):
+    return b[0] <= a[0] and b[1] <= a[1] and a[2] <= b[2] and a[3] <= b[3]
+
+
+def outlines_meet(p, q, q_box):
+    """Whether two closed polygons cross or touch anywhere."""
+    def side(a, b, c):
+        return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])
+
+    q_edges = list(zip(q, q[1:] + q[:1]))
+    for a, b in zip(p, p[1:] + p[:1]):
+        if (max(a[0], b[0]) < q_box[0] or min(a[0], b[0]) > q_box[2] or
+                max(a[1], b[1]) < q_box[1] or min(a[1], b[1]) > q_box[3]):
+            continue
+        for c, d in q_edges:
+            d1, d2 = side(a, b, c), side(a, b, d)
+            if (d1 > 0 and d2 > 0) or (d1 < 0 and d2 < 0):
+                continue
+            d3, d4 = side(c, d, a), side(c, d, b)
+            if (d3 > 0 and d4 > 0) or (d3 < 0 and d4 < 0):
+                continue
+            if d1 == d2 == d3 == d4 == 0 and (
+                    max(a[0], b[0]) < min(c[0], d[0]) or max(c[0], d[0]) < min(a[0], b[0]) or
+                    max(a[1], b[1]) < min(c[1], d[1]) or max(c[1], d[1]) < min(a[1], b[1])):
+                continue  # on one line, apart
+            return True
+    return False
+
+
+def filled_holes(contours, upm):
+    """Indexes of the contours to turn round so that the holes a glyph draws show.
+
+    Under the non-zero rule a contour that lies wholly inside filled area, crosses no
+    other contour and runs the way the contours around it run changes nothing: the
+    area inside it is filled either way. Such a contour is only ever drawn as a hole (an
+    outline made for the even-odd rule, or a direction lost in a conversion), and turned
+    round it is one. Slivers smaller than 1/128 em square are left alone: they are
+    leftovers of overlapping shapes, not holes anyone could see."""
+    if len(contours) < 2:
+        return set()
+    polys = [flatten(c) for c in contours]
+    areas = [signed_area(p) for p in polys]
+    boxes = [bounds(p) for p in polys]
+    dirs = [1 if a > 0 else -1 for a in areas]
+    least = (upm / 128.0) ** 2
+    holes = set()
+    for i in sorted(range(len(contours)), key=lambda k: (-abs(areas[k]), k)):
+        if abs(areas[i]) < least:
+            continue
+        around = [j for j in range(len(contours)) if j != i and abs(areas[j]) > abs(areas[i])
+                  and box_within(boxes[i], boxes[j]) and inside(polys[i][0], polys[j])]
+        if sum(dirs[j] for j in around) != dirs[i]:
+            continue
+        if any(outlines_meet(polys[i], polys[j], boxes[j]) for j in range(len(contours))
+               if j != i and boxes_meet(boxes[i], boxes[j])):
+            continue
+        dirs[i] = -dirs[i]
+        holes.add(i)
+    return holes
+
+
+def clip_to_box(contours, box):
+    """Cuts off what lies outside the box (left, top, right, bottom), as an SVG viewer
+    does at the edge of its view box. A contour that stays inside it, or leaves it by no
+    more than half a percent of its size (an edge drawn on the box's edge), stays as it
+    is; one that leaves it further is cut as a polygon, which keeps the winding of every
+    point inside."""
+    left, top, right, bottom = box
+    slack = max(right - left, bottom - top) / 200.0
+    out, clipped = [], False
+    for c in contours:
+        poly = flatten(c, steps=16)
+        b = bounds(poly)
+        if (b[0] >= left - slack and b[1] >= top - slack and
+                b[2] <= right + slack and b[3] <= bottom + slack):
+            out.append(c)
+            continue
+        clipped = True
+        for axis, limit, keep_below in ((0, left, False), (0, right, True), (1, top, False), (1, bottom, True)):
+            def keep(p):
+                return p[axis] <= limit if keep_below else p[axis] >= limit
+
+            def cut(p, q):
+                t = (limit - p[axis]) / (q[axis] - p[axis])
+                pt = [p[0] + t * (q[0] - p[0]), p[1] + t * (q[1] - p[1])]
+                pt[axis] = limit
+                return tuple(pt)
+            src, poly = poly, []
+            for k, cur in enumerate(src):
+                prev = src[k - 1]
+                if keep(cur):
+                    if not keep(prev):
+                        poly.append(cut(prev, cur))
+                    poly.append(cur)
+                elif keep(prev):
+                    poly.append(cut(prev, cur))
+            if not poly:
+                break
+        poly = [p for k, p in enumerate(poly) if p != poly[k - 1]]
+        if len(poly) >= 3 and abs(signed_area(poly)) > 1e-9:
+            out.append([("moveTo", [poly[0]])] + [("lineTo", [p]) for p in poly[1:]])
+    return out, clipped
+
+
 # ---------------------------------------------------------------------------
 # building one font
 
@@ -610,6 +745,11 @@ def build_font(set_key, row, rows, loader):
         if shape is None:
             report.append("%s.%s: %s has no glyph %s" % (set_key, member, src, name))
             continue
+        if shape.holes_mended:
+            report.append("%s.%s: turned %d contour(s) round so that the holes of %s show"
+                          % (set_key, member, shape.holes_mended, name))
+        if shape.clipped:
+            report.append("%s.%s: cut %s to its drawing's box" % (set_key, member, name))
         transform, advance = place(shape, descent, ascent)
         glyph = draw_glyph(shape, transform)
         if glyph.numberOfContours == 0:
@@ -645,6 +785,60 @@ def build_font(set_key, row, rows, loader):
     return out.getvalue(), report, len(cmap)
 
 
+def glyph_holes(font, name):
+    """(contour indexes to turn round, the glyph) for one glyph of a TrueType font."""
+    from fontTools.pens.recordingPen import RecordingPen
+    glyf = font["glyf"]
+    glyph = glyf[name]
+    if glyph.isComposite() or glyph.numberOfContours < 2:
+        return set(), glyph
+    pen = RecordingPen()
+    glyph.draw(pen, glyf)
+    contours = split_contours(pen.value)
+    if len(contours) != glyph.numberOfContours:
+        return set(), glyph  # a contour of one point: no way to tell which is which
+    return filled_holes(contours, font["head"].unitsPerEm), glyph
+
+
+def mend_copy(src):
+    """A published font's bytes with the contours that filled_holes names turned round,
+    and the names of the glyphs changed. Everything else stays as published."""
+    from fontTools.ttLib import TTFont
+    from fontTools.ttLib.tables import ttProgram
+    font = TTFont(str(ROOT / src), recalcTimestamp=False)
+    mended = []
+    for name in font.getGlyphOrder():
+        holes, glyph = glyph_holes(font, name)
+        if not holes:
+            continue
+        coords, flags = list(glyph.coordinates), list(glyph.flags)
+        start = 0
+        for k, end in enumerate(glyph.endPtsOfContours):
+            if k in holes:
+                # the same points the other way round, from the same first point
+                order = [start] + list(range(end, start, -1))
+                coords[start:end + 1] = [coords[i] for i in order]
+                flags[start:end + 1] = [flags[i] for i in order]
+            start = end + 1
+        glyph.coordinates = type(glyph.coordinates)(coords)
+        glyph.flags = bytearray(flags)
+        if hasattr(glyph, "program"):
+            # hints address points by number; the outline is plain enough without them
+            glyph.program = ttProgram.Program()
+            glyph.program.fromBytecode(b"")
+        mended.append(name)
+    out = BytesIO()
+    font.save(out)
+    return out.getvalue(), mended
+
+
+def published_holes(path):
+    """Glyphs of a font carried as published whose holes fill."""
+    from fontTools.ttLib import TTFont
+    font = TTFont(str(ROOT / path), lazy=True)
+    return [n for n in font.getGlyphOrder() if glyph_holes(font, n)[0]]
+
+
 # ---------------------------------------------------------------------------
 
 def main(argv):
@@ -666,6 +860,37 @@ def main(argv):
     built, fresh, problems = [], 0, []
     for row in manifest:
         if not row["path"].startswith(BUILT_DIR):
+            # Fonts carried as published must draw every hole they have.
+            path = ROOT / row["path"]
+            if not path.is_file():
+                fail("missing %s: run scripts/setup.sh (npm ci)" % row["path"])
+            key = "checked " + row["path"]
+            digest = hashlib.sha256((script_digest + digest_file(path, file_digests)).encode()).hexdigest()
+            if force or stamps.get(key) != digest:
+                holes = published_holes(row["path"])
+                if holes:
+                    fail("%s fills the holes of %s: list it in MENDED_COPIES and carry the copy"
+                         % (row["path"], ", ".join(holes[:8])))
+                stamps[key] = digest
+            continue
+        if row["path"] in MENDED_COPIES:
+            src = MENDED_COPIES[row["path"]]
+            path = ROOT / src
+            if not path.is_file():
+                fail("missing %s: run scripts/setup.sh (npm ci)" % src)
+            digest = hashlib.sha256((script_digest + src + digest_file(path, file_digests)).encode()).hexdigest()
+            out = ROOT / row["path"]
+            if not force and stamps.get(row["path"]) == digest and out.is_file():
+                fresh += 1
+                continue
+            data, mended = mend_copy(src)
+            problems.extend("%s: turned contours round so that the holes of %s show" % (src, n)
+                            for n in mended)
+            out.parent.mkdir(parents=True, exist_ok=True)
+            if not out.is_file() or out.read_bytes() != data:
+                out.write_bytes(data)
+            stamps[row["path"]] = digest
+            built.append("%s (%s, %d glyphs mended)" % (row["path"], src, len(mended)))
             continue
         set_key = pairs.get((row["fontPackage"], row["fontFamily"]))
         if set_key is None:

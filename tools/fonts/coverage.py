@@ -10,6 +10,8 @@ fonts to, so that a change in either direction is seen.
   coverage.py --out FILE           write the table to FILE instead
   coverage.py --write-uncovered    also rewrite tools/fonts/uncovered.tsv
   coverage.py --check              fail when tools/fonts/uncovered.tsv is not current
+
+Either way it fails when a row of MUST_DRAW draws nothing.
 """
 
 import argparse
@@ -25,6 +27,15 @@ UNCOVERED = HERE / "uncovered.tsv"
 
 sys.path.insert(0, str(HERE))
 import build_fonts  # noqa: E402  (the sets it leaves without glyphs, and why)
+
+# Rows that draw only because a glyph was found for them by hand (tools/fonts/glyph-names.tsv):
+# each must keep drawing, whatever uncovered.tsv says.
+MUST_DRAW = [
+    "LineariconsFree.vkontakte_rect", "LineariconsFree.skype", "LineariconsFree.odnoklassniki_rect",
+    "LineariconsFree.linkedin_rect", "LineariconsFree.youtube",
+    "Zocial.aim", "Zocial.hackernews", "Zocial.login",
+    "FontAwesome.asl_interpreting", "Zocial.smashmag", "Zocial.gplus", "Zocial.calendar", "Zocial.cc",
+]
 
 ROW = re.compile(r'^\s*\{"([A-Za-z]+)\.([A-Za-z0-9_]+)", 0x([0-9A-Fa-f]+), "([^"]*)", (nullptr|"[^"]*"), (?:true|false)\},$')
 
@@ -65,7 +76,7 @@ def effective_sources():
 def why(set_key, member, path, sources):
     if path is None:
         return "no font in the manifest"
-    if not path.startswith(build_fonts.BUILT_DIR):
+    if not path.startswith(build_fonts.BUILT_DIR) or path in build_fonts.MENDED_COPIES:
         return "not in the package's font"
     if sources.get("%s.%s" % (set_key, member), "-") != "-":
         return "source glyph not usable"
@@ -106,6 +117,11 @@ def main(argv):
     args.out.parent.mkdir(parents=True, exist_ok=True)
     args.out.write_text(report, encoding="utf-8")
 
+    lost = [k for k in MUST_DRAW if k in {"%s.%s" % (m[0], m[1]) for m in missing}]
+    keys = {"%s.%s" % (r[0], r[1]) for r in catalogue_rows()}
+    unknown = [k for k in MUST_DRAW if k not in keys]
+    for k in lost + unknown:
+        print("coverage: %s draws nothing" % k, file=sys.stderr)
     listing = "set\tmember\twhy\n" + "".join("%s\t%s\t%s\n" % m for m in missing)
     if args.write_uncovered:
         if not UNCOVERED.exists() or UNCOVERED.read_text(encoding="utf-8") != listing:
@@ -116,7 +132,7 @@ def main(argv):
             print("coverage: %s is not current: run tools/fonts/coverage.py --write-uncovered"
                   % UNCOVERED.relative_to(ROOT), file=sys.stderr)
             return 1
-    return 0
+    return 1 if lost or unknown else 0
 
 
 if __name__ == "__main__":
