@@ -43,12 +43,16 @@ GridView {
     }
 
     // A cell's card: the toolkit's card with its margin, a faint shadow
-    // below it, and the touch ripple that also marks keyboard focus.
+    // below it, and the touch ripple that also marks keyboard focus. Card
+    // and shadow are opaque (the shadow's tint worked out over the page),
+    // so they take no part in the blended pass and every glyph on top of
+    // them joins one batch with the other glyphs of its font and size.
     component Card: Rectangle {
         required property T.ItemDelegate control
         readonly property var theme: AppTheme.theme
 
         radius: 4
+        antialiasing: false
         color: theme.cardColor
 
         Rectangle {
@@ -57,8 +61,8 @@ GridView {
             anchors.topMargin: 1
             anchors.bottomMargin: -1
             radius: parent.radius
-            color: "#000000"
-            opacity: parent.theme.isDark ? 0.35 : 0.14
+            antialiasing: false
+            color: Qt.tint(parent.theme.backgroundColor, Qt.rgba(0, 0, 0, parent.theme.isDark ? 0.35 : 0.14))
         }
         Ripple {
             width: parent.width
