@@ -1,9 +1,120 @@
 #include "font_registry.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QTextStream>
+#include <QtEndian>
+#include <algorithm>
 
 namespace orbelin::platform {
+
+namespace {
+
+quint32 tableChecksum(const QByteArray &table)
+{
+    quint32 sum = 0;
+    QByteArray padded = table;
+    padded.append(QByteArray((4 - padded.size() % 4) % 4, '\0'));
+    for (qsizetype i = 0; i < padded.size(); i += 4)
+        sum += qFromBigEndian<quint32>(padded.constData() + i);
+    return sum;
+}
+
+void putU16(QByteArray &out, quint16 v)
+{
+    char b[2];
+    qToBigEndian(v, b);
+    out.append(b, 2);
+}
+
+void putU32(QByteArray &out, quint32 v)
+{
+    char b[4];
+    qToBigEndian(v, b);
+    out.append(b, 4);
+}
+
+// A 'name' table that names the font `family` and nothing else.
+QByteArray nameTable(const QString &family)
+{
+    QString postScript = family;
+    postScript.remove(u' ');
+    const QList<std::pair<quint16, QString>> names = {
+        {1, family}, {2, QStringLiteral("Regular")}, {3, family}, {4, family}, {6, postScript}};
+    QByteArray strings;
+    QByteArray out;
+    putU16(out, 0); // format
+    putU16(out, quint16(names.size()));
+    putU16(out, quint16(6 + 12 * names.size()));
+    for (const auto &[id, text] : names) {
+        QByteArray utf16;
+        for (QChar c : text)
+            putU16(utf16, c.unicode());
+        putU16(out, 3);      // Windows
+        putU16(out, 1);      // Unicode BMP
+        putU16(out, 0x409);  // en-US
+        putU16(out, id);
+        putU16(out, quint16(utf16.size()));
+        putU16(out, quint16(strings.size()));
+        strings += utf16;
+    }
+    return out + strings;
+}
+
+// The same font file with its 'name' table replaced, so that the font
+// database knows it by `family` alone; empty if the data is no sfnt font.
+QByteArray withFamilyName(const QByteArray &data, const QString &family)
+{
+    if (data.size() < 12)
+        return {};
+    const quint32 version = qFromBigEndian<quint32>(data.constData());
+    if (version != 0x00010000 && version != 0x4F54544F /* OTTO */ && version != 0x74727565 /* true */)
+        return {};
+    const int numTables = qFromBigEndian<quint16>(data.constData() + 4);
+    if (data.size() < 12 + 16 * numTables)
+        return {};
+    struct Table {
+        QByteArray tag;
+        QByteArray bytes;
+    };
+    QList<Table> tables;
+    for (int i = 0; i < numTables; ++i) {
+        const char *rec = data.constData() + 12 + 16 * i;
+        const QByteArray tag(rec, 4);
+        const quint32 offset = qFromBigEndian<quint32>(rec + 8);
+        const quint32 length = qFromBigEndian<quint32>(rec + 12);
+        if (quint64(offset) + length > quint64(data.size()))
+            return {};
+        if (tag != "name")
+            tables.push_back({tag, data.mid(offset, length)});
+    }
+    tables.push_back({QByteArrayLiteral("name"), nameTable(family)});
+    std::sort(tables.begin(), tables.end(), [](const Table &a, const Table &b) { return a.tag < b.tag; });
+
+    QByteArray out;
+    putU32(out, version);
+    const quint16 count = quint16(tables.size());
+    quint16 power = 1, log2 = 0;
+    while (power * 2 <= count)
+        power *= 2, ++log2;
+    putU16(out, count);
+    putU16(out, quint16(power * 16));
+    putU16(out, log2);
+    putU16(out, quint16(count * 16 - power * 16));
+    quint32 offset = 12 + 16 * count;
+    QByteArray body;
+    for (const Table &t : tables) {
+        out += t.tag;
+        putU32(out, tableChecksum(t.bytes));
+        putU32(out, offset + quint32(body.size()));
+        putU32(out, quint32(t.bytes.size()));
+        body += t.bytes;
+        body.append(QByteArray((4 - body.size() % 4) % 4, '\0'));
+    }
+    return out + body;
+}
+
+} // namespace
 
 FontRegistry &FontRegistry::instance()
 {
@@ -86,6 +197,32 @@ QByteArray FontRegistry::fileData(int index)
         data = file.readAll();
     m_files.insert(index, data);
     return data;
+}
+
+QString FontRegistry::qtFamily(const QString &package, bool hasPackage, const QString &family)
+{
+    const int index = findIndex(package, hasPackage, family);
+    if (index < 0)
+        return {};
+    {
+        QMutexLocker lock(&m_mutex);
+        if (auto it = m_qtFamilies.constFind(index); it != m_qtFamilies.constEnd())
+            return *it;
+    }
+    // A name no system font carries, one per manifest row.
+    const QString name = QStringLiteral("Orbelin Glyphs %1").arg(index);
+    QString registered;
+    const QByteArray renamed = withFamilyName(fileData(index), name);
+    if (!renamed.isEmpty()) {
+        const int id = QFontDatabase::addApplicationFontFromData(renamed);
+        // Reading the families back brings the database up to date at once,
+        // so that the first text in this font finds it.
+        if (id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(name) && QFontDatabase::hasFamily(name))
+            registered = name;
+    }
+    QMutexLocker lock(&m_mutex);
+    m_qtFamilies.insert(index, registered);
+    return registered;
 }
 
 int FontRegistry::loadedCount() const

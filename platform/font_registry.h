@@ -41,6 +41,12 @@ public:
     // must stay on the thread that made it, so each thread keeps its own.
     QRawFont font(const QString &package, bool hasPackage, const QString &family, int pixelSize);
 
+    // The family under which the font is known to Qt's font database, for
+    // text items: the file is registered once, on first use, under a name of
+    // its own, so that no other font (same internal name, or a system font)
+    // can answer for it. Empty when the font cannot be loaded. UI thread only.
+    QString qtFamily(const QString &package, bool hasPackage, const QString &family);
+
     // How many font files have been read (fonts load on first use only).
     int loadedCount() const;
 
@@ -56,6 +62,7 @@ private:
     bool m_parsed = false;
     QList<FontManifestRow> m_rows;
     QHash<int, QByteArray> m_files; // row index -> the font file's bytes
+    QHash<int, QString> m_qtFamilies; // row index -> registered family, or empty
 };
 
 } // namespace orbelin::platform

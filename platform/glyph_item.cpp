@@ -1,8 +1,11 @@
 #include "glyph_item.h"
 
-#include <QGlyphRun>
+#include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QPainter>
+#include <QMatrix4x4>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QRawFont>
 #include <cmath>
 
@@ -10,13 +13,59 @@
 
 namespace orbelin::platform {
 
+// Mirrors the text item about the middle of the glyph's advance.
+class GlyphMirror : public QQuickTransform {
+public:
+    using QQuickTransform::QQuickTransform;
+
+    void set(bool on, qreal advance)
+    {
+        if (on == m_on && advance == m_advance)
+            return;
+        m_on = on;
+        m_advance = advance;
+        update();
+    }
+
+    void applyTo(QMatrix4x4 *matrix) const override
+    {
+        if (!m_on)
+            return;
+        matrix->translate(float(m_advance), 0);
+        matrix->scale(-1, 1);
+    }
+
+private:
+    bool m_on = false;
+    qreal m_advance = 0;
+};
+
+namespace {
+
+constexpr char textComponentProperty[] = "_orbelin_glyphText";
+
+// One component per engine makes every glyph's text item: plain text,
+// rasterised at its size through the window's shared glyph cache.
+QQmlComponent *textComponent(QQmlEngine *engine)
+{
+    if (auto *c = qobject_cast<QQmlComponent *>(engine->property(textComponentProperty).value<QObject *>()))
+        return c;
+    auto *c = new QQmlComponent(engine, engine);
+    c->setData("import QtQuick\nText { textFormat: Text.PlainText; renderType: Text.NativeRendering }\n", QUrl());
+    engine->setProperty(textComponentProperty, QVariant::fromValue<QObject *>(c));
+    return c;
+}
+
+} // namespace
+
 GlyphItem::GlyphItem(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
     , m_rightToLeft(QGuiApplication::layoutDirection() == Qt::RightToLeft)
 {
-    setAntialiasing(true);
     setImplicitSize(m_size, m_size);
 }
+
+GlyphItem::~GlyphItem() = default;
 
 GlyphItem::Parsed GlyphItem::parse(const QVariant &glyph)
 {
@@ -42,8 +91,7 @@ void GlyphItem::setGlyph(const QVariant &glyph)
     m_glyph = glyph;
     m_parsed = parse(glyph);
     emit glyphChanged();
-    emit drawsGlyphChanged();
-    update();
+    resolve();
 }
 
 void GlyphItem::setSize(qreal size)
@@ -53,7 +101,7 @@ void GlyphItem::setSize(qreal size)
     m_size = size;
     setImplicitSize(size, size);
     emit sizeChanged();
-    update();
+    resolve();
 }
 
 void GlyphItem::setColor(const QColor &color)
@@ -62,7 +110,8 @@ void GlyphItem::setColor(const QColor &color)
         return;
     m_color = color;
     emit colorChanged();
-    update();
+    if (m_text)
+        m_text->setProperty("color", m_color);
 }
 
 void GlyphItem::setRightToLeft(bool rtl)
@@ -71,65 +120,124 @@ void GlyphItem::setRightToLeft(bool rtl)
         return;
     m_rightToLeft = rtl;
     emit rightToLeftChanged();
-    update();
+    place();
 }
 
-bool GlyphItem::resolve(QRawFont *font, quint32 *glyphIndex) const
+void GlyphItem::resolve()
 {
-    if (!m_parsed.valid || m_size <= 0)
-        return false;
-    const int pixelSize = std::max(1, int(std::lround(m_size)));
-    QRawFont f = FontRegistry::instance().font(m_parsed.package, m_parsed.hasPackage, m_parsed.family, pixelSize);
-    if (!f.isValid())
-        return false;
-    if (!f.supportsCharacter(uint(m_parsed.codePoint)))
-        return false;
-    const QList<quint32> indexes = f.glyphIndexesForString(QString::fromUcs4(&m_parsed.codePoint, 1));
-    if (indexes.size() != 1 || indexes.front() == 0)
-        return false;
-    *font = f;
-    *glyphIndex = indexes.front();
-    return true;
-}
-
-bool GlyphItem::drawsGlyph() const
-{
-    QRawFont font;
-    quint32 index = 0;
-    return resolve(&font, &index);
-}
-
-void GlyphItem::paint(QPainter *painter)
-{
-    QRawFont font;
-    quint32 index = 0;
-    if (!resolve(&font, &index))
-        return;
-
-    const QList<QPointF> advances = font.advancesForGlyphIndexes({index});
-    const qreal advance = advances.isEmpty() ? m_size : advances.front().x();
-    const qreal ascent = font.ascent();
-    const qreal descent = font.descent();
-    const qreal lineBox = ascent + descent > 0 ? ascent + descent : m_size;
-    // The glyph sits in a square of its size: the em box fills the square's
-    // height, the advance is centred across it.
-    const qreal left = (width() - advance) / 2;
-    const qreal top = (height() - m_size) / 2;
-    const qreal baseline = top + m_size * ascent / lineBox;
-
-    QGlyphRun run;
-    run.setRawFont(font);
-    run.setGlyphIndexes({index});
-    run.setPositions({QPointF(0, 0)});
-
-    painter->save();
-    if (m_parsed.mirror && m_rightToLeft) {
-        painter->translate(width(), 0);
-        painter->scale(-1, 1);
+    const bool drew = m_draws;
+    m_draws = false;
+    const int pixelSize = m_size > 0 ? std::max(1, int(std::lround(m_size))) : 0;
+    if (m_parsed.valid && pixelSize > 0) {
+        FontRegistry &fonts = FontRegistry::instance();
+        // The font's own cmap decides: a code point it lacks draws nothing,
+        // and no other font is asked for it.
+        const QRawFont raw = fonts.font(m_parsed.package, m_parsed.hasPackage, m_parsed.family, pixelSize);
+        const QString text = QString::fromUcs4(&m_parsed.codePoint, 1);
+        if (raw.isValid() && raw.supportsCharacter(uint(m_parsed.codePoint))) {
+            const QList<quint32> indexes = raw.glyphIndexesForString(text);
+            const QString family = indexes.size() == 1 && indexes.front() != 0
+                ? fonts.qtFamily(m_parsed.package, m_parsed.hasPackage, m_parsed.family)
+                : QString();
+            if (!family.isEmpty()) {
+                QFont font(family);
+                font.setFamilies({family});
+                font.setPixelSize(pixelSize);
+                font.setStyleStrategy(QFont::NoFontMerging);
+                font.setHintingPreference(QFont::PreferNoHinting);
+                font.setKerning(false);
+                const QFontMetricsF metrics(font);
+                m_font = font;
+                m_char = text;
+                m_advance = metrics.horizontalAdvance(text);
+                m_ascent = metrics.ascent();
+                m_descent = metrics.descent();
+                m_draws = true;
+            }
+        }
     }
-    painter->setPen(m_color);
-    painter->drawGlyphRun(QPointF(left, baseline), run);
-    painter->restore();
+    if (isComponentComplete())
+        sync();
+    if (drew != m_draws || m_draws)
+        emit drawsGlyphChanged();
+}
+
+void GlyphItem::componentComplete()
+{
+    QQuickItem::componentComplete();
+    sync();
+}
+
+void GlyphItem::sync()
+{
+    if (!m_draws) {
+        if (m_text)
+            m_text->setVisible(false);
+        return;
+    }
+    if (!m_text) {
+        // A hidden glyph (a heart shown only for favourites) costs no text
+        // item until it shows.
+        if (!isVisible())
+            return;
+        QQmlEngine *engine = qmlEngine(this);
+        if (!engine)
+            return;
+        QQmlComponent *component = textComponent(engine);
+        QQmlContext *context = qmlContext(this);
+        QObject *made = component->beginCreate(context ? context : engine->rootContext());
+        auto *text = qobject_cast<QQuickItem *>(made);
+        if (!text) {
+            delete made;
+            return;
+        }
+        QQmlEngine::setObjectOwnership(text, QQmlEngine::CppOwnership);
+        text->setParent(this);
+        text->setParentItem(this);
+        component->completeCreate();
+        m_text = text;
+    }
+    m_text->setProperty("font", m_font);
+    m_text->setProperty("text", m_char);
+    m_text->setProperty("color", m_color);
+    m_text->setVisible(true);
+    place();
+}
+
+QRectF GlyphItem::glyphBox() const
+{
+    if (!m_draws)
+        return {};
+    const qreal lineBox = m_ascent + m_descent;
+    return {(width() - m_advance) / 2, (height() - lineBox) / 2, m_advance, lineBox};
+}
+
+void GlyphItem::place()
+{
+    if (!m_text || !m_draws)
+        return;
+    m_text->setPosition(glyphBox().topLeft());
+    const bool mirrored = m_parsed.mirror && m_rightToLeft;
+    if (mirrored && !m_mirror) {
+        m_mirror = new GlyphMirror(m_text);
+        m_mirror->appendToItem(m_text);
+    }
+    if (m_mirror)
+        m_mirror->set(mirrored, m_advance);
+}
+
+void GlyphItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        place();
+}
+
+void GlyphItem::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged && value.boolValue && !m_text && m_draws && isComponentComplete())
+        sync();
 }
 
 } // namespace orbelin::platform

@@ -1,12 +1,19 @@
 #pragma once
 
-// Draws one icon glyph, square, at a size and colour, from exactly the font
-// that its family and package select. Draws nothing, and keeps its size, for
-// no glyph or for a code point the font lacks.
+// Draws one icon glyph at a size and colour, from exactly the font that its
+// family and package select. The item is a square of its size; the glyph is
+// centred across it on its own advance and down it on the font's line box,
+// and whatever reaches past the square is drawn, not clipped. Draws nothing,
+// and keeps its size, for no glyph or for a code point the font lacks.
+//
+// The glyph is drawn by a text item of the scene graph, so that glyphs share
+// the window's glyph cache and the glyphs of one font, size and colour go to
+// the screen in one batch, whichever item they belong to.
 
 #include <QColor>
-#include <QQuickPaintedItem>
-#include <QRawFont>
+#include <QFont>
+#include <QPointer>
+#include <QQuickItem>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -14,7 +21,9 @@
 
 namespace orbelin::platform {
 
-class ORBELIN_PLATFORM_EXPORT GlyphItem : public QQuickPaintedItem {
+class GlyphMirror;
+
+class ORBELIN_PLATFORM_EXPORT GlyphItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     // A map with codePoint, fontFamily, fontPackage (absent or null: none)
@@ -25,9 +34,12 @@ class ORBELIN_PLATFORM_EXPORT GlyphItem : public QQuickPaintedItem {
     // Right-to-left layout: mirrors glyphs that follow the text direction.
     Q_PROPERTY(bool rightToLeft READ rightToLeft WRITE setRightToLeft NOTIFY rightToLeftChanged)
     Q_PROPERTY(bool drawsGlyph READ drawsGlyph NOTIFY drawsGlyphChanged)
+    // Where the glyph's advance and line box lie, in the item's coordinates.
+    Q_PROPERTY(QRectF glyphBox READ glyphBox NOTIFY drawsGlyphChanged)
 
 public:
     explicit GlyphItem(QQuickItem *parent = nullptr);
+    ~GlyphItem() override;
 
     QVariant glyph() const { return m_glyph; }
     void setGlyph(const QVariant &glyph);
@@ -37,10 +49,12 @@ public:
     void setColor(const QColor &color);
     bool rightToLeft() const { return m_rightToLeft; }
     void setRightToLeft(bool rtl);
-    // Whether the font has the glyph, so that painting shows something.
-    bool drawsGlyph() const;
+    // Whether the font has the glyph, so that something shows.
+    bool drawsGlyph() const { return m_draws; }
+    QRectF glyphBox() const;
 
-    void paint(QPainter *painter) override;
+    // The text item that draws the glyph; null while nothing is drawn.
+    QQuickItem *textItem() const { return m_text; }
 
 signals:
     void glyphChanged();
@@ -48,6 +62,11 @@ signals:
     void colorChanged();
     void rightToLeftChanged();
     void drawsGlyphChanged();
+
+protected:
+    void componentComplete() override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
     struct Parsed {
@@ -59,13 +78,27 @@ private:
         bool mirror = false;
     };
     static Parsed parse(const QVariant &glyph);
-    bool resolve(QRawFont *font, quint32 *glyphIndex) const;
+    // Works out the font and the metrics after a change of glyph or size.
+    void resolve();
+    // Brings the text item in line with what resolve() found.
+    void sync();
+    void place();
 
     QVariant m_glyph;
     Parsed m_parsed;
     qreal m_size = 24;
     QColor m_color = Qt::black;
     bool m_rightToLeft = false;
+
+    bool m_draws = false;
+    QFont m_font;
+    QString m_char;
+    qreal m_advance = 0;
+    qreal m_ascent = 0;
+    qreal m_descent = 0;
+
+    QPointer<QQuickItem> m_text;
+    GlyphMirror *m_mirror = nullptr;
 };
 
 } // namespace orbelin::platform

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSet>
 #include <QImage>
-#include <QPainter>
+#include <QPainterPath>
+#include <QQmlEngine>
+#include <QQuickWindow>
 #include <QRawFont>
+#include <QTest>
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -30,16 +35,54 @@ QVariantMap glyphMap(const orbelin::IconGlyph &g)
     return m;
 }
 
+// A window of the test's own in which glyph items are drawn by the scene
+// graph, as the screens draw them.
+class Stage {
+public:
+    Stage()
+    {
+        window.resize(400, 400);
+        window.setColor(Qt::white);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qFatal("the test window did not show");
+    }
+
+    // A glyph item of the scene, made as QML makes it, at (x, y).
+    std::unique_ptr<GlyphItem> make(const QVariant &glyph, qreal side, qreal x = 100, qreal y = 100)
+    {
+        auto item = std::make_unique<GlyphItem>();
+        QQmlEngine::setContextForObject(item.get(), engine.rootContext());
+        item->setParentItem(window.contentItem());
+        item->setPosition({x, y});
+        item->setSize(side);
+        item->setWidth(side);
+        item->setHeight(side);
+        item->setGlyph(glyph);
+        return item;
+    }
+
+    QImage grab() { return window.grabWindow().convertToFormat(QImage::Format_ARGB32); }
+
+    QQmlEngine engine;
+    QQuickWindow window;
+};
+
+// What one item drew, in black on white: the square it covers.
 QImage render(GlyphItem &item, int side = 48)
 {
+    auto *window = item.window();
     item.setSize(side);
     item.setWidth(side);
     item.setHeight(side);
-    QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    item.paint(&p);
-    return img;
+    QImage all = window->grabWindow().convertToFormat(QImage::Format_ARGB32);
+    return all.copy(QRectF(item.position(), QSizeF(side, side)).toAlignedRect());
+}
+
+// How much a pixel is covered by black ink on the white window, 0 to 255.
+int ink(QRgb px)
+{
+    return 255 - std::min({qRed(px), qGreen(px), qBlue(px)});
 }
 
 int paintedPixels(const QImage &img)
@@ -47,8 +90,19 @@ int paintedPixels(const QImage &img)
     int n = 0;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
-            n += qAlpha(img.pixel(x, y)) > 0;
+            n += ink(img.pixel(x, y)) > 0;
     return n;
+}
+
+// The bounds of what was painted, in the picture's pixels.
+QRect inkBounds(const QImage &img)
+{
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (ink(img.pixel(x, y)) > 60)
+                r |= QRect(x, y, 1, 1);
+    return r;
 }
 
 // Mean alpha difference of two pictures of one size, from 0 to 1.
@@ -57,8 +111,14 @@ double alphaDistance(const QImage &a, const QImage &b)
     double sum = 0;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
-            sum += std::abs(qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y))) / 255.0;
+            sum += std::abs(ink(a.pixel(x, y)) - ink(b.pixel(x, y))) / 255.0;
     return sum / (a.width() * a.height());
+}
+
+Stage &stage()
+{
+    static Stage *s = new Stage;
+    return *s;
 }
 
 } // namespace
@@ -66,9 +126,8 @@ double alphaDistance(const QImage &a, const QImage &b)
 TEST(GlyphItem, FontsLoadOnFirstUseOnly)
 {
     EXPECT_EQ(FontRegistry::instance().loadedCount(), 0);
-    GlyphItem item;
-    item.setGlyph(glyphMap(*orbelin::iconIndex().find("Icons.add")));
-    EXPECT_GT(paintedPixels(render(item)), 50);
+    auto item = stage().make(glyphMap(*orbelin::iconIndex().find("Icons.add")), 48);
+    EXPECT_GT(paintedPixels(render(*item)), 50);
     EXPECT_EQ(FontRegistry::instance().loadedCount(), 1);
 }
 
@@ -77,6 +136,8 @@ TEST(GlyphItem, DrawsNothingWithoutAGlyphItsFontHas)
     const QVariantMap add = glyphMap(*orbelin::iconIndex().find("Icons.add"));
     QVariantMap missingCodePoint = add;
     missingCodePoint["codePoint"] = 0x1F600u;
+    QVariantMap latinLetter = add; // a system font has it; the icon font has not
+    latinLetter["codePoint"] = uint('Q');
     QVariantMap unknownFamily = add;
     unknownFamily["fontFamily"] = "NoSuchFont";
     QVariantMap wrongPackage = add; // same family, but a package that ships no such font
@@ -90,26 +151,33 @@ TEST(GlyphItem, DrawsNothingWithoutAGlyphItsFontHas)
         {"none", QVariant()},
         {"null", QVariant::fromValue(nullptr)},
         {"missing code point", missingCodePoint},
+        {"letter the font lacks", latinLetter},
         {"unknown family", unknownFamily},
         {"wrong package", wrongPackage},
     };
     for (const Case &c : cases) {
-        GlyphItem item;
-        item.setGlyph(c.glyph);
-        EXPECT_EQ(paintedPixels(render(item)), 0) << c.what;
-        EXPECT_FALSE(item.drawsGlyph()) << c.what;
-        EXPECT_EQ(item.implicitWidth(), 48) << c.what;
-        EXPECT_EQ(item.implicitHeight(), 48) << c.what;
+        auto item = stage().make(c.glyph, 48);
+        EXPECT_EQ(paintedPixels(stage().grab()), 0) << c.what;
+        EXPECT_FALSE(item->drawsGlyph()) << c.what;
+        EXPECT_EQ(item->implicitWidth(), 48) << c.what;
+        EXPECT_EQ(item->implicitHeight(), 48) << c.what;
     }
+}
+
+TEST(GlyphItem, AGlyphThatGoesAwayIsNoLongerDrawn)
+{
+    auto item = stage().make(glyphMap(*orbelin::iconIndex().find("Icons.add")), 48);
+    EXPECT_GT(paintedPixels(stage().grab()), 50);
+    item->setGlyph(QVariant());
+    EXPECT_EQ(paintedPixels(stage().grab()), 0);
 }
 
 TEST(GlyphItem, MirrorsOnlyGlyphsThatFollowTheTextDirection)
 {
     auto draw = [](const char *key, bool rtl) {
-        GlyphItem item;
-        item.setRightToLeft(rtl);
-        item.setGlyph(glyphMap(*orbelin::iconIndex().find(key)));
-        return render(item, 40);
+        auto item = stage().make(glyphMap(*orbelin::iconIndex().find(key)), 40);
+        item->setRightToLeft(rtl);
+        return render(*item, 40);
     };
     const QImage back = draw("Icons.arrow_back", false);
     const QImage backRtl = draw("Icons.arrow_back", true);
@@ -118,23 +186,103 @@ TEST(GlyphItem, MirrorsOnlyGlyphsThatFollowTheTextDirection)
     EXPECT_LT(alphaDistance(back.mirrored(true, false), backRtl), 0.02);
 
     // "alarm" is not mirrored: the same picture either way.
-    EXPECT_EQ(draw("Icons.alarm", false), draw("Icons.alarm", true));
+    EXPECT_LT(alphaDistance(draw("Icons.alarm", false), draw("Icons.alarm", true)), 0.001);
 }
 
 TEST(GlyphItem, ColourIsUsed)
 {
-    GlyphItem item;
-    item.setColor(QColor(255, 0, 0));
-    item.setGlyph(glyphMap(*orbelin::iconIndex().find("Icons.favorite")));
-    const QImage img = render(item);
+    auto item = stage().make(glyphMap(*orbelin::iconIndex().find("Icons.favorite")), 48);
+    item->setColor(QColor(255, 0, 0));
+    const QImage img = render(*item);
     int red = 0;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
             QRgb px = img.pixel(x, y);
-            if (qAlpha(px) == 255)
-                red += qRed(px) == 255 && qGreen(px) == 0 && qBlue(px) == 0;
+            red += qRed(px) == 255 && qGreen(px) == 0 && qBlue(px) == 0;
         }
     EXPECT_GT(red, 100);
+}
+
+// Fonts whose files carry one name (both Material Design Icons fonts) stay
+// apart: each glyph's text is set in its own file.
+TEST(GlyphItem, TextIsSetInTheFileItsPackageSelects)
+{
+    struct Font {
+        const char *package;
+        const char *family;
+    };
+    const Font fonts[] = {{"material_design_icons_kestrix", "Material Design Icons"},
+                          {"community_material_icon", "MaterialDesignIconFont"},
+                          {"font_awesome_kestrix", "FontAwesomeSolid"},
+                          {"font_awesome_kestrix", "FontAwesomeRegular"}};
+    QSet<QString> families;
+    for (const Font &f : fonts) {
+        SCOPED_TRACE(f.family);
+        const QString family = FontRegistry::instance().qtFamily(f.package, true, f.family);
+        ASSERT_FALSE(family.isEmpty());
+        families.insert(family);
+        QFont font(family);
+        font.setPixelSize(40);
+        font.setStyleStrategy(QFont::NoFontMerging);
+        const QRawFont used = QRawFont::fromFont(font);
+        const QRawFont file = FontRegistry::instance().font(f.package, true, f.family, 40);
+        EXPECT_EQ(used.fontTable("glyf").size() + used.fontTable("CFF ").size(),
+                  file.fontTable("glyf").size() + file.fontTable("CFF ").size());
+        EXPECT_EQ(used.fontTable("cmap"), file.fontTable("cmap"));
+    }
+    EXPECT_EQ(families.size(), 4);
+}
+
+// Wide glyphs and fonts whose line box is taller than their em: each glyph
+// lies where its advance and the line box centred in the square put it, and
+// what reaches past the square is drawn, not cut.
+TEST(GlyphItem, DrawnWholeAndCentredOnAdvanceAndLineBox)
+{
+    struct Row {
+        const char *key;
+        bool wide; // wider than its square
+    };
+    const Row rows[] = {
+        {"FontAwesomeIcons.apper", true},       {"FontAwesomeIcons.applePay", true},
+        {"FontAwesomeIcons.aviato", true},      {"FontAwesomeIcons.angrycreative", true},
+        {"FontAwesomeIcons.aws", true},         {"WeatherIcons.wiDaySunny", false},
+        {"WeatherIcons.wiNightRainWind", false}, {"WeatherIcons.wiTowardsE", false},
+        {"IcoFontIcons.thermometer", false},    {"IcoFontIcons.birdWings", false},
+        {"Zocial.spotify", false},              {"Zocial.reddit", false},
+        {"Icons.add", false},
+    };
+    constexpr qreal x0 = 150, y0 = 150;
+    for (const int side : {50, 100}) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string(row.key) + " at " + std::to_string(side));
+            const auto entry = orbelin::iconIndex().find(row.key);
+            ASSERT_TRUE(entry.has_value());
+            const QVariantMap map = glyphMap(*entry);
+            auto item = stage().make(map, side, x0, y0);
+            ASSERT_TRUE(item->drawsGlyph());
+
+            // Where the font puts the glyph's outline, worked out apart.
+            const QRawFont font = FontRegistry::instance().font(
+                map.value("fontPackage").toString(), map.contains("fontPackage"), map.value("fontFamily").toString(), side);
+            const quint32 index = font.glyphIndexesForString(QString::fromUcs4(&entry->codePoint, 1)).value(0);
+            const qreal advance = font.advancesForGlyphIndexes({index}).value(0).x();
+            const qreal lineBox = font.ascent() + font.descent();
+            const QPointF baseline(x0 + (side - advance) / 2, y0 + (side - lineBox) / 2 + font.ascent());
+            const QRectF outline = font.pathForGlyph(index).boundingRect().translated(baseline);
+
+            const QRect ink = inkBounds(stage().grab());
+            ASSERT_FALSE(ink.isEmpty());
+            const qreal tolerance = 2 + side / 50.0;
+            EXPECT_NEAR(ink.left(), outline.left(), tolerance);
+            EXPECT_NEAR(ink.right() + 1, outline.right(), tolerance);
+            EXPECT_NEAR(ink.top(), outline.top(), tolerance);
+            EXPECT_NEAR(ink.bottom() + 1, outline.bottom(), tolerance);
+            if (row.wide) {
+                EXPECT_LT(ink.left(), x0 - 1) << "reaches past the square's left edge";
+                EXPECT_GT(ink.right(), x0 + side) << "and past its right edge";
+            }
+        }
+    }
 }
 
 namespace {

@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "main.h"
+#include "glyph_item.h"
+#include "model/settings.h"
+#include "model/theme.h"
+#include "ui/bottomsheet.h"
+#include "ui/settings_page.h"
 #include "ui_test_support.h"
 
 using namespace orbelin;
@@ -174,6 +179,151 @@ TEST_F(ScreenshotTest, SnackBarAndSizeChooser)
     EXPECT_TRUE(near(dark.pixel(b.left() + 20, b.center().y()), 0xFF424242, 10)) << std::hex << dark.pixel(b.left() + 20, b.center().y());
     EXPECT_GT(inked(dark, b, 0xFF424242), 30) << "light labels on the dark sheet";
     EXPECT_LT(qGray(dark.pixel(dark.width() / 2, 30)), qGray(0xFF212121)) << "the page beneath is dimmed";
+}
+
+// The painted extent of a glyph item along the row through its middle and
+// the column through its middle, against its square: how far the ink
+// reaches left, right, up and down.
+struct Reach {
+    int left, right, top, bottom;
+};
+
+Reach inkReach(const QImage &img, const QRect &square, QRgb surface, int margin)
+{
+    Reach r{square.center().x(), square.center().x(), square.center().y(), square.center().y()};
+    const QRect area = square.adjusted(-margin, -margin, margin, margin).intersected(img.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (distance(img.pixel(x, y), surface) > 80) {
+                r.left = std::min(r.left, x);
+                r.right = std::max(r.right, x);
+                r.top = std::min(r.top, y);
+                r.bottom = std::max(r.bottom, y);
+            }
+    return r;
+}
+
+class SetGridScreenshotTest : public ScreenshotTest {
+protected:
+    void openSet(const QString &setKey)
+    {
+        auto *drawer = page()->property("drawer").value<QObject *>();
+        ASSERT_NE(drawer, nullptr);
+        QMetaObject::invokeMethod(drawer, "openPackage", Q_ARG(QVariant, setKey));
+        // The main page shows its help on an empty field: the one grid is the set's.
+        ASSERT_TRUE(waitFor([&] { return topGrid() && topGrid()->property("count").toInt() > 20; }));
+        QTest::qWait(500); // the page's slide
+    }
+
+    void closeSet()
+    {
+        const QList<QQuickItem *> back = visibleItems(root(), "backButton");
+        ASSERT_FALSE(back.isEmpty());
+        click(back.last());
+        ASSERT_TRUE(waitFor([&] { return topGrid() == nullptr; }));
+    }
+
+    // The set page's grid on top: the page pushed last.
+    QQuickItem *topGrid() const
+    {
+        const QList<QQuickItem *> grids = visibleItems(root(), "resultGrid");
+        return grids.isEmpty() ? nullptr : grids.last();
+    }
+
+    void setIconSize(int size)
+    {
+        Settings::setGridViewIconSize(size);
+        gridIconSizeChanged().notify();
+        ASSERT_TRUE(waitFor([&] { return topGrid() && topGrid()->property("iconSize").toInt() == size; }));
+    }
+
+    // The cell of a member on screen, scrolled to if need be.
+    platform::GlyphItem *glyphOf(const QString &member)
+    {
+        QQuickItem *grid = topGrid();
+        auto *results = grid->property("results").value<SearchResultModel *>();
+        int row = -1;
+        for (int i = 0; i < results->count(); ++i)
+            if (results->at(i).icon == member)
+                row = i;
+        EXPECT_GE(row, 0) << member.toStdString();
+        QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 1 /* Center */));
+        QQuickItem *cell = nullptr;
+        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell), Q_ARG(int, row));
+        return cell ? cell->findChild<platform::GlyphItem *>(QStringLiteral("cellGlyph")) : nullptr;
+    }
+};
+
+// The sets with glyphs wider than their square and line boxes taller than
+// their em, at the smallest and the largest size, in both themes: the wide
+// glyph reaches past its square on both sides and is not cut; a tall line
+// box's glyph stays within its square.
+TEST_F(SetGridScreenshotTest, WideAndTallGlyphsAreDrawnWhole)
+{
+    storeBool("isListView", false);
+    storeInt("gridviewIconSize", 50);
+    launch(1000, 700);
+    struct SetCase {
+        const char *set;
+        const char *member;
+        bool wide;
+    };
+    const SetCase cases[] = {{"FontAwesomeIcons", "apper", true}, {"WeatherIcons", "wiDaySunny", false}};
+    for (const SetCase &c : cases) {
+        openSet(c.set);
+        for (int size : {50, 200}) {
+            setIconSize(size);
+            for (bool dark : {false, true}) {
+                appThemeSwitcher().setDark(dark);
+                platform::GlyphItem *glyph = glyphOf(c.member);
+                ASSERT_NE(glyph, nullptr);
+                const QString name = QStringLiteral("%1_grid_%2_%3").arg(c.set).arg(size).arg(dark ? "dark" : "light");
+                SCOPED_TRACE(name.toStdString());
+                const QImage img = shoot(name);
+                const QRect square = sceneRect(glyph);
+                const QRgb card = dark ? 0xFF424242 : 0xFFFFFFFF;
+                const Reach reach = inkReach(img, square, card, square.width() / 2);
+                const QRectF box = glyph->mapRectToScene(glyph->glyphBox());
+                if (c.wide) {
+                    EXPECT_LT(reach.left, square.left() - 1) << "past the square's left edge";
+                    EXPECT_GT(reach.right, square.right() + 1) << "past its right edge";
+                    // Not cut: the ink fills the advance but for the side bearings.
+                    EXPECT_LT(reach.left, box.left() + box.width() * 0.1);
+                    EXPECT_GT(reach.right, box.right() - box.width() * 0.1);
+                } else {
+                    // A tall line box: the glyph sits in the middle of its
+                    // square, not high (the labels below are not looked at).
+                    const Reach inside = inkReach(img, square, card, square.height() / 8);
+                    const double middle = (inside.top + inside.bottom) / 2.0;
+                    EXPECT_NEAR(middle, square.center().y(), square.height() * 0.06) << "centred, not high";
+                }
+            }
+        }
+        appThemeSwitcher().setDark(false);
+        closeSet();
+    }
+}
+
+TEST_F(ScreenshotTest, DetailSheetDrawsAWideGlyphWhole)
+{
+    launch(1000, 700);
+    for (bool dark : {false, true}) {
+        appThemeSwitcher().setDark(dark);
+        QPointer<QObject> sheet = openSearchBottomSheet(page(), {"FontAwesomeIcons", "apper", "CC BY 4.0"}, true);
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(waitFor([&] { return sheet->property("openness").toDouble() == 1.0; }));
+        auto *glyph = qobject_cast<platform::GlyphItem *>(findItem(qobject_cast<QQuickItem *>(sheet.data()), "sheetGlyph"));
+        ASSERT_NE(glyph, nullptr);
+        const QImage img = shoot(dark ? "sheet_apper_dark" : "sheet_apper_light");
+        const QRect square = sceneRect(glyph);
+        ASSERT_GE(square.width(), 100);
+        const QRgb card = getTheme(dark ? Brightness::Dark : Brightness::Light).cardColor.rgb();
+        const Reach reach = inkReach(img, square, card, 60);
+        EXPECT_LT(reach.left, square.left() - 5) << "\"apper\" reaches past the square on the left";
+        EXPECT_GT(reach.right, square.right() + 5) << "and on the right: its last letter is there";
+        QMetaObject::invokeMethod(sheet, "close");
+        ASSERT_TRUE(waitFor([&] { return !sheet || !sheet->property("visible").toBool(); }));
+    }
 }
 
 } // namespace

@@ -42,7 +42,7 @@ protected:
     static std::shared_ptr<QList<QList<SearchResult>>> recordResults(SearchPageState &st)
     {
         auto seen = std::make_shared<QList<QList<SearchResult>>>();
-        QObject::connect(st.results(), &QAbstractItemModel::modelReset, st.results(), [seen, &st] {
+        QObject::connect(st.results(), &QAbstractItemModel::rowsInserted, st.results(), [seen, &st] {
             if (st.results()->count() > 0)
                 seen->append(st.results()->results());
         });

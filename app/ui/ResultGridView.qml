@@ -1,11 +1,16 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Controls.Material.impl
+import QtQuick.Templates as T
 import Orbelin
 import Orbelin.Platform
 
 // The result grid: square cards across the whole width, as many columns as
-// the icon size gives; cells are made as they scroll into view.
+// the icon size gives; cells are made as they scroll into view and reused
+// as they scroll out. A cell is one control whose background is its card
+// and whose content is its glyph; the sizes that show labels and buttons
+// take a cell that has them.
 GridView {
     id: grid
 
@@ -14,11 +19,7 @@ GridView {
     property int iconSize: 70
     readonly property var metrics: ResultViews.gridMetrics(width, iconSize)
     readonly property var theme: AppTheme.theme
-    // Colours every cell takes, worked out once per view.
-    readonly property color dim50: UiUtil.dimColor(AppTheme.isDark, 50)
-    readonly property color dim140: UiUtil.dimColor(AppTheme.isDark, 140)
-    readonly property color heartOn: UiUtil.favoriteColor(true, AppTheme.isDark)
-    readonly property color heartOff: UiUtil.favoriteColor(false, AppTheme.isDark)
+    readonly property alias common: common
 
     // The user's own scrolling started, stopped or turned.
     signal userScrolled()
@@ -29,19 +30,53 @@ GridView {
     cellHeight: metrics.viewCellSide
     clip: true
     boundsBehavior: Flickable.StopAtBounds
+    reuseItems: true
+    activeFocusOnTab: true
     ScrollBar.vertical: ScrollBar {}
+    delegate: metrics.showButtons ? buttonCell : plainCell
 
-    property real lastVelocity: 0
-    onMovementStarted: userScrolled()
-    onMovementEnded: userScrolled()
-    onVerticalVelocityChanged: {
-        if (moving && verticalVelocity * lastVelocity < 0)
-            userScrolled()
-        if (verticalVelocity !== 0)
-            lastVelocity = verticalVelocity
+    ResultViewCommon {
+        id: common
+        view: grid
+        places: grid.metrics.showButtons ? 3 : 1
+        onUserScrolled: grid.userScrolled()
     }
 
-    delegate: Item {
+    // A cell's card: the toolkit's card with its margin, a faint shadow
+    // below it, and the touch ripple that also marks keyboard focus. Card
+    // and shadow are opaque (the shadow's tint worked out over the page),
+    // so they take no part in the blended pass and every glyph on top of
+    // them joins one batch with the other glyphs of its font and size.
+    component Card: Rectangle {
+        required property T.ItemDelegate control
+        readonly property var theme: AppTheme.theme
+
+        radius: 4
+        antialiasing: false
+        color: theme.cardColor
+
+        Rectangle {
+            z: -1
+            anchors.fill: parent
+            anchors.topMargin: 1
+            anchors.bottomMargin: -1
+            radius: parent.radius
+            antialiasing: false
+            color: Qt.tint(parent.theme.backgroundColor, Qt.rgba(0, 0, 0, parent.theme.isDark ? 0.35 : 0.14))
+        }
+        Ripple {
+            width: parent.width
+            height: parent.height
+            clip: visible
+            pressed: control.pressed
+            anchor: control
+            active: control.down || control.visualFocus || control.hovered
+            color: control.Material.rippleColor
+        }
+    }
+
+    // What every cell is and does: the tap, the keys, the glyph in its band.
+    component Cell: T.ItemDelegate {
         id: cell
 
         required property int index
@@ -50,117 +85,114 @@ GridView {
         required property string license
         required property string iconKey
         required property var glyph
-        // Read through the scope: every change of the favourites redraws it.
-        readonly property bool favorite: FavoritesScope.revision >= 0 && FavoritesScope.isFavorite(iconKey)
-        readonly property var metrics: grid.metrics
+        readonly property var view: GridView.view
+        readonly property var metrics: view.metrics
+        readonly property bool favorite: view.common.isFavorite(iconKey)
+        // The cell's buttons, for the keyboard's places after the cell.
+        property Item heartButton: null
+        property Item copyButton: null
 
-        width: grid.cellWidth
-        height: grid.cellHeight
-
-        Rectangle {
-            anchors.fill: card
-            anchors.topMargin: 1
-            anchors.bottomMargin: -1
-            radius: card.radius
-            color: "#000000"
-            opacity: grid.theme.isDark ? 0.35 : 0.14
+        function placeOf(item) {
+            return item === cell ? 0 : item && item === heartButton ? 1 : item && item === copyButton ? 2 : -1
+        }
+        function focusSlot(place) {
+            const target = place === 1 ? heartButton : place === 2 ? copyButton : null
+            if (target)
+                target.forceActiveFocus(Qt.TabFocusReason)
+            else
+                cell.forceActiveFocus(Qt.TabFocusReason)
         }
 
-        Rectangle {
-            id: card
-            anchors.fill: parent
-            anchors.margins: cell.metrics.cardMargin
-            radius: 4
-            color: grid.theme.cardColor
+        objectName: "cellTap"
+        width: view.cellWidth
+        height: view.cellHeight
+        focusPolicy: Qt.NoFocus
+        hoverEnabled: true
+        topInset: metrics.cardMargin
+        leftInset: metrics.cardMargin
+        rightInset: metrics.cardMargin
+        bottomInset: metrics.cardMargin
+        // The content is the glyph's square, centred in its band.
+        leftPadding: metrics.cardMargin + metrics.glyphX
+        topPadding: metrics.cardMargin + metrics.glyphY
+        rightPadding: width - leftPadding - metrics.glyphSize
+        bottomPadding: height - topPadding - metrics.glyphSize
+        Keys.onPressed: event => view.common.keyPressed(event, index, cell)
+        onClicked: ResultViews.open(view, view.results, cell.index, view.showLink)
 
-            ItemDelegate {
-                objectName: "cellTap"
-                anchors.fill: parent
-                padding: 0
+        background: Card { control: cell }
+        contentItem: GlyphItem {
+            objectName: "cellGlyph"
+            size: cell.metrics.glyphSize
+            glyph: cell.glyph
+            color: cell.Material.foreground
+        }
+    }
+
+    // Sizes below 100: the glyph, and a small heart for a favourite.
+    Component {
+        id: plainCell
+        Cell {
+            id: cell
+            FavoriteIcon {
+                objectName: "smallHeart"
+                visible: cell.favorite
+                z: 1
+                x: cell.metrics.cardMargin + 3
+                y: cell.metrics.cardMargin + 3
+                size: 15
+                favorite: true
+            }
+        }
+    }
+
+    // Sizes from 100: the favourite and copy buttons, and from 120 the labels.
+    Component {
+        id: buttonCell
+        Cell {
+            id: cell
+            heartButton: heart
+            copyButton: copy
+
+            Label {
+                objectName: "memberLabel"
+                visible: cell.metrics.showLabels
+                x: cell.metrics.cardMargin
+                width: cell.width - 2 * x
+                y: cell.height - cell.metrics.cardMargin - 20 - height
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
+                text: cell.member
+            }
+            Label {
+                objectName: "setLabel"
+                visible: cell.metrics.showLabels
+                x: cell.metrics.cardMargin
+                width: cell.width - 2 * x
+                y: cell.height - cell.metrics.cardMargin - 3 - height
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
+                text: cell.setKey
+                color: grid.theme.bodyText1Color
+                font.pixelSize: grid.theme.bodyText1Size
+            }
+            FavoriteButton {
+                id: heart
+                x: cell.metrics.cardMargin
+                y: cell.metrics.cardMargin
                 focusPolicy: Qt.NoFocus
-                onClicked: ResultViews.open(grid, grid.results, cell.index, grid.showLink)
+                favorite: cell.favorite
+                onClicked: FavoritesScope.toggle(cell.iconKey, cell.favorite)
             }
-
-            GlyphItem {
-                objectName: "cellGlyph"
-                size: cell.metrics.glyphSize
-                width: size
-                height: size
-                x: cell.metrics.glyphX
-                y: cell.metrics.glyphY
-                glyph: cell.glyph
-                color: card.Material.foreground
-            }
-
-            // Labels, buttons and the small heart are made only for the
-            // sizes that show them: small cells stay cheap to build.
-            Loader {
-                active: cell.metrics.showLabels
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 20
-                sourceComponent: Label {
-                    objectName: "memberLabel"
-                    horizontalAlignment: Text.AlignHCenter
-                    elide: Text.ElideRight
-                    text: cell.member
-                }
-            }
-
-            Loader {
-                active: cell.metrics.showLabels
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 3
-                sourceComponent: Label {
-                    objectName: "setLabel"
-                    horizontalAlignment: Text.AlignHCenter
-                    elide: Text.ElideRight
-                    text: cell.setKey
-                    color: grid.theme.bodyText1Color
-                    font.pixelSize: grid.theme.bodyText1Size
-                }
-            }
-
-            Loader {
-                active: cell.metrics.showButtons
-                anchors.left: parent.left
-                anchors.top: parent.top
-                sourceComponent: IconButton {
-                    objectName: "favoriteButton"
-                    // The heart of favoriteIcon: red for a favourite, faint otherwise.
-                    glyphKey: "Icons.favorite"
-                    glyphColor: cell.favorite ? grid.heartOn : grid.heartOff
-                    onClicked: FavoritesScope.toggle(cell.iconKey, cell.favorite)
-                }
-            }
-
-            Loader {
-                active: !cell.metrics.showButtons && cell.favorite
-                x: 3
-                y: 3
-                sourceComponent: GlyphItem {
-                    objectName: "smallHeart"
-                    size: 15
-                    width: 15
-                    height: 15
-                    glyph: Catalogue.glyph("Icons.favorite")
-                    color: grid.heartOn
-                }
-            }
-
-            Loader {
-                active: cell.metrics.showButtons
-                anchors.right: parent.right
-                anchors.top: parent.top
-                sourceComponent: IconButton {
-                    objectName: "copyButton"
-                    glyphKey: "Icons.content_copy"
-                    glyphColor: grid.dim50
-                    onClicked: UiUtil.copyToClipboard(cell, cell.setKey, cell.member, cell.license)
-                }
+            IconButton {
+                id: copy
+                objectName: "copyButton"
+                x: cell.width - cell.metrics.cardMargin - width
+                y: cell.metrics.cardMargin
+                focusPolicy: Qt.NoFocus
+                glyphKey: "Icons.content_copy"
+                glyphColor: common.dim50
+                onClicked: UiUtil.copyToClipboard(cell, cell.setKey, cell.member, cell.license)
             }
         }
     }

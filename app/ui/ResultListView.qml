@@ -1,22 +1,21 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Controls.Material.impl
+import QtQuick.Templates as T
 import Orbelin
 import Orbelin.Platform
 
 // The result list: one row per icon with its licence, a favourite button
-// and a copy button; rows are made as they scroll into view.
+// and a copy button; rows are made as they scroll into view and reused as
+// they scroll out.
 ListView {
     id: list
 
     required property SearchResultModel results
     property bool showLink: true
     readonly property var theme: AppTheme.theme
-    // Colours every row takes, worked out once per view.
-    readonly property color dim50: UiUtil.dimColor(AppTheme.isDark, 50)
-    readonly property color dim140: UiUtil.dimColor(AppTheme.isDark, 140)
-    readonly property color heartOn: UiUtil.favoriteColor(true, AppTheme.isDark)
-    readonly property color heartOff: UiUtil.favoriteColor(false, AppTheme.isDark)
+    readonly property alias common: common
 
     // The user's own scrolling started, stopped or turned.
     signal userScrolled()
@@ -25,19 +24,18 @@ ListView {
     model: results
     clip: true
     boundsBehavior: Flickable.StopAtBounds
+    reuseItems: true
+    activeFocusOnTab: true
     ScrollBar.vertical: ScrollBar {}
 
-    property real lastVelocity: 0
-    onMovementStarted: userScrolled()
-    onMovementEnded: userScrolled()
-    onVerticalVelocityChanged: {
-        if (moving && verticalVelocity * lastVelocity < 0)
-            userScrolled()
-        if (verticalVelocity !== 0)
-            lastVelocity = verticalVelocity
+    ResultViewCommon {
+        id: common
+        view: list
+        places: 3
+        onUserScrolled: list.userScrolled()
     }
 
-    delegate: ItemDelegate {
+    delegate: T.ItemDelegate {
         id: entry
 
         required property int index
@@ -46,84 +44,90 @@ ListView {
         required property string license
         required property string iconKey
         required property var glyph
-        // Read through the scope: every change of the favourites redraws it.
-        readonly property bool favorite: FavoritesScope.revision >= 0 && FavoritesScope.isFavorite(iconKey)
+        readonly property bool favorite: common.isFavorite(iconKey)
+
+        // The keyboard's places in this row: the row, then its two buttons.
+        function placeOf(item) { return item === entry ? 0 : item === heart ? 1 : item === copy ? 2 : -1 }
+        function focusSlot(place) {
+            if (place === 1)
+                heart.forceActiveFocus(Qt.TabFocusReason)
+            else if (place === 2)
+                copy.forceActiveFocus(Qt.TabFocusReason)
+            else
+                entry.forceActiveFocus(Qt.TabFocusReason)
+        }
 
         width: ListView.view.width
+        implicitHeight: Math.max(40, memberText.implicitHeight + 3 + licence.height, heart.height) + 12
         focusPolicy: Qt.NoFocus
-        leftPadding: 16
-        rightPadding: 8
-        topPadding: 6
-        bottomPadding: 6
+        hoverEnabled: true
+        Keys.onPressed: event => common.keyPressed(event, index, entry)
         onClicked: ResultViews.open(list, list.results, entry.index, list.showLink)
 
-        contentItem: Item {
-            implicitHeight: Math.max(glyphBox.height, lines.implicitHeight, buttons.implicitHeight)
-
-            Item {
-                id: glyphBox
-                width: 40
-                height: 40
-                anchors.verticalCenter: parent.verticalCenter
-                GlyphItem {
-                    objectName: "rowGlyph"
-                    anchors.centerIn: parent
-                    size: 30
-                    width: 30
-                    height: 30
-                    glyph: entry.glyph
-                    color: entry.Material.foreground
-                }
+        background: Rectangle {
+            color: "transparent"
+            Ripple {
+                width: parent.width
+                height: parent.height
+                clip: visible
+                pressed: entry.pressed
+                anchor: entry
+                active: entry.down || entry.visualFocus || entry.hovered
+                color: entry.Material.rippleColor
             }
+        }
 
-            Column {
-                id: lines
-                anchors.left: glyphBox.right
-                anchors.leftMargin: 12
-                anchors.right: buttons.left
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 3
+        // The glyph's box of 40 by 40, the glyph drawn at 30 in its middle.
+        contentItem: GlyphItem {
+            objectName: "rowGlyph"
+            size: 30
+            glyph: entry.glyph
+            color: entry.Material.foreground
+        }
+        leftPadding: 16
+        topPadding: (height - 40) / 2
+        rightPadding: width - leftPadding - 40
+        bottomPadding: topPadding
 
-                Label {
-                    objectName: "memberLabel"
-                    width: parent.width
-                    elide: Text.ElideRight
-                    text: entry.member
-                }
-                Row {
-                    spacing: 6
-                    LicenseBox {
-                        anchors.verticalCenter: parent.verticalCenter
-                        license: entry.license
-                    }
-                    Label {
-                        objectName: "setLabel"
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: entry.setKey
-                        color: list.dim140
-                    }
-                }
-            }
-
-            Row {
-                id: buttons
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-
-                IconButton {
-                    objectName: "favoriteButton"
-                    // The heart of favoriteIcon: red for a favourite, faint otherwise.
-                    glyphKey: "Icons.favorite"
-                    glyphColor: entry.favorite ? list.heartOn : list.heartOff
-                    onClicked: FavoritesScope.toggle(entry.iconKey, entry.favorite)
-                }
-                IconButton {
-                    objectName: "copyButton"
-                    glyphKey: "Icons.content_copy"
-                    glyphColor: list.dim50
-                    onClicked: UiUtil.copyToClipboard(entry, entry.setKey, entry.member, entry.license)
-                }
-            }
+        Label {
+            id: memberText
+            objectName: "memberLabel"
+            x: entry.leftPadding + 40 + 12
+            width: heart.x - x
+            y: (entry.height - height - 3 - licence.height) / 2
+            elide: Text.ElideRight
+            text: entry.member
+        }
+        LicenseBox {
+            id: licence
+            x: memberText.x
+            y: memberText.y + memberText.height + 3
+            license: entry.license
+        }
+        Label {
+            objectName: "setLabel"
+            x: licence.x + licence.width + 6
+            anchors.verticalCenter: licence.verticalCenter
+            text: entry.setKey
+            color: common.dim140
+        }
+        FavoriteButton {
+            id: heart
+            x: copy.x - width
+            anchors.verticalCenter: parent.verticalCenter
+            focusPolicy: Qt.NoFocus
+            favorite: entry.favorite
+            onClicked: FavoritesScope.toggle(entry.iconKey, entry.favorite)
+        }
+        IconButton {
+            id: copy
+            objectName: "copyButton"
+            x: entry.width - 8 - width
+            anchors.verticalCenter: parent.verticalCenter
+            focusPolicy: Qt.NoFocus
+            glyphKey: "Icons.content_copy"
+            glyphColor: common.dim50
+            onClicked: UiUtil.copyToClipboard(entry, entry.setKey, entry.member, entry.license)
         }
     }
 }

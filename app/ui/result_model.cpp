@@ -46,13 +46,24 @@ QHash<int, QByteArray> SearchResultModel::roleNames() const
 
 void SearchResultModel::setResults(QList<SearchResult> results)
 {
-    const bool countChanges = results.size() != m_results.size();
     if (results.isEmpty() && m_results.isEmpty())
         return;
-    beginResetModel();
-    m_results = std::move(results);
-    endResetModel();
-    if (countChanges)
+    const qsizetype before = m_results.size();
+    // Rows go and come with remove and insert notices, never a reset: a
+    // view that is still making cells for the old rows cancels exactly
+    // those, and a reset under a building grid leaves its incubators
+    // pointing past the model's end.
+    if (before > 0) {
+        beginRemoveRows({}, 0, int(before) - 1);
+        m_results.clear();
+        endRemoveRows();
+    }
+    if (!results.isEmpty()) {
+        beginInsertRows({}, 0, int(results.size()) - 1);
+        m_results = std::move(results);
+        endInsertRows();
+    }
+    if (m_results.size() != before)
         emit countChanged();
 }
 

@@ -1,7 +1,12 @@
 #include "result_views.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QStyleHints>
+#include <QWheelEvent>
+#include <algorithm>
 
 #include "ui/bottomsheet.h"
 #include "ui/result_model.h"
@@ -14,6 +19,199 @@ void ResultViews::open(QQuickItem *context, SearchResultModel *results, int row,
     if (!results || row < 0 || row >= results->count())
         return;
     platform::startDetached(showSearchBottomSheet(context, results->at(row), showLink));
+}
+
+ResultViewBehavior::ResultViewBehavior(QObject *parent)
+    : QObject(parent)
+{
+    m_wheelQuiet.setSingleShot(true);
+    m_wheelQuiet.setInterval(200);
+    connect(&m_wheelQuiet, &QTimer::timeout, this, [this] {
+        m_lastWheelDirection = 0;
+        emit userScrolled();
+    });
+}
+
+void ResultViewBehavior::setView(QQuickItem *view)
+{
+    if (m_view == view)
+        return;
+    if (m_view) {
+        m_view->removeEventFilter(this);
+        disconnect(m_view, nullptr, this, nullptr);
+    }
+    m_view = view;
+    if (m_view) {
+        m_view->installEventFilter(this);
+        // The view's own signals (a Flickable's); by name, as its class is
+        // not public.
+        connect(m_view, SIGNAL(movementStarted()), this, SIGNAL(userScrolled()));
+        connect(m_view, SIGNAL(movementEnded()), this, SIGNAL(userScrolled()));
+        connect(m_view, SIGNAL(verticalVelocityChanged()), this, SLOT(onVelocity()));
+        connect(m_view, SIGNAL(currentIndexChanged()), this, SLOT(onCurrentIndexChanged()));
+    }
+    emit viewChanged();
+}
+
+void ResultViewBehavior::setPlaces(int places)
+{
+    places = std::max(1, places);
+    if (m_places == places)
+        return;
+    m_places = places;
+    emit placesChanged();
+}
+
+double ResultViewBehavior::wheelStep()
+{
+    // Three lines of 20 px by default, as a desktop list scrolls.
+    return 20.0 * std::max(1, QGuiApplication::styleHints()->wheelScrollLines());
+}
+
+void ResultViewBehavior::onVelocity()
+{
+    // A turn of a drag or flick under way is a notice of its own.
+    const double v = m_view->property("verticalVelocity").toDouble();
+    if (m_view->property("moving").toBool() && v * m_lastVelocity < 0)
+        emit userScrolled();
+    if (v != 0)
+        m_lastVelocity = v;
+}
+
+bool ResultViewBehavior::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_view)
+        return false;
+    switch (event->type()) {
+    case QEvent::Wheel:
+        wheel(static_cast<QWheelEvent *>(event));
+        return true;
+    case QEvent::FocusIn: {
+        // The view itself is in the tab chain, its delegates are not: it
+        // hands the focus on to a cell in view.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+            return false;
+        const int count = m_view->property("count").toInt();
+        if (count == 0) {
+            QMetaObject::invokeMethod(this, [this, forward = reason == Qt::TabFocusReason] { leave(forward); },
+                                      Qt::QueuedConnection);
+            return false;
+        }
+        int index = m_view->property("currentIndex").toInt();
+        QQuickItem *current = m_view->property("currentItem").value<QQuickItem *>();
+        const double top = m_view->property("contentY").toDouble();
+        const bool inView = current && current->y() + current->height() > top
+            && current->y() < top + m_view->height();
+        if (!inView) {
+            int atTop = -1;
+            QMetaObject::invokeMethod(m_view, "indexAt", Q_RETURN_ARG(int, atTop),
+                                      Q_ARG(qreal, m_view->property("contentX").toDouble() + 1), Q_ARG(qreal, top + 1));
+            index = atTop >= 0 ? atTop : 0;
+        }
+        const int slot = reason == Qt::TabFocusReason ? 0 : m_places - 1;
+        QMetaObject::invokeMethod(this, [this, index, slot] { focusAt(index, slot); }, Qt::QueuedConnection);
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void ResultViewBehavior::wheel(QWheelEvent *event)
+{
+    // Pixel deltas come from touch-pads and move the content by their
+    // pixels; a wheel's notches move it by a fixed step each. Either way the
+    // content stands still when the events stop: no coasting.
+    double dy = 0;
+    if (!event->pixelDelta().isNull())
+        dy = event->pixelDelta().y();
+    else
+        dy = event->angleDelta().y() / 120.0 * wheelStep();
+    if (event->inverted())
+        dy = -dy;
+    if (dy == 0)
+        return;
+    QMetaObject::invokeMethod(m_view, "cancelFlick");
+    const double originY = m_view->property("originY").toDouble();
+    const double contentHeight = m_view->property("contentHeight").toDouble();
+    const double top = m_view->property("topMargin").toDouble();
+    const double bottom = m_view->property("bottomMargin").toDouble();
+    const double minY = originY - top;
+    const double maxY = std::max(minY, originY + contentHeight + bottom - m_view->height());
+    const double from = m_view->property("contentY").toDouble();
+    const double to = std::clamp(from - dy, minY, maxY);
+    if (to == from)
+        return;
+    const double direction = to > from ? 1 : -1;
+    if (direction != m_lastWheelDirection) // started, or turned
+        emit userScrolled();
+    m_lastWheelDirection = direction;
+    m_wheelQuiet.start();
+    m_view->setProperty("contentY", to);
+}
+
+void ResultViewBehavior::step(int index, int slot, bool forward)
+{
+    if (!m_view)
+        return;
+    int i = index;
+    int s = slot + (forward ? 1 : -1);
+    if (s >= m_places) {
+        s = 0;
+        ++i;
+    } else if (s < 0) {
+        s = m_places - 1;
+        --i;
+    }
+    if (i < 0 || i >= m_view->property("count").toInt()) {
+        leave(forward);
+        return;
+    }
+    focusAt(i, s);
+}
+
+void ResultViewBehavior::focusAt(int index, int slot)
+{
+    if (!m_view || index < 0 || index >= m_view->property("count").toInt())
+        return;
+    m_placing = true;
+    m_view->setProperty("currentIndex", index);
+    constexpr int contain = 4; // ItemView.Contain
+    QMetaObject::invokeMethod(m_view, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, contain));
+    QQuickItem *delegate = nullptr;
+    QMetaObject::invokeMethod(m_view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, delegate), Q_ARG(int, index));
+    m_placing = false;
+    if (delegate)
+        QMetaObject::invokeMethod(delegate, "focusSlot", Q_ARG(QVariant, slot));
+}
+
+void ResultViewBehavior::onCurrentIndexChanged()
+{
+    // Arrow keys move the view's current index (its own key navigation):
+    // the focus follows to that cell.
+    if (m_placing || !m_view || !m_view->window())
+        return;
+    QQuickItem *focused = m_view->window()->activeFocusItem();
+    if (!focused || !m_view->isAncestorOf(focused))
+        return;
+    focusAt(m_view->property("currentIndex").toInt(), 0);
+}
+
+void ResultViewBehavior::leave(bool forward)
+{
+    if (!m_view)
+        return;
+    QQuickItem *next = m_view;
+    for (int guard = 0; guard < 10000; ++guard) {
+        next = next->nextItemInFocusChain(forward);
+        if (!next || next == m_view)
+            return;
+        if (!m_view->isAncestorOf(next))
+            break;
+    }
+    if (next)
+        next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 } // namespace orbelin

@@ -1,0 +1,19 @@
+import QtQuick
+import QtQuick.Controls
+
+// The favourite button of a cell and a row: an icon button showing
+// favoriteIcon's heart.
+IconButton {
+    id: control
+
+    property bool favorite: false
+
+    objectName: "favoriteButton"
+    contentItem: FavoriteIcon {
+        objectName: control.objectName + "Glyph"
+        implicitWidth: control.glyphSize
+        implicitHeight: control.glyphSize
+        size: control.glyphSize
+        favorite: control.favorite
+    }
+}

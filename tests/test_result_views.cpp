@@ -1,0 +1,259 @@
+// The result grid and list as a desktop user works them: fast typing over
+// a building grid, the mouse wheel, and the keyboard.
+
+#include <QGuiApplication>
+#include <QMutex>
+#include <QStringList>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include "model/favorites.h"
+#include "ui/result_views.h"
+#include "ui_test_support.h"
+
+using namespace orbelin;
+using namespace orbelin::test;
+
+namespace {
+
+// Records every warning, critical and fatal message while it lives.
+class WarningLog {
+public:
+    WarningLog() { s_log = this, m_previous = qInstallMessageHandler(&WarningLog::handle); }
+    ~WarningLog() { qInstallMessageHandler(m_previous), s_log = nullptr; }
+    QStringList lines() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_lines;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type == QtDebugMsg || type == QtInfoMsg || !s_log)
+            return;
+        QMutexLocker lock(&s_log->m_mutex);
+        s_log->m_lines << text;
+    }
+    static inline WarningLog *s_log = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable QMutex m_mutex;
+    QStringList m_lines;
+};
+
+class ResultViewsTest : public UiFixture, public AppRun {
+protected:
+    void TearDown() override
+    {
+        close();
+        UiFixture::TearDown();
+    }
+
+    void launchIn(bool list, int iconSize = 70)
+    {
+        storeBool("isListView", list);
+        storeInt("gridviewIconSize", iconSize);
+        launch(1000, 700);
+    }
+
+    QQuickItem *view() const { return item(state()->isListView() ? "resultList" : "resultGrid"); }
+
+    // Types a text into the emptied field, one key after the other with no
+    // pause, as a fast typist does.
+    void retype(const QString &text)
+    {
+        QQuickItem *field = item("searchField");
+        field->forceActiveFocus();
+        field->setProperty("text", QString());
+        for (QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+    }
+
+    void showResults(const QString &text)
+    {
+        retype(text);
+        ASSERT_TRUE(waitFor([&] {
+            return view() && view()->property("count").toInt() > 20 && state()->results()->count() == view()->property("count").toInt();
+        }));
+        QTest::qWait(50);
+    }
+
+    void wheel(QPoint angle, QPoint pixels = {})
+    {
+        QQuickItem *v = view();
+        const QPointF at = v->mapToScene(QPointF(v->width() / 2, v->height() / 2));
+        QWheelEvent event(at, at, pixels, angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(window, &event);
+    }
+
+    double contentY() const { return view()->property("contentY").toDouble(); }
+
+    QQuickItem *focused() const { return window->activeFocusItem(); }
+    // The delegate index and keyboard place of the focused item.
+    std::pair<int, int> focusPlace() const
+    {
+        for (QQuickItem *d = focused(); d; d = d->parentItem()) {
+            const QVariant index = d->property("index");
+            QVariant place;
+            if (index.isValid() && QMetaObject::invokeMethod(d, "placeOf", Q_RETURN_ARG(QVariant, place),
+                                                             Q_ARG(QVariant, QVariant::fromValue(focused()))))
+                return {index.toInt(), place.toInt()};
+        }
+        return {-1, -1};
+    }
+};
+
+// Grid mode (false) and list mode (true).
+class EachViewTest : public ResultViewsTest, public ::testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(GridAndList, EachViewTest, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "list" : "grid"; });
+
+TEST_P(EachViewTest, FastTypingPrintsNothing)
+{
+    storeInt("maxSearchResults", 500);
+    launchIn(GetParam(), 50);
+    WarningLog log;
+    const QStringList texts = {"ar", "arrow", "ho", "home", "us", "ac", "account", "a", "", "arrow"};
+    for (int pause : {0, 15, 40}) {
+        for (const QString &text : texts) {
+            QQuickItem *field = item("searchField");
+            field->forceActiveFocus();
+            field->setProperty("text", QString());
+            for (QChar c : text) {
+                QTest::keyClick(window, c.toLatin1());
+                QTest::qWait(pause); // answers and cells come between the keys
+            }
+        }
+    }
+    ASSERT_TRUE(waitFor([&] { return view() && view()->property("count").toInt() == state()->results()->count(); }));
+    QTest::qWait(300);
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+}
+
+TEST_P(EachViewTest, WheelStepsStopWithTheWheel)
+{
+    {
+        launchIn(GetParam(), 200); // a grid taller than the window
+        showResults("arrow");
+        const double step = ResultViewBehavior::wheelStep();
+        ASSERT_GT(step, 0);
+
+        // Three notches down: three steps, and still when they stop.
+        for (int i = 0; i < 3; ++i)
+            wheel({0, -120});
+        EXPECT_DOUBLE_EQ(contentY(), 3 * step);
+        QTest::qWait(50);
+        EXPECT_DOUBLE_EQ(contentY(), 3 * step);
+        EXPECT_FALSE(view()->property("flicking").toBool());
+        EXPECT_FALSE(view()->property("moving").toBool());
+
+        // One notch up; a touch-pad's pixels move by their pixels.
+        wheel({0, 120});
+        EXPECT_DOUBLE_EQ(contentY(), 2 * step);
+        wheel({0, -15}, {0, -37});
+        EXPECT_DOUBLE_EQ(contentY(), 2 * step + 37);
+
+        // Not past the top.
+        for (int i = 0; i < 20; ++i)
+            wheel({0, 120});
+        EXPECT_DOUBLE_EQ(contentY(), view()->property("originY").toDouble());
+    }
+}
+
+TEST_F(ResultViewsTest, ADragFlickStaysKinetic)
+{
+    launchIn(true);
+    showResults("arrow");
+    QQuickItem *v = view();
+    const QPoint from = v->mapToScene(QPointF(v->width() / 3, v->height() * 0.8)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    // The events carry their own times, 8 ms apart: a quick swipe however
+    // busy the machine is.
+    for (int i = 1; i <= 8; ++i)
+        QTest::mouseMove(window, from - QPoint(0, i * 40), 8);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from - QPoint(0, 320), 8);
+    EXPECT_TRUE(v->property("flicking").toBool()) << "coasts after the finger lifts";
+    const double released = contentY();
+    QTest::qWait(100);
+    EXPECT_GT(contentY(), released);
+}
+
+TEST_F(ResultViewsTest, TabWalksRowsAndTheirButtonsInReadingOrder)
+{
+    launchIn(true);
+    showResults("alarm");
+    QQuickItem *field = item("searchField");
+    field->forceActiveFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_TRUE(waitFor([&] { return focusPlace().first >= 0; }, 2000));
+    EXPECT_EQ(focusPlace(), std::make_pair(0, 0));
+    EXPECT_TRUE(focused()->property("visualFocus").toBool()) << "a focus frame for the keyboard";
+    const std::pair<int, int> walk[] = {{0, 1}, {0, 2}, {1, 0}, {1, 1}};
+    for (const auto &expected : walk) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        EXPECT_EQ(focusPlace(), expected);
+    }
+    QTest::keyClick(window, Qt::Key_Backtab);
+    EXPECT_EQ(focusPlace(), std::make_pair(1, 0));
+    QTest::keyClick(window, Qt::Key_Backtab);
+    EXPECT_EQ(focusPlace(), std::make_pair(0, 2));
+    QTest::keyClick(window, Qt::Key_Backtab);
+    QTest::keyClick(window, Qt::Key_Backtab);
+    EXPECT_EQ(focusPlace(), std::make_pair(0, 0));
+    QTest::keyClick(window, Qt::Key_Backtab);
+    EXPECT_EQ(focusPlace().first, -1) << "out of the list, before it";
+}
+
+TEST_F(ResultViewsTest, KeysPressAsAClickPresses)
+{
+    launchIn(true);
+    showResults("alarm");
+    const QString key = state()->results()->at(0).key();
+    ASSERT_FALSE(Favorites::instance().isFavorite(key));
+    QMetaObject::invokeMethod(view()->property("common").value<QObject *>(), "focusAt", Q_ARG(int, 0), Q_ARG(int, 1));
+    ASSERT_EQ(focusPlace(), std::make_pair(0, 1));
+
+    // Enter and Space on the heart: add, then remove.
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(Favorites::instance().isFavorite(key));
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_FALSE(Favorites::instance().isFavorite(key));
+    EXPECT_EQ(item("sheetFrame"), nullptr) << "the button's press opens no sheet";
+
+    // Enter on the row opens its detail sheet.
+    QTest::keyClick(window, Qt::Key_Backtab);
+    ASSERT_EQ(focusPlace(), std::make_pair(0, 0));
+    QTest::keyClick(window, Qt::Key_Enter);
+    EXPECT_TRUE(waitFor([&] { return item("sheetFrame") != nullptr; }, 3000));
+}
+
+TEST_F(ResultViewsTest, GridCellsTakeTabAndArrowKeys)
+{
+    launchIn(false, 70);
+    showResults("arrow");
+    const int columns = view()->property("metrics").value<GridMetrics>().columns;
+    ASSERT_GT(columns, 2);
+    item("searchField")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_TRUE(waitFor([&] { return focusPlace().first >= 0; }, 2000));
+    EXPECT_EQ(focusPlace(), std::make_pair(0, 0));
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_EQ(focusPlace(), std::make_pair(1, 0));
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(focusPlace(), std::make_pair(1 + columns, 0));
+    QTest::keyClick(window, Qt::Key_Left);
+    EXPECT_EQ(focusPlace(), std::make_pair(columns, 0));
+
+    // Far down the grid by keys: the focused cell is scrolled into view.
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(window, Qt::Key_Down);
+    QQuickItem *cell = focused();
+    ASSERT_NE(cell, nullptr);
+    const double top = contentY();
+    EXPECT_GE(cell->y(), top - 1);
+    EXPECT_LE(cell->y() + cell->height(), top + view()->height() + 1);
+}
+
+} // namespace
