@@ -13,6 +13,8 @@ Drawer {
     property StackView stack: null
     readonly property var theme: AppTheme.theme
     readonly property Item content: contentLoader.item as Item
+    // The window the drawer stands in, whatever the app's root is.
+    readonly property Window window: parent ? parent.Window.window : null
     // Where the keyboard focus was before the drawer opened.
     property Item focusBefore: null
     property bool focusBeforeByKeyboard: false
@@ -27,7 +29,13 @@ Drawer {
     }
     function openPackage(setKey) {
         drawer.close()
-        const w = drawer.ApplicationWindow.window
+        // The app's root pushes search pages, whether it is the window or
+        // an item in it.
+        for (let item = drawer.parent; item; item = item.parent) {
+            if (typeof item.pushSearchPage === "function")
+                return item.pushSearchPage({ title: setKey, "package": setKey })
+        }
+        const w = drawer.window
         if (w && typeof w.pushSearchPage === "function")
             return w.pushSearchPage({ title: setKey, "package": setKey })
         return null
@@ -56,8 +64,8 @@ Drawer {
     }
     // No swipe from the edge while another page covers the main page.
     interactive: !drawer.parent || drawer.parent.StackView.status === StackView.Active
-    width: Math.min(304, Math.max(0, (drawer.ApplicationWindow.window ? drawer.ApplicationWindow.window.width : 360) - 56))
-    height: drawer.ApplicationWindow.window ? drawer.ApplicationWindow.window.height : 0
+    width: Math.min(304, Math.max(0, (drawer.window ? drawer.window.width : 360) - 56))
+    height: drawer.window ? drawer.window.height : 0
     padding: 0
 
     background: Rectangle { color: drawer.theme.primaryColor }

@@ -74,6 +74,11 @@ FocusScope {
     // Pushes a search page over the page beneath: {title, package} or
     // {title, initialSearch}, the way the application window pushes pages.
     function pushSearchPage(properties) {
+        // The app's root pushes them, whether it is the window or an item in it.
+        for (let item = sheet.parent; item; item = item.parent) {
+            if (typeof item.pushSearchPage === "function")
+                return item.pushSearchPage(properties)
+        }
         const w = sheet.Window.window
         if (w && typeof w.pushSearchPage === "function")
             return w.pushSearchPage(properties)
