@@ -227,6 +227,46 @@ TEST_F(KeyboardTest, AChipPressedByEnterOpensItsWordAndTheSheetHasTheKeysAgainAf
     EXPECT_TRUE(waitFor([&] { return sheet.isNull(); }));
 }
 
+TEST_F(KeyboardTest, ChipsBeyondTheSheetsEdgeScrollIntoViewWhenReached)
+{
+    launch(320, 700);
+    // Chips much wider than a narrow sheet.
+    QPointer<QObject> sheet = openSheet({"MdiIcons", "checkboxMultipleBlankCircleOutline", "MIT"});
+    ASSERT_TRUE(sheet);
+    QQuickItem *area = findItem(qobject_cast<QQuickItem *>(sheet.data()), "chipsArea");
+    ASSERT_GT(area->property("contentWidth").toDouble(), area->width() + 50);
+    for (const char *chip : {"chip_outline", "chip_checkbox"}) {
+        SCOPED_TRACE(chip);
+        ASSERT_TRUE(tabTo(chip));
+        const QRectF shown = focused()->mapRectToItem(area, focused()->boundingRect());
+        EXPECT_GE(shown.left(), -0.5);
+        EXPECT_LE(shown.right(), area->width() + 0.5);
+    }
+}
+
+TEST_F(KeyboardTest, AWordsPageHasItsFieldInTheBarBetweenBackAndToggle)
+{
+    launch(1000, 700);
+    QVariant pushed;
+    const QVariantMap properties{{"title", "Search"}, {"initialSearch", "plus"}};
+    QMetaObject::invokeMethod(window, "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
+    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
+    QQuickItem *wordPage = currentPage();
+    QStringList reached;
+    for (int i = 0; i < 4; ++i) {
+        tab();
+        ASSERT_TRUE(wordPage->isAncestorOf(focused())) << focusName().toStdString();
+        reached << focusName();
+    }
+    EXPECT_EQ(reached, (QStringList{"backButton", "searchField", "clearButton", "viewToggle"}));
+    tab(true);
+    tab(true);
+    tab(true);
+    ASSERT_EQ(focusName(), "backButton");
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->property("busy").toBool(); }));
+}
+
 TEST_F(KeyboardTest, DrawerWalksEverySetAndGivesTheFocusBack)
 {
     launch(1000, 500);
@@ -367,6 +407,15 @@ TEST_F(KeyboardTest, SettingsRowsInReadingOrderScrolledIntoViewAndPressedByKeys)
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return !popup->property("visible").toBool(); }));
     EXPECT_EQ(Settings::maxSearchResults(), 100);
+    EXPECT_EQ(focused(), items[1]);
+    // Down and Enter in the open list pick the next value.
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return popup->property("opened").toBool(); }));
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !popup->property("visible").toBool(); }));
+    EXPECT_EQ(Settings::maxSearchResults(), 200);
+    EXPECT_EQ(focused()->property("displayText").toString(), "200");
     EXPECT_EQ(focused(), items[1]);
 }
 
