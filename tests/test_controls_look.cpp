@@ -24,6 +24,18 @@ int distance(QRgb a, QRgb b)
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
+// The changed pixels of two shots within rect.
+QRect changed(const QImage &a, const QImage &b, const QRect &rect)
+{
+    QRect out;
+    const QRect r = rect.intersected(a.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (distance(a.pixel(x, y), b.pixel(x, y)) > 3)
+                out |= QRect(x, y, 1, 1);
+    return out;
+}
+
 class ControlsLookTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -82,18 +94,33 @@ TEST_F(ControlsLookTest, ClearButtonsHoverCircleStandsOnItsGlyphInsideTheField)
     QTest::qWait(400);
     const QImage hovered = shoot("clear_button_hover.png");
 
-    const QRect around = inPixels(clear).adjusted(-30, -30, 30, 30).intersected(before.rect());
-    QRect circle;
-    for (int y = around.top(); y <= around.bottom(); ++y)
-        for (int x = around.left(); x <= around.right(); ++x)
-            if (distance(before.pixel(x, y), hovered.pixel(x, y)) > 3)
-                circle |= QRect(x, y, 1, 1);
+    const QRect circle = changed(before, hovered, inPixels(clear).adjusted(-30, -30, 30, 30));
     ASSERT_FALSE(circle.isEmpty()) << "the hover shows a circle";
     const QPointF glyphCentre = QRectF(inPixels(glyph)).center();
     EXPECT_NEAR(QRectF(circle).center().x(), glyphCentre.x(), 1.5);
     EXPECT_NEAR(QRectF(circle).center().y(), glyphCentre.y(), 1.5) << "not above the cross";
     EXPECT_TRUE(inPixels(bar).contains(circle)) << "inside the field";
     EXPECT_NEAR(circle.width(), circle.height(), 1.5) << "a circle, not cut";
+}
+
+TEST_F(ControlsLookTest, TabPaintsTheStylesFocusLookOnTheControl)
+{
+    QQuickItem *toggle = item("viewToggle");
+    ASSERT_NE(toggle, nullptr);
+    QTest::mouseMove(app->window(), QPoint(app->window()->width() / 2, app->window()->height() - 20));
+    type("");
+    QTest::qWait(300);
+    const QImage rest = shoot("focus_rest.png");
+    // From the field, back to the toggle.
+    QTest::keyClick(app->window(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(app->window()->activeFocusItem(), toggle);
+    QTest::qWait(400);
+    const QImage focused = shoot("focus_toggle.png");
+    const QRect look = changed(rest, focused, inPixels(toggle).adjusted(-8, -8, 8, 8));
+    ASSERT_FALSE(look.isEmpty()) << "the focus look is painted";
+    EXPECT_TRUE(inPixels(toggle).contains(look));
+    EXPECT_NEAR(QRectF(look).center().x(), QRectF(inPixels(toggle)).center().x(), 1.5);
+    EXPECT_NEAR(QRectF(look).center().y(), QRectF(inPixels(toggle)).center().y(), 1.5);
 }
 
 TEST_F(ControlsLookTest, AccentIsTheAppsLightBlueInBothThemes)

@@ -314,6 +314,9 @@ TEST_F(KeyboardTest, DrawerWalksEverySetAndGivesTheFocusBack)
     tab();
     EXPECT_EQ(focusName(), "backButton");
     EXPECT_TRUE(currentPage()->isAncestorOf(focused()));
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->property("busy").toBool(); }));
+    EXPECT_EQ(focusName(), "menuButton") << "back on the main page, where the keys were";
 }
 
 TEST_F(KeyboardTest, GridSizeChooserByKeyboardAndTheFocusBack)
