@@ -87,11 +87,12 @@ protected:
     {
         QPointer<QObject> sheet = openSearchBottomSheet(page(), item, true);
         EXPECT_TRUE(sheet);
-        if (sheet)
+        if (sheet) {
             EXPECT_TRUE(waitFor([&] {
                 auto *st = sheet->property("sheetState").value<QObject *>();
                 return sheet->property("openness").toDouble() == 1.0 && st->property("revision").toInt() >= 2;
             }));
+        }
         return sheet;
     }
 
@@ -344,7 +345,8 @@ TEST_F(KeyboardTest, GridSizeChooserByKeyboardAndTheFocusBack)
     EXPECT_TRUE(showsFocusLook(focused()));
     EXPECT_EQ(Settings::gridViewIconSize(), 70) << "dismissed: nothing stored";
 
-    QTest::keyClick(window, Qt::Key_Menu);
+    // So is Shift+F10, for keyboards without that key.
+    QTest::keyClick(window, Qt::Key_F10, Qt::ShiftModifier);
     ASSERT_TRUE(waitFor([&] {
         QObject *c = window->findChild<QObject *>("gridSizeSheet");
         return c && c->property("opened").toBool();

@@ -74,8 +74,13 @@ ToolBar {
             glyphSize: 24
             onClicked: bar.togglePressed()
             onPressAndHold: bar.toggleLongPressed(toggle)
-            // The keyboard's way to the long press: the context-menu key.
-            Keys.onMenuPressed: bar.toggleLongPressed(toggle)
+            // The keyboard's long press: the context-menu key, or Shift+F10.
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
+                    event.accepted = true
+                    bar.toggleLongPressed(toggle)
+                }
+            }
         }
     }
 }
