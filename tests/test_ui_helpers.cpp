@@ -142,7 +142,7 @@ TEST(Theme, TableEntries)
     EXPECT_TRUE(dark.isDark());
     EXPECT_EQ(rgba(light.primaryColor), 0xFF2196F3u);
     EXPECT_EQ(rgba(light.accentColor), 0xFF40C4FFu);
-    EXPECT_FALSE(dark.hasAccentColor()); // the standard dark theme's own
+    EXPECT_EQ(rgba(dark.accentColor), 0xFF40C4FFu) << "the app's light blue, not the style's pink";
 
     EXPECT_EQ(rgba(light.bodyText1.color), 0x78000000u);
     EXPECT_EQ(rgba(dark.bodyText1.color), 0x78FFFFFFu);

@@ -59,8 +59,10 @@ ThemeData darkThemeWithSize(double size)
 {
     ThemeData t;
     t.brightness = Brightness::Dark;
-    // The standard dark Material theme: grey bars and surfaces, its own accent.
+    // The standard dark Material theme (grey bars and surfaces) with the
+    // app's light-blue accent instead of the style's own pink.
     t.primaryColor = argb(grey900);
+    t.accentColor = argb(lightBlueAccent200);
     t.backgroundColor = argb(0xFF303030);
     t.cardColor = argb(grey800);
     t.searchFieldColor = argb(grey800);

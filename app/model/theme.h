@@ -63,7 +63,8 @@ class ORBELIN_EXPORT ThemeData {
 public:
     Brightness brightness = Brightness::Light;
     QColor primaryColor;
-    QColor accentColor; // invalid: the Material default of this brightness
+    // The switches', spinners' and carets' colour; invalid: the style's default.
+    QColor accentColor;
     TextStyle bodyText1;
     TextStyle bodyText2;
     TextStyle subtitle1;

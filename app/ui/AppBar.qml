@@ -4,16 +4,22 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orbelin
 
-// The flat app bar of a pushed page: the back button, the title and, when
-// the page has one, the list/grid toggle.
+// The flat app bar of every page: the drawer's menu button or the back
+// button, the title (or an item in its place, such as a search field) and,
+// when the page has one, the list/grid toggle.
 ToolBar {
     id: bar
 
     property string title
+    // What stands in the title's place; null: the title text.
+    property Component titleComponent: null
+    property bool showsMenu: false
+    property bool showsBack: true
     // The toggle's glyph; the empty text: the page has no toggle.
     property string toggleGlyphKey: ""
     readonly property var theme: AppTheme.theme
 
+    signal menuPressed()
     signal backPressed()
     signal togglePressed()
     signal toggleLongPressed(Item button)
@@ -26,22 +32,39 @@ ToolBar {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 4
+        anchors.leftMargin: menuButton.visible || backButton.visible ? 4 : 16
         anchors.rightMargin: 4
         spacing: 8
 
         IconButton {
+            id: menuButton
+            objectName: "menuButton"
+            visible: bar.showsMenu
+            glyphKey: "Icons.menu"
+            onClicked: bar.menuPressed()
+        }
+        IconButton {
+            id: backButton
             objectName: "backButton"
+            visible: bar.showsBack
             glyphKey: "Icons.arrow_back"
             onClicked: bar.backPressed()
         }
         Label {
             objectName: "titleLabel"
+            visible: bar.titleComponent === null
             Layout.fillWidth: true
             text: bar.title
             font.pixelSize: 20
             font.weight: Font.Medium
             elide: Text.ElideRight
+        }
+        Loader {
+            visible: active
+            active: bar.titleComponent !== null
+            Layout.fillWidth: true
+            Layout.preferredHeight: 40
+            sourceComponent: bar.titleComponent
         }
         IconButton {
             id: toggle
@@ -51,6 +74,13 @@ ToolBar {
             glyphSize: 24
             onClicked: bar.togglePressed()
             onPressAndHold: bar.toggleLongPressed(toggle)
+            // The keyboard's long press: the context-menu key, or Shift+F10.
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
+                    event.accepted = true
+                    bar.toggleLongPressed(toggle)
+                }
+            }
         }
     }
 }

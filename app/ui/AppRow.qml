@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Controls.Material.impl
 import Orbelin
 import Orbelin.Platform
 
@@ -28,7 +29,8 @@ ItemDelegate {
     signal appleMarkTapped()
 
     objectName: "appRow"
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
+    ButtonKeys.enterPresses: true
     padding: 12
     rightPadding: 8
     onClicked: tapped()
@@ -36,6 +38,17 @@ ItemDelegate {
     background: Rectangle {
         radius: 8
         color: row.backgroundColor
+
+        // The style's own press, hover and focus look, in the row's corners.
+        Ripple {
+            anchors.fill: parent
+            clip: true
+            clipRadius: parent.radius
+            pressed: row.pressed
+            anchor: row
+            active: row.enabled && (row.down || row.visualFocus || row.hovered)
+            color: row.Material.rippleColor
+        }
     }
 
     contentItem: Item {

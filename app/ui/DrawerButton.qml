@@ -11,7 +11,8 @@ ItemDelegate {
     property string title
     property string glyphKey
 
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
+    ButtonKeys.enterPresses: true
     leftPadding: 16
     rightPadding: 16
     topPadding: 10

@@ -11,6 +11,10 @@ Popup {
 
     required property GridSizeChooser chooser
     readonly property var theme: AppTheme.theme
+    // Where the keyboard focus was before the sheet took it; it goes back
+    // there when the sheet closes.
+    property Item focusBefore: null
+    property bool focusBeforeByKeyboard: false
 
     objectName: "gridSizeSheet"
     modal: true
@@ -21,6 +25,14 @@ Popup {
     height: 300
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // The keys go to the sheet while it is up: Tab walks its buttons, Escape
+    // closes it.
+    focus: true
+    Component.onCompleted: {
+        focusBefore = parent ? parent.Window.activeFocusItem : null
+        focusBeforeByKeyboard = KeyFocus.byKeyboard(focusBefore)
+    }
+    onClosed: KeyFocus.giveBackLater(focusBefore, focusBeforeByKeyboard)
     // The page beneath darkens in both themes.
     Overlay.modal: Rectangle { color: "#8A000000" }
 
@@ -70,6 +82,7 @@ Popup {
                 text: modelData.label
                 font.pixelSize: sheet.theme.bodyText2Size
                 font.capitalization: Font.MixedCase
+                ButtonKeys.enterPresses: true
                 onClicked: sheet.chooser.choose(modelData.size)
             }
         }

@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import Orbelin
 import Orbelin.Platform
 
-// A standard icon button that draws a catalogue glyph.
+// A standard icon button that draws a catalogue glyph. Tab reaches it (a
+// click leaves the keyboard focus where it was), Space or Enter presses it.
 ToolButton {
     id: control
 
@@ -13,7 +14,8 @@ ToolButton {
     property real glyphSize: 24
     property color glyphColor: control.Material.foreground
 
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
+    ButtonKeys.enterPresses: true
     contentItem: GlyphItem {
         objectName: control.objectName + "Glyph"
         implicitWidth: control.glyphSize

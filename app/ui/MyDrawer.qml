@@ -13,6 +13,14 @@ Drawer {
     property StackView stack: null
     readonly property var theme: AppTheme.theme
     readonly property Item content: contentLoader.item as Item
+    // The window the drawer stands in, whatever the app's root is.
+    readonly property Window window: parent ? parent.Window.window : null
+    // Where the keyboard focus was before the drawer opened.
+    property Item focusBefore: null
+    property bool focusBeforeByKeyboard: false
+    // The stack's depth when the drawer opened: deeper on closing, one of
+    // its buttons has opened a page.
+    property int depthBefore: 0
 
     // Closes the drawer and, at once, pushes the page.
     function openPage(component) {
@@ -21,7 +29,13 @@ Drawer {
     }
     function openPackage(setKey) {
         drawer.close()
-        const w = drawer.ApplicationWindow.window
+        // The app's root pushes search pages, whether it is the window or
+        // an item in it.
+        for (let item = drawer.parent; item; item = item.parent) {
+            if (typeof item.pushSearchPage === "function")
+                return item.pushSearchPage({ title: setKey, "package": setKey })
+        }
+        const w = drawer.window
         if (w && typeof w.pushSearchPage === "function")
             return w.pushSearchPage({ title: setKey, "package": setKey })
         return null
@@ -29,10 +43,29 @@ Drawer {
 
     objectName: "myDrawer"
     edge: Qt.LeftEdge
+    // The keys go to the drawer while it is open: Tab walks its buttons,
+    // Escape closes it.
+    focus: true
+    onAboutToShow: {
+        focusBefore = parent ? parent.Window.activeFocusItem : null
+        focusBeforeByKeyboard = KeyFocus.byKeyboard(focusBefore)
+        depthBefore = stack ? stack.depth : 0
+    }
+    // Closed beside a page it opened, the drawer leaves the keys to that
+    // page; closed without one, it hands them back.
+    onClosed: {
+        if (drawer.stack && drawer.stack.depth > depthBefore) {
+            if (drawer.stack.currentItem)
+                drawer.stack.currentItem.forceActiveFocus()
+        } else {
+            KeyFocus.giveBackLater(focusBefore, focusBeforeByKeyboard)
+        }
+        focusBefore = null
+    }
     // No swipe from the edge while another page covers the main page.
     interactive: !drawer.parent || drawer.parent.StackView.status === StackView.Active
-    width: Math.min(304, Math.max(0, (drawer.ApplicationWindow.window ? drawer.ApplicationWindow.window.width : 360) - 56))
-    height: drawer.ApplicationWindow.window ? drawer.ApplicationWindow.window.height : 0
+    width: Math.min(304, Math.max(0, (drawer.window ? drawer.window.width : 360) - 56))
+    height: drawer.window ? drawer.window.height : 0
     padding: 0
 
     background: Rectangle { color: drawer.theme.primaryColor }
@@ -51,24 +84,51 @@ Drawer {
 
             MyDrawerState { id: st }
 
-            ListView {
+            // Every set's button exists at once (there are a few dozen), so
+            // that Tab and Shift+Tab walk all of them in order; the one Tab
+            // reaches scrolls into view.
+            Flickable {
                 id: list
+
+                readonly property alias count: buttons.count
+
                 objectName: "packageList"
                 width: parent.width
                 height: parent.sections.listHeight
                 clip: true
                 topMargin: 8
+                contentWidth: width
+                contentHeight: column.height
                 boundsBehavior: Flickable.StopAtBounds
-                model: st.packageButtons
                 ScrollBar.vertical: ScrollBar {}
-                delegate: PackageButton {
-                    required property var modelData
-                    objectName: "packageButton_" + modelData.setKey
-                    width: ListView.view.width
-                    setKey: modelData.setKey
-                    version: modelData.version
-                    countText: modelData.countText
-                    onClicked: drawer.openPackage(setKey)
+
+                function showFocused(button) {
+                    const top = button.y
+                    const bottom = button.y + button.height
+                    if (top < contentY)
+                        contentY = top === 0 ? -topMargin : top
+                    else if (bottom > contentY + height)
+                        contentY = bottom - height
+                }
+
+                Column {
+                    id: column
+                    width: list.width
+
+                    Repeater {
+                        id: buttons
+                        model: st.packageButtons
+                        delegate: PackageButton {
+                            required property var modelData
+                            objectName: "packageButton_" + modelData.setKey
+                            width: column.width
+                            setKey: modelData.setKey
+                            version: modelData.version
+                            countText: modelData.countText
+                            onClicked: drawer.openPackage(setKey)
+                            onActiveFocusChanged: if (activeFocus) list.showFocused(this)
+                        }
+                    }
                 }
             }
 

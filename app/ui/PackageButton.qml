@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Orbelin
 
 // One icon set in the drawer: the set key and its version, and under them
 // the icon count and the fonts' size.
@@ -11,7 +12,8 @@ ItemDelegate {
     property string version
     property string countText
 
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
+    ButtonKeys.enterPresses: true
     leftPadding: 16
     rightPadding: 16
     topPadding: 6

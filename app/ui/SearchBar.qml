@@ -14,7 +14,8 @@ Item {
     property bool raised: true
     readonly property alias input: input
     readonly property var theme: AppTheme.theme
-    readonly property bool active: input.activeFocus || input.text.length > 0
+    // The clear button stays while Tab stands on it, even on an empty field.
+    readonly property bool active: input.activeFocus || clearButton.activeFocus || input.text.length > 0
     readonly property real glyphStart: 12
 
     implicitHeight: 40
@@ -75,15 +76,21 @@ Item {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             visible: bar.active
+            // No insets: set, they would pin the style's hover and press
+            // circle to the button's top instead of its middle.
             implicitWidth: 40
             implicitHeight: 40
             padding: 0
-            topInset: 0
-            bottomInset: 0
             glyphKey: "Icons.cancel"
             glyphSize: 20
             glyphColor: UiUtil.dimColor(AppTheme.isDark, 100)
-            onClicked: bar.pageState.onClear()
+            onClicked: {
+                // Pressed from the keyboard: typing goes on in the field.
+                const fromKeyboard = clearButton.activeFocus
+                bar.pageState.onClear()
+                if (fromKeyboard)
+                    input.forceActiveFocus()
+            }
         }
     }
 

@@ -21,36 +21,64 @@ FocusScope {
     // 0 closed, 1 open.
     property real openness: 0
     property bool closing: false
-    // Where the keyboard focus was before the sheet took it; it goes back
-    // there when the sheet closes.
+    // Where the keyboard focus was before the sheet opened (its opener
+    // reads it before the sheet exists); it goes back there on closing.
     property Item focusBefore: null
+    property bool focusBeforeByKeyboard: false
 
     signal closed()
 
     objectName: "searchBottomSheet"
     anchors.fill: parent
     z: 1000
-    focus: true
 
     function open() {
         closing = false
-        focusBefore = Window.activeFocusItem
+        for (let item = focusBefore; item; item = item.parent) {
+            if (item === sheet) {
+                focusBefore = null
+                break
+            }
+        }
         openAnimation.start()
         forceActiveFocus()
     }
 
+    // Hands the keys back at once, not after the closing movement, so that
+    // what is typed next goes where it went before the sheet opened.
     function close() {
         if (closing)
             return
         closing = true
+        if (sheet.activeFocus)
+            giveFocusBack()
         openAnimation.stop()
         closeAnimation.from = openness
         closeAnimation.start()
     }
 
+    function giveFocusBack() {
+        const before = sheet.focusBefore
+        const sameWindow = before && before.Window.window === sheet.Window.window
+        if (!(sameWindow && KeyFocus.giveBack(before, sheet.focusBeforeByKeyboard)) && sheet.parent)
+            // The item went meanwhile: the page the sheet lies on takes the keys.
+            sheet.parent.forceActiveFocus()
+    }
+
+    // While the sheet is up, Tab and Shift+Tab go round its own controls.
+    TabFence {
+        target: sheet
+        enabled: !sheet.closing
+    }
+
     // Pushes a search page over the page beneath: {title, package} or
     // {title, initialSearch}, the way the application window pushes pages.
     function pushSearchPage(properties) {
+        // The app's root pushes them, whether it is the window or an item in it.
+        for (let item = sheet.parent; item; item = item.parent) {
+            if (typeof item.pushSearchPage === "function")
+                return item.pushSearchPage(properties)
+        }
         const w = sheet.Window.window
         if (w && typeof w.pushSearchPage === "function")
             return w.pushSearchPage(properties)
@@ -93,11 +121,7 @@ FocusScope {
         duration: 200
         easing.type: Easing.InCubic
         // Whoever made the sheet lets it go on closed().
-        onFinished: {
-            if (sheet.activeFocus && sheet.focusBefore)
-                sheet.focusBefore.forceActiveFocus()
-            sheet.closed()
-        }
+        onFinished: sheet.closed()
     }
     NumberAnimation {
         id: settleAnimation
@@ -192,6 +216,33 @@ FocusScope {
                         width: parent.width
                         height: st.upperBoxHeight
 
+                        // The two corner buttons come first in the tree, so that
+                        // Tab reads the sheet as the eye does: the top row, then
+                        // the chips, then the lower box.
+                        IconButton {
+                            objectName: "favoriteButton"
+                            anchors.left: parent.left
+                            anchors.top: parent.top
+                            contentItem: Item {
+                                implicitWidth: 24
+                                implicitHeight: 24
+                                FavoriteIcon {
+                                    anchors.centerIn: parent
+                                    favorite: st.isFavorite
+                                }
+                            }
+                            onClicked: st.onFavoritePressed()
+                        }
+
+                        IconButton {
+                            id: copyButton
+                            objectName: "copyButton"
+                            anchors.right: parent.right
+                            anchors.top: parent.top
+                            glyphKey: "Icons.content_copy"
+                            onClicked: st.onCopyPressed(copyButton)
+                        }
+
                         GlyphItem {
                             objectName: "sheetGlyph"
                             anchors.horizontalCenter: parent.horizontalCenter
@@ -254,30 +305,6 @@ FocusScope {
                                     }
                                 }
                             }
-                        }
-
-                        IconButton {
-                            objectName: "favoriteButton"
-                            anchors.left: parent.left
-                            anchors.top: parent.top
-                            contentItem: Item {
-                                implicitWidth: 24
-                                implicitHeight: 24
-                                FavoriteIcon {
-                                    anchors.centerIn: parent
-                                    favorite: st.isFavorite
-                                }
-                            }
-                            onClicked: st.onFavoritePressed()
-                        }
-
-                        IconButton {
-                            id: copyButton
-                            objectName: "copyButton"
-                            anchors.right: parent.right
-                            anchors.top: parent.top
-                            glyphKey: "Icons.content_copy"
-                            onClicked: st.onCopyPressed(copyButton)
                         }
                     }
 
@@ -350,21 +377,21 @@ FocusScope {
                         }
 
                         IconButton {
-                            objectName: "openPackageButton"
-                            visible: st.showsOpenPackageButton
-                            anchors.right: parent.right
-                            anchors.top: parent.top
-                            glyphKey: "MdiIcons.arrowRightBox"
-                            onClicked: sheet.pushSearchPage({ "title": st.item.package, "package": st.item.package })
-                        }
-
-                        IconButton {
                             objectName: "homeButton"
                             visible: st.showsHomeButton
                             anchors.left: parent.left
                             anchors.top: parent.top
                             glyphKey: "MdiIcons.homeCircle"
                             onClicked: st.onHomePressed()
+                        }
+
+                        IconButton {
+                            objectName: "openPackageButton"
+                            visible: st.showsOpenPackageButton
+                            anchors.right: parent.right
+                            anchors.top: parent.top
+                            glyphKey: "MdiIcons.arrowRightBox"
+                            onClicked: sheet.pushSearchPage({ "title": st.item.package, "package": st.item.package })
                         }
                     }
                 }
@@ -390,11 +417,23 @@ FocusScope {
             readonly property string word: parent && parent.modelData ? parent.modelData.word : ""
 
             objectName: "chip_" + word
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             implicitWidth: label.implicitWidth + 24
             implicitHeight: 32
             text: word
             onClicked: sheet.pushSearchPage({ title: "Search", initialSearch: word })
+            ButtonKeys.enterPresses: true
+            // A chip reached by Tab beyond the sheet's edge scrolls into view.
+            onActiveFocusChanged: {
+                if (!activeFocus)
+                    return
+                const x = chip.mapToItem(chipsRow, 0, 0).x
+                const limit = Math.max(0, chipsArea.contentWidth - chipsArea.width)
+                if (x < chipsArea.contentX)
+                    chipsArea.contentX = Math.max(0, x - 8)
+                else if (x + chip.width > chipsArea.contentX + chipsArea.width)
+                    chipsArea.contentX = Math.min(limit, x + chip.width - chipsArea.width + 8)
+            }
 
             background: Rectangle {
                 radius: height / 2
@@ -406,7 +445,7 @@ FocusScope {
                     clipRadius: parent.radius
                     pressed: chip.pressed
                     anchor: chip
-                    active: chip.down || chip.hovered
+                    active: chip.down || chip.hovered || chip.visualFocus
                     color: chip.Material.rippleColor
                 }
             }

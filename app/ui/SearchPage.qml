@@ -45,60 +45,23 @@ Page {
 
     background: Rectangle { color: page.theme.backgroundColor }
 
-    header: ToolBar {
-        objectName: "appBar"
-        Material.elevation: 0
-        Material.background: page.theme.primaryColor
-        Material.foreground: page.theme.appBarTextColor
-        implicitHeight: 56
-
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: backButton.visible || menuButton.visible ? 4 : 16
-            anchors.rightMargin: 4
-            spacing: 8
-
-            IconButton {
-                id: menuButton
-                objectName: "menuButton"
-                visible: page.drawer !== null
-                glyphKey: "Icons.menu"
-                onClicked: page.drawer.open()
-            }
-            IconButton {
-                id: backButton
-                objectName: "backButton"
-                visible: page.StackView.index > 0
-                glyphKey: "Icons.arrow_back"
-                onClicked: page.StackView.view.pop()
-            }
-            Label {
-                objectName: "titleLabel"
-                visible: st.mode !== SearchPageState.Query
-                Layout.fillWidth: true
-                text: st.title
-                font.pixelSize: 20
-                font.weight: Font.Medium
-                elide: Text.ElideRight
-            }
-            Loader {
-                visible: active
-                active: st.mode === SearchPageState.Query
-                Layout.fillWidth: true
-                Layout.preferredHeight: 40
-                sourceComponent: SearchBar {
-                    pageState: st
-                    raised: false
-                }
-            }
-            IconButton {
-                id: toggle
-                objectName: "viewToggle"
-                glyphKey: st.toggleGlyphKey
-                glyphSize: 24
-                onClicked: st.onTogglePressed()
-                onPressAndHold: st.onToggleLongPressed(toggle)
-            }
+    header: AppBar {
+        title: st.title
+        showsMenu: page.drawer !== null
+        showsBack: page.StackView.index > 0
+        toggleGlyphKey: st.toggleGlyphKey
+        // A word's page has the search field in its bar, flat.
+        titleComponent: st.mode === SearchPageState.Query ? barSearchField : null
+        onMenuPressed: page.drawer.open()
+        onBackPressed: page.StackView.view.pop()
+        onTogglePressed: st.onTogglePressed()
+        onToggleLongPressed: button => st.onToggleLongPressed(button)
+    }
+    Component {
+        id: barSearchField
+        SearchBar {
+            pageState: st
+            raised: false
         }
     }
 

@@ -45,7 +45,9 @@ Item {
             id: dropDown
             objectName: "dropDown"
             flat: true
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
+            // Enter opens the list as Space does, and in the open list picks.
+            ButtonKeys.enterPresses: true
             implicitContentWidthPolicy: ComboBox.WidestText
             model: st.options
             textRole: "label"

@@ -34,6 +34,25 @@ Page {
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
+        // What Tab reaches scrolls into view.
+        Connections {
+            target: page.Window.window
+            function onActiveFocusItemChanged() {
+                const item = page.Window.activeFocusItem
+                let inside = item
+                while (inside && inside !== column)
+                    inside = inside.parent
+                if (!inside)
+                    return
+                const top = item.mapToItem(column, 0, 0).y
+                const bottom = top + item.height
+                if (top < scroller.contentY)
+                    scroller.contentY = Math.max(0, top - 8)
+                else if (bottom > scroller.contentY + scroller.height)
+                    scroller.contentY = Math.min(bottom + 8 - scroller.height, scroller.contentHeight - scroller.height)
+            }
+        }
+
         Column {
             id: column
             objectName: "settingsColumn"

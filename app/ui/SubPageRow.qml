@@ -18,7 +18,8 @@ ItemDelegate {
 
     signal tapped()
 
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
+    ButtonKeys.enterPresses: true
     // A row without an action takes no press, so it shows no ripple either.
     enabled: tappable
     leftPadding: 16

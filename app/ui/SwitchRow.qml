@@ -17,6 +17,7 @@ ItemDelegate {
     // The new position; runs before the row shows it.
     signal changed(bool value)
 
+    // The switch is the row's tab stop: the row itself is only the mouse's.
     focusPolicy: Qt.NoFocus
     leftPadding: 16
     rightPadding: 8
@@ -43,7 +44,8 @@ ItemDelegate {
         }
         Switch {
             objectName: "switch"
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
+            ButtonKeys.enterPresses: true
             checked: st.enabled
             onToggled: st.onTap(checked)
         }

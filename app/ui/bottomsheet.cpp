@@ -11,6 +11,7 @@
 #include "icon_index.h"
 #include "model/favorites.h"
 #include "ui/catalogue_qml.h"
+#include "ui/keyboard.h"
 #include "uncaught.h"
 #include "url_launcher.h"
 #include "util/fileutil.h"
@@ -94,10 +95,16 @@ QObject *openSearchBottomSheet(QQuickItem *context, const SearchResult &item, bo
     QQuickItem *page = pageOf(context);
     if (!engine || !page)
         return nullptr;
+    // Read before the sheet exists: it gets the focus back when the sheet
+    // closes, with the focus look again when the keyboard had brought it.
+    QQuickItem *focusBefore = context->window() ? context->window()->activeFocusItem() : nullptr;
+    const bool byKeyboard = KeyFocus::byKeyboard(focusBefore);
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Orbelin/ui/SearchBottomSheet.qml")));
     QObject *sheet = component.createWithInitialProperties({
         {QStringLiteral("item"), QVariant::fromValue(item)},
         {QStringLiteral("showLink"), showLink},
+        {QStringLiteral("focusBefore"), QVariant::fromValue(focusBefore)},
+        {QStringLiteral("focusBeforeByKeyboard"), byKeyboard},
         {QStringLiteral("parent"), QVariant::fromValue(page)},
     });
     if (!sheet) {

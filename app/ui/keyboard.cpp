@@ -1,0 +1,157 @@
+#include "keyboard.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <algorithm>
+
+namespace orbelin {
+
+ButtonKeysAttached::ButtonKeysAttached(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void ButtonKeysAttached::setEnterPresses(bool on)
+{
+    if (on == m_enterPresses)
+        return;
+    m_enterPresses = on;
+    if (QObject *button = parent()) {
+        if (on)
+            button->installEventFilter(this);
+        else
+            button->removeEventFilter(this);
+    }
+    emit enterPressesChanged();
+}
+
+bool ButtonKeysAttached::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    // The button takes Space for its press and its release; hand it that.
+    QKeyEvent space(key->type(), Qt::Key_Space, key->modifiers() & ~Qt::KeypadModifier, QStringLiteral(" "),
+                    key->isAutoRepeat(), ushort(key->count()));
+    QCoreApplication::sendEvent(watched, &space);
+    event->setAccepted(space.isAccepted());
+    return space.isAccepted();
+}
+
+namespace {
+
+bool isTabStop(const QQuickItem *item)
+{
+    return item->activeFocusOnTab() && item->isVisible() && item->isEnabled();
+}
+
+// The first (or last) tab stop under root, in the order Tab walks.
+QQuickItem *edgeTabStop(QQuickItem *root, bool first)
+{
+    if (!root->isVisible() || !root->isEnabled())
+        return nullptr;
+    if (first && isTabStop(root))
+        return root;
+    QList<QQuickItem *> children = root->childItems();
+    if (!first)
+        std::reverse(children.begin(), children.end());
+    for (QQuickItem *child : children)
+        if (QQuickItem *found = edgeTabStop(child, first))
+            return found;
+    if (!first && isTabStop(root))
+        return root;
+    return nullptr;
+}
+
+} // namespace
+
+TabFence::TabFence(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void TabFence::setTarget(QQuickItem *target)
+{
+    if (target == m_target)
+        return;
+    if (m_target)
+        disconnect(m_target, nullptr, this, nullptr);
+    m_target = target;
+    watchWindow(target ? target->window() : nullptr);
+    if (target)
+        connect(target, &QQuickItem::windowChanged, this, &TabFence::watchWindow);
+    emit targetChanged();
+}
+
+void TabFence::watchWindow(QQuickWindow *window)
+{
+    if (window == m_window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    if (window)
+        window->installEventFilter(this);
+}
+
+QQuickItem *TabFence::nextInside(QQuickItem *target, QQuickItem *focused, bool forward)
+{
+    if (!target)
+        return nullptr;
+    if (focused && focused != target && target->isAncestorOf(focused) && isTabStop(focused)) {
+        QQuickItem *next = focused->nextItemInFocusChain(forward);
+        if (next && next != focused && target->isAncestorOf(next))
+            return next;
+    }
+    return edgeTabStop(target, forward);
+}
+
+bool TabFence::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !m_enabled || !m_target || watched != m_window)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const bool backward = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+    if (key->key() != Qt::Key_Tab && !backward)
+        return false;
+    QQuickItem *focused = m_window->activeFocusItem();
+    if (!focused || (focused != m_target && !m_target->isAncestorOf(focused)))
+        return false;
+    if (QQuickItem *next = nextInside(m_target, focused, !backward))
+        next->forceActiveFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return true;
+}
+
+bool KeyFocus::byKeyboard(QQuickItem *item)
+{
+    return item && item->property("visualFocus").toBool();
+}
+
+bool KeyFocus::giveBack(QQuickItem *item, bool byKeyboard)
+{
+    if (!item || !item->window() || !item->isVisible() || !item->isEnabled())
+        return false;
+    const Qt::FocusReason reason = byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason;
+    item->forceActiveFocus(reason);
+    // An item that had the focus already keeps its old reason: a control
+    // takes the new one through its property.
+    if (item->property("focusReason").isValid())
+        item->setProperty("focusReason", QVariant::fromValue(reason));
+    return item->hasActiveFocus();
+}
+
+void KeyFocus::giveBackLater(QQuickItem *item, bool byKeyboard)
+{
+    if (!item)
+        return;
+    QTimer::singleShot(0, item, [item, byKeyboard] { giveBack(item, byKeyboard); });
+}
+
+} // namespace orbelin

@@ -1,0 +1,105 @@
+#pragma once
+
+// How the keyboard works the screens beyond what the controls do by
+// themselves: Enter and Return press a button as Space does, Tab stays
+// inside the detail sheet while it is up, and whatever opens over a page
+// gives the focus back to where it was when it closes.
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlregistration.h>
+
+#include "orbelin_export.h"
+
+namespace orbelin {
+
+// Attached to a button (ButtonKeys.enterPresses: true): Return and Enter
+// press and release it exactly as Space does, with the same pressed look,
+// the same click, the same toggle of a switch.
+class ORBELIN_EXPORT ButtonKeysAttached : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(bool enterPresses READ enterPresses WRITE setEnterPresses NOTIFY enterPressesChanged)
+
+public:
+    explicit ButtonKeysAttached(QObject *parent = nullptr);
+
+    bool enterPresses() const { return m_enterPresses; }
+    void setEnterPresses(bool on);
+
+signals:
+    void enterPressesChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool m_enterPresses = false;
+};
+
+class ORBELIN_EXPORT ButtonKeys : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("attached only")
+    QML_ATTACHED(ButtonKeysAttached)
+public:
+    static ButtonKeysAttached *qmlAttachedProperties(QObject *object) { return new ButtonKeysAttached(object); }
+};
+
+// Keeps Tab and Shift+Tab inside an item that stands over the rest of its
+// window (the detail sheet): from its last control Tab goes to its first,
+// from its first Shift+Tab goes to its last, and from the item itself (when
+// it holds the focus but none of its controls) to its first or last.
+class ORBELIN_EXPORT TabFence : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem *target READ target WRITE setTarget NOTIFY targetChanged)
+    Q_PROPERTY(bool enabled MEMBER m_enabled NOTIFY enabledChanged)
+
+public:
+    explicit TabFence(QObject *parent = nullptr);
+
+    QQuickItem *target() const { return m_target; }
+    void setTarget(QQuickItem *target);
+
+    // The control inside target that Tab (forward) or Shift+Tab reaches
+    // from the focused item; nullptr when target holds no tab stop.
+    static QQuickItem *nextInside(QQuickItem *target, QQuickItem *focused, bool forward);
+
+signals:
+    void targetChanged();
+    void enabledChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void watchWindow(QQuickWindow *window);
+
+    QPointer<QQuickItem> m_target;
+    QPointer<QQuickWindow> m_window;
+    bool m_enabled = true;
+};
+
+// Hands the keyboard focus back to the item that had it before a sheet,
+// a drawer or a chooser opened, with the focus look again when the keyboard
+// had brought it there.
+class ORBELIN_EXPORT KeyFocus : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+
+    // Whether item shows that the keyboard brought the focus to it.
+    Q_INVOKABLE static bool byKeyboard(QQuickItem *item);
+    // At once; false when item can take no focus (gone, hidden, disabled).
+    Q_INVOKABLE static bool giveBack(QQuickItem *item, bool byKeyboard);
+    // Once the event being handled is done: after a popup's own hand-over,
+    // which knows nothing of the keyboard.
+    Q_INVOKABLE static void giveBackLater(QQuickItem *item, bool byKeyboard);
+};
+
+} // namespace orbelin

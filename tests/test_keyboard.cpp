@@ -1,0 +1,427 @@
+// The keyboard through the screens, with real key events on the window:
+// Tab and Shift+Tab reach every control in reading order and show the
+// style's focus look, Space and Enter press what they reach as a click does,
+// and the detail sheet, the drawer and the grid-size chooser hand the focus
+// back to where it was when they close.
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include "model/settings.h"
+#include "pages_test_support.h"
+#include "ui/bottomsheet.h"
+#include "ui/other_apps.h"
+
+using namespace orbelin;
+using namespace orbelin::test;
+
+namespace {
+
+class KeyboardTest : public DrawerRun {
+protected:
+    void SetUp() override
+    {
+        DrawerRun::SetUp();
+        setOtherAppsOriginForTesting(server.url(""));
+        server.route("/otherapps/info.php?app=obn&o=m&v=1.1.0", HttpTestServer::response(200, "application/json", R"([{"title":"A","desc":"a"}])"));
+    }
+    void TearDown() override
+    {
+        setOtherAppsOriginForTesting({});
+        DrawerRun::TearDown();
+    }
+
+    QQuickItem *focused() const { return window->activeFocusItem(); }
+    QString focusName() const
+    {
+        QQuickItem *f = focused();
+        return f ? f->objectName() : QStringLiteral("<none>");
+    }
+
+    void tab(bool back = false)
+    {
+        QTest::keyClick(window, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+    // The names of the items n presses of Tab (or Shift+Tab) reach, in turn.
+    QStringList walk(int n, bool back = false)
+    {
+        QStringList out;
+        for (int i = 0; i < n; ++i) {
+            tab(back);
+            out << focusName();
+        }
+        return out;
+    }
+    // Tabs until the item of that name has the focus.
+    bool tabTo(const QString &name, int limit = 60)
+    {
+        for (int i = 0; i < limit && focusName() != name; ++i)
+            tab();
+        return focusName() == name;
+    }
+
+    // Whether the focused control shows the style's focus look: it knows it
+    // came by the keyboard, and its ripple (the look itself: a circle or a
+    // tint, in its background or around a switch's handle) is on.
+    static bool showsFocusLook(QQuickItem *control)
+    {
+        if (!control || !control->property("visualFocus").toBool())
+            return false;
+        return rippleOn(control->property("background").value<QQuickItem *>())
+            || rippleOn(control->property("indicator").value<QQuickItem *>());
+    }
+    static bool rippleOn(QQuickItem *item)
+    {
+        if (!item)
+            return false;
+        if (item->inherits("QQuickMaterialRipple"))
+            return item->property("active").toBool();
+        const QList<QQuickItem *> children = item->childItems();
+        return std::any_of(children.begin(), children.end(), rippleOn);
+    }
+
+    // The detail sheet over the main page, opened as a cell opens it, and
+    // up with its chips measured.
+    QPointer<QObject> openSheet(const SearchResult &item)
+    {
+        QPointer<QObject> sheet = openSearchBottomSheet(page(), item, true);
+        EXPECT_TRUE(sheet);
+        if (sheet) {
+            EXPECT_TRUE(waitFor([&] {
+                auto *st = sheet->property("sheetState").value<QObject *>();
+                return sheet->property("openness").toDouble() == 1.0 && st->property("revision").toInt() >= 2;
+            }));
+        }
+        return sheet;
+    }
+
+    void typeText(const char *text)
+    {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(window, *c);
+    }
+    QString fieldText() const { return item("searchField")->property("text").toString(); }
+};
+
+TEST_F(KeyboardTest, MainPageInReadingOrderWithTheFocusLook)
+{
+    launch(1000, 700);
+    EXPECT_EQ(walk(5), (QStringList{"menuButton", "viewToggle", "searchField", "clearButton", "menuButton"}))
+        << "the bar from the left, then the field and its clear button, then round again";
+    EXPECT_TRUE(showsFocusLook(focused()));
+    EXPECT_EQ(walk(3, true), (QStringList{"searchField", "viewToggle", "menuButton"}))
+        << "the clear button only shows while the field is in use";
+
+    // A click leaves the keyboard focus where it was: typing goes on.
+    ASSERT_TRUE(tabTo("searchField"));
+    typeText("ab");
+    click(item("viewToggle"));
+    EXPECT_EQ(focusName(), "searchField");
+    QTest::keyClick(window, 'c');
+    EXPECT_EQ(fieldText(), "abc");
+    click(item("viewToggle"));
+
+    // The clear button pressed from the keyboard empties the field and
+    // leaves the keys in it.
+    tab();
+    ASSERT_EQ(focusName(), "clearButton");
+    EXPECT_TRUE(showsFocusLook(focused()));
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(fieldText(), "");
+    EXPECT_EQ(focusName(), "searchField");
+}
+
+TEST_F(KeyboardTest, SpaceAndEnterPressAsAClickDoes)
+{
+    launch(1000, 700);
+    ASSERT_TRUE(tabTo("viewToggle"));
+    QQuickItem *toggle = focused();
+    QSignalSpy clicked(toggle, SIGNAL(clicked()));
+    bool list = state()->isListView();
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(int(key));
+        const Qt::KeyboardModifiers mods = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        QTest::keyPress(window, key, mods);
+        EXPECT_TRUE(toggle->property("pressed").toBool()) << "pressed while the key is down";
+        EXPECT_EQ(state()->isListView(), list) << "nothing happens before the key is released";
+        QTest::keyRelease(window, key, mods);
+        EXPECT_FALSE(toggle->property("pressed").toBool());
+        EXPECT_EQ(state()->isListView(), !list) << "one press, one toggle";
+        list = !list;
+        EXPECT_EQ(focused(), toggle);
+    }
+    EXPECT_EQ(clicked.size(), 3);
+    // Enter with Ctrl is no press.
+    QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clicked.size(), 3);
+}
+
+TEST_F(KeyboardTest, SheetKeepsTabInsideAndGivesTheFocusBackOnClosing)
+{
+    launch(1000, 700);
+    ASSERT_TRUE(tabTo("searchField"));
+    typeText("ab");
+    const SearchResult item{"MdiIcons", "numeric9PlusBox", "MIT"};
+
+    // Tab goes round the sheet's own controls in reading order.
+    QPointer<QObject> sheet = openSheet(item);
+    ASSERT_TRUE(sheet);
+    const QStringList round{"favoriteButton", "copyButton", "chip_numeric", "chip_plus", "chip_box",
+                            "homeButton", "openPackageButton"};
+    EXPECT_EQ(walk(8), round + QStringList{"favoriteButton"});
+    EXPECT_TRUE(showsFocusLook(focused()));
+    QStringList backwards = round;
+    std::reverse(backwards.begin(), backwards.end());
+    EXPECT_EQ(walk(7, true), backwards);
+    ASSERT_TRUE(tabTo("chip_plus"));
+    EXPECT_TRUE(showsFocusLook(focused())) << "a chip shows the focus look too";
+
+    // Escape: the field has the keys again at once.
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(focusName(), "searchField");
+    QTest::keyClick(window, 'c');
+    EXPECT_EQ(fieldText(), "abc");
+    ASSERT_TRUE(waitFor([&] { return sheet.isNull(); }));
+
+    // A click outside: the same.
+    sheet = openSheet(item);
+    ASSERT_TRUE(sheet);
+    tab();
+    ASSERT_EQ(focusName(), "favoriteButton");
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, 80));
+    EXPECT_EQ(focusName(), "searchField");
+    QTest::keyClick(window, Qt::Key_Backspace);
+    EXPECT_EQ(fieldText(), "ab");
+    ASSERT_TRUE(waitFor([&] { return sheet.isNull(); }));
+
+    // Opened from a control the keyboard had reached, the sheet gives it
+    // back with its focus look.
+    ASSERT_TRUE(tabTo("viewToggle"));
+    sheet = openSheet(item);
+    ASSERT_TRUE(sheet);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(focusName(), "viewToggle");
+    EXPECT_TRUE(showsFocusLook(focused()));
+}
+
+TEST_F(KeyboardTest, AChipPressedByEnterOpensItsWordAndTheSheetHasTheKeysAgainAfter)
+{
+    launch(1000, 700);
+    QPointer<QObject> sheet = openSheet({"MdiIcons", "numeric9PlusBox", "MIT"});
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(tabTo("chip_plus"));
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
+    auto *query = qvariant_cast<SearchPageState *>(currentPage()->property("pageState"));
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(query->fieldText(), "plus");
+    // The word's page has the keys, not the sheet beneath it.
+    QQuickItem *onTop = currentPage();
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_TRUE(onTop->isAncestorOf(focused())) << focusName().toStdString();
+
+    goBack();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(focusName(), "chip_plus") << "back where the keys were";
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return sheet.isNull(); }));
+}
+
+TEST_F(KeyboardTest, ChipsBeyondTheSheetsEdgeScrollIntoViewWhenReached)
+{
+    launch(320, 700);
+    // Chips much wider than a narrow sheet.
+    QPointer<QObject> sheet = openSheet({"MdiIcons", "checkboxMultipleBlankCircleOutline", "MIT"});
+    ASSERT_TRUE(sheet);
+    QQuickItem *area = findItem(qobject_cast<QQuickItem *>(sheet.data()), "chipsArea");
+    ASSERT_GT(area->property("contentWidth").toDouble(), area->width() + 50);
+    for (const char *chip : {"chip_outline", "chip_checkbox"}) {
+        SCOPED_TRACE(chip);
+        ASSERT_TRUE(tabTo(chip));
+        const QRectF shown = focused()->mapRectToItem(area, focused()->boundingRect());
+        EXPECT_GE(shown.left(), -0.5);
+        EXPECT_LE(shown.right(), area->width() + 0.5);
+    }
+}
+
+TEST_F(KeyboardTest, AWordsPageHasItsFieldInTheBarBetweenBackAndToggle)
+{
+    launch(1000, 700);
+    QVariant pushed;
+    const QVariantMap properties{{"title", "Search"}, {"initialSearch", "plus"}};
+    QMetaObject::invokeMethod(window, "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
+    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
+    QQuickItem *wordPage = currentPage();
+    QStringList reached;
+    for (int i = 0; i < 4; ++i) {
+        tab();
+        ASSERT_TRUE(wordPage->isAncestorOf(focused())) << focusName().toStdString();
+        reached << focusName();
+    }
+    EXPECT_EQ(reached, (QStringList{"backButton", "searchField", "clearButton", "viewToggle"}));
+    tab(true);
+    tab(true);
+    tab(true);
+    ASSERT_EQ(focusName(), "backButton");
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->property("busy").toBool(); }));
+}
+
+TEST_F(KeyboardTest, DrawerWalksEverySetAndGivesTheFocusBack)
+{
+    launch(1000, 500);
+    ASSERT_TRUE(tabTo("menuButton"));
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return drawer()->property("opened").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return drawerState() && drawerState()->packageNames().size() == 29; }));
+
+    // Every set in the database's order, then the two foot buttons, each
+    // scrolled into view when reached.
+    QStringList expected;
+    for (const QString &set : drawerState()->packageNames())
+        expected << "packageButton_" + set;
+    expected << "favoritesButton" << "settingsButton" << expected.first();
+    QQuickItem *list = item("packageList");
+    QStringList reached;
+    for (int i = 0; i < expected.size(); ++i) {
+        tab();
+        reached << focusName();
+        if (focusName().startsWith("packageButton_")) {
+            const QRectF shown = focused()->mapRectToItem(list, focused()->boundingRect());
+            EXPECT_GE(shown.top(), -0.5) << focusName().toStdString();
+            EXPECT_LE(shown.bottom(), list->height() + 0.5) << focusName().toStdString();
+        }
+    }
+    EXPECT_EQ(reached, expected);
+    EXPECT_TRUE(showsFocusLook(focused()));
+
+    // Escape closes it and the menu button has the keys again.
+    QTest::keyClick(window, Qt::Key_Escape);
+    waitForDrawerClosed();
+    QTest::qWait(20);
+    EXPECT_EQ(focusName(), "menuButton");
+    EXPECT_TRUE(showsFocusLook(focused()));
+
+    // Enter on a foot button: the page it opens has the keys.
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return drawer()->property("opened").toBool(); }));
+    tab(true);
+    ASSERT_EQ(focusName(), "settingsButton");
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
+    waitForDrawerClosed();
+    EXPECT_EQ(currentPage()->objectName(), "settingsPage");
+    tab();
+    EXPECT_EQ(focusName(), "backButton");
+    EXPECT_TRUE(currentPage()->isAncestorOf(focused()));
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->property("busy").toBool(); }));
+    EXPECT_EQ(focusName(), "menuButton") << "back on the main page, where the keys were";
+}
+
+TEST_F(KeyboardTest, GridSizeChooserByKeyboardAndTheFocusBack)
+{
+    launch(1000, 700);
+    ASSERT_TRUE(tabTo("viewToggle"));
+    if (state()->isListView())
+        QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_FALSE(state()->isListView());
+
+    // The context-menu key is the keyboard's long press.
+    QTest::keyClick(window, Qt::Key_Menu);
+    QQuickItem *sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (sheet = item("gridSizeSheet")) || window->findChild<QObject *>("gridSizeSheet"); }));
+    QObject *chooser = window->findChild<QObject *>("gridSizeSheet");
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(waitFor([&] { return chooser->property("opened").toBool(); }));
+    EXPECT_EQ(walk(6), (QStringList{"sizeButton50", "sizeButton70", "sizeButton100", "sizeButton140",
+                                    "sizeButton200", "sizeButton50"}));
+    EXPECT_TRUE(showsFocusLook(focused()));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !window->findChild<QObject *>("gridSizeSheet"); }));
+    QTest::qWait(20);
+    EXPECT_EQ(focusName(), "viewToggle");
+    EXPECT_TRUE(showsFocusLook(focused()));
+    EXPECT_EQ(Settings::gridViewIconSize(), 70) << "dismissed: nothing stored";
+
+    // So is Shift+F10, for keyboards without that key.
+    QTest::keyClick(window, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(waitFor([&] {
+        QObject *c = window->findChild<QObject *>("gridSizeSheet");
+        return c && c->property("opened").toBool();
+    }));
+    ASSERT_TRUE(tabTo("sizeButton140"));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(Settings::gridViewIconSize(), 140);
+    ASSERT_TRUE(waitFor([&] { return !window->findChild<QObject *>("gridSizeSheet"); }));
+    EXPECT_EQ(focusName(), "viewToggle");
+    EXPECT_EQ(state()->gridIconSize(), 140);
+}
+
+TEST_F(KeyboardTest, SettingsRowsInReadingOrderScrolledIntoViewAndPressedByKeys)
+{
+    launch(1000, 400);
+    QQuickItem *settings = openFromDrawer("settingsButton");
+    ASSERT_NE(settings, nullptr);
+    tab();
+    EXPECT_EQ(focusName(), "backButton");
+    QStringList reached;
+    QList<QQuickItem *> items;
+    for (int i = 0; i < 6; ++i) {
+        tab();
+        QQuickItem *f = focused();
+        // A drop-down and a switch are known by their row.
+        QString name = f->objectName();
+        for (QQuickItem *p = f; p; p = p->parentItem())
+            if (p->objectName().endsWith("Row")) {
+                name = p->objectName();
+                break;
+            }
+        reached << name;
+        items << f;
+        EXPECT_TRUE(showsFocusLook(f)) << name.toStdString();
+        QQuickItem *scroller = findItem(settings, "settingsScroller");
+        const QRectF shown = f->mapRectToItem(scroller, f->boundingRect());
+        EXPECT_GE(shown.top(), -0.5) << name.toStdString();
+        EXPECT_LE(shown.bottom(), scroller->height() + 0.5) << name.toStdString();
+    }
+    EXPECT_EQ(reached, (QStringList{"darkModeRow", "maxSearchResultsRow", "gridIconSizeRow", "platformsRow",
+                                    "developerRow", "appRow"}))
+        << "the version row, which does nothing, is no stop";
+
+    // Space on the switch flips the theme; Enter flips it back.
+    tab(true);
+    tab(true);
+    tab(true);
+    tab(true);
+    tab(true);
+    ASSERT_EQ(focused(), items[0]);
+    const bool dark = appThemeSwitcher().isDark();
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(appThemeSwitcher().isDark(), !dark);
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(appThemeSwitcher().isDark(), dark);
+
+    // Enter on a drop-down opens its list; Escape shuts it and keeps the value.
+    tab();
+    ASSERT_EQ(focused(), items[1]);
+    auto *popup = focused()->property("popup").value<QObject *>();
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return popup->property("opened").toBool(); }));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !popup->property("visible").toBool(); }));
+    EXPECT_EQ(Settings::maxSearchResults(), 100);
+    EXPECT_EQ(focused(), items[1]);
+    // Down and Enter in the open list pick the next value.
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return popup->property("opened").toBool(); }));
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !popup->property("visible").toBool(); }));
+    EXPECT_EQ(Settings::maxSearchResults(), 200);
+    EXPECT_EQ(focused()->property("displayText").toString(), "200");
+    EXPECT_EQ(focused(), items[1]);
+}
+
+} // namespace
