@@ -1,6 +1,7 @@
 #include "font_registry.h"
 
 #include <QFile>
+#include <QThreadPool>
 #include <QTextStream>
 
 namespace orbelin::platform {
@@ -77,15 +78,22 @@ const FontManifestRow *FontRegistry::find(const QString &package, bool hasPackag
 
 QByteArray FontRegistry::fileData(int index)
 {
-    QMutexLocker lock(&m_mutex);
-    if (auto it = m_files.constFind(index); it != m_files.constEnd())
-        return *it;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (auto it = m_files.constFind(index); it != m_files.constEnd())
+            return *it;
+    }
+    // Read without the lock, so that one thread's read of a large font does
+    // not hold up another thread that needs a different one. Two threads
+    // that read the same file keep the first copy.
     QByteArray data;
     QFile file(resourcePath(m_rows[index].path));
     if (file.open(QIODevice::ReadOnly))
         data = file.readAll();
-    m_files.insert(index, data);
-    return data;
+    QMutexLocker lock(&m_mutex);
+    if (!m_files.contains(index))
+        m_files.insert(index, data);
+    return m_files.value(index);
 }
 
 int FontRegistry::loadedCount() const
@@ -110,6 +118,25 @@ QRawFont FontRegistry::font(const QString &package, bool hasPackage, const QStri
         font.loadFromData(data, pixelSize, QFont::PreferNoHinting);
     sized.insert(key, font);
     return font;
+}
+
+void FontRegistry::loadAllFiles()
+{
+    const qsizetype count = rows().size();
+    for (qsizetype i = 0; i < count; ++i)
+        fileData(int(i));
+}
+
+void preloadIconFonts()
+{
+    static const bool started = [] {
+        FontRegistry *registry = &FontRegistry::instance();
+        // The global pool finishes its tasks before the registry goes away
+        // at exit: it is made after it, and so destroyed before it.
+        QThreadPool::globalInstance()->start([registry] { registry->loadAllFiles(); });
+        return true;
+    }();
+    Q_UNUSED(started);
 }
 
 } // namespace orbelin::platform

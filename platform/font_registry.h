@@ -41,8 +41,13 @@ public:
     // must stay on the thread that made it, so each thread keeps its own.
     QRawFont font(const QString &package, bool hasPackage, const QString &family, int pixelSize);
 
-    // How many font files have been read (fonts load on first use only).
+    // How many font files have been read (fonts load on first use, or all
+    // of them by loadAllFiles).
     int loadedCount() const;
+
+    // Reads every font file of the manifest that is not in memory yet.
+    // Safe to call from any thread.
+    void loadAllFiles();
 
     static QString resourcePath(const QString &relativePath);
     static QString manifestResource();
@@ -57,5 +62,11 @@ private:
     QList<FontManifestRow> m_rows;
     QHash<int, QByteArray> m_files; // row index -> the font file's bytes
 };
+
+// Starts reading every icon font on a worker thread and returns at once, so
+// that the first results find their fonts in memory; later calls do nothing.
+// The glyphs are still drawn from the font their (package, family) selects:
+// this only reads the files sooner.
+ORBELIN_PLATFORM_EXPORT void preloadIconFonts();
 
 } // namespace orbelin::platform
