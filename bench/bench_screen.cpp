@@ -594,7 +594,7 @@ BENCHMARK(BM_FirstSearchAfterStart)->UseManualTime()->Unit(benchmark::kMilliseco
 
 void BM_ResidentMemory(benchmark::State &state)
 {
-    std::vector<double> appMiB, readyMiB, bareMiB;
+    std::vector<double> appMiB, readyMiB, searchedMiB, bareMiB;
     for (auto _ : state) {
         for (int i = 0; i < processes(); ++i) {
             // In turn, in the other order each time.
@@ -613,11 +613,14 @@ void BM_ResidentMemory(benchmark::State &state)
             bareMiB.push_back(bare["rss_kib"] / 1024);
             appMiB.push_back(app["rss_kib"] / 1024);
             readyMiB.push_back(app["ready_rss_kib"] / 1024);
+            searchedMiB.push_back(app["searched_rss_kib"] / 1024);
         }
         state.SetIterationTime(0.001);
     }
     addPairs(state, "(of which) resident memory, main page ready", "MiB", readyMiB, bareMiB,
              "the same process before its search: the help view, the database just installed");
+    addPairs(state, "(of which) resident memory, 500 results shown", "MiB", searchedMiB, bareMiB,
+             "the same process after its search, before scrolling");
     addPairs(state, "resident memory after a 500-result search, scrolled", "MiB", appMiB, bareMiB,
              "baseline: a bare Qt Quick Controls Material window of the same size; VmRSS, separate processes");
 }
@@ -692,6 +695,8 @@ int childRssApp()
     runFor(500);
     printResult("ready_rss_kib", double(residentKiB()));
     s.show(kWord500, resultCount(kWord500));
+    runFor(500);
+    printResult("searched_rss_kib", double(residentKiB()));
     s.scrollThrough(s.grid());
     settle(s.window());
     runFor(500);
