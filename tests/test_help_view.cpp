@@ -1,6 +1,7 @@
 // The help view's shimmer sweeps only while someone can see it, and the icon
 // fonts are read while the user types the first letter.
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -62,6 +63,18 @@ protected:
         return frames;
     }
 
+    // Runs the event loop until the window has drawn nothing for quietMs;
+    // false when it kept drawing for timeoutMs.
+    bool waitUntilQuiet(int quietMs, int timeoutMs = 5000)
+    {
+        QElapsedTimer total;
+        total.start();
+        while (total.elapsed() < timeoutMs)
+            if (framesDuring(quietMs) == 0)
+                return true;
+        return false;
+    }
+
     // Another window takes the focus, as when the user turns to another program.
     void activateOther(QWindow &other)
     {
@@ -82,7 +95,8 @@ TEST_F(HelpViewTest, ShimmerStopsWhileTheWindowIsNotActive)
     QWindow other;
     activateOther(other);
     EXPECT_FALSE(shimmering());
-    QTest::qWait(50); // the frame that takes the sweep's band away
+    // The frames that take the sweep's band and the focus away, then none.
+    ASSERT_TRUE(waitUntilQuiet(200)) << "the window keeps drawing while it is not active";
     EXPECT_EQ(framesDuring(600), 0) << "no frames are asked for while the window is not active";
 
     // Back to the window: the sweep starts again.
