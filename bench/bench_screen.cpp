@@ -19,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -27,7 +26,6 @@
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QPointer>
 #include <QProcess>
 #include <QPropertyAnimation>
 #include <QQmlApplicationEngine>
@@ -47,7 +45,6 @@
 #include <unistd.h>
 #include <map>
 #include <memory>
-#include <optional>
 
 #include "async_helpers.h"
 #include "db.h"
@@ -238,7 +235,6 @@ public:
     }
 
     QQuickWindow *window() const { return m_app->window(); }
-    test::RunningApp &app() { return *m_app; }
     QQuickItem *item(const char *name) const { return test::findItem(window()->contentItem(), QString::fromUtf8(name)); }
     SearchPageState *state() const
     {
