@@ -54,6 +54,7 @@
 #include "os_info.h"
 #include "running_app.h"
 #include "side_by_side.h"
+#include "ui/catalogue_qml.h"
 #include "ui/gridview.h"
 #include "ui/search_page.h"
 #include "ui/settings_page.h"
@@ -261,10 +262,12 @@ public:
         const int count = state()->results()->count();
         if (state()->searchText() != text || (expected < 0 ? count == 0 : count != expected))
             return false;
+        // The view's own count: its rows or its cells, but none while it
+        // still stands emptied by the keystroke.
         QQuickItem *g = grid();
-        if (!g || !g->isVisible() || g->property("count").toInt() != count)
+        if (!g || !g->isVisible() || (g->property("count").toInt() > 0) != (count > 0))
             return false;
-        if (expected == 0)
+        if (count == 0)
             return true;
         auto *content = g->property("contentItem").value<QQuickItem *>();
         return content && !content->childItems().isEmpty();
@@ -382,27 +385,20 @@ const char *kPlainGridQml = R"(
 import QtQuick
 GridView {
     id: grid
-    required property var results
-    required property var families
     required property real glyphSize
-    property color glyphColor: "black"
-    model: results
     clip: true
     delegate: Text {
-        required property var glyph
+        required property var modelData
         width: grid.cellWidth
         height: grid.cellHeight
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        font.family: glyph ? grid.families[(glyph.fontPackage === undefined || glyph.fontPackage === null
-                                            ? "" : glyph.fontPackage) + "/" + glyph.fontFamily] || "" : ""
+        font.family: modelData.family
         font.pixelSize: grid.glyphSize
-        color: grid.glyphColor
-        text: glyph ? String.fromCodePoint(glyph.codePoint) : ""
+        text: modelData.text
     }
 }
 )";
-
 // The icon fonts as the font database knows them, by "package/family": the
 // build's copies of them, each under a family name of its own, since the
 // font database tells fonts apart by family alone.
@@ -425,6 +421,25 @@ QVariantMap registeredFamilies()
         return map;
     }();
     return families;
+}
+
+// The plain grid's cells: each result's glyph as a text in its font's
+// family; an icon the catalogue lacks draws nothing, as in the real grid.
+QVariantList plainCells(const QList<SearchResult> &results)
+{
+    const QVariantMap families = registeredFamilies();
+    QVariantList cells;
+    for (const SearchResult &r : results) {
+        const QVariantMap glyph = glyphValue(r.key()).toMap();
+        const QVariant package = glyph.value(QStringLiteral("fontPackage"));
+        const QString font = (package.isNull() ? QString() : package.toString()) + QLatin1Char('/')
+                           + glyph.value(QStringLiteral("fontFamily")).toString();
+        const char32_t codePoint = glyph.value(QStringLiteral("codePoint")).toUInt();
+        cells.append(QVariantMap{
+            {QStringLiteral("family"), families.value(font).toString()},
+            {QStringLiteral("text"), glyph.isEmpty() ? QString() : QString::fromUcs4(&codePoint, 1)}});
+    }
+    return cells;
 }
 
 struct FrameFigures {
@@ -458,8 +473,7 @@ void BM_ScrollGrid500(benchmark::State &state)
     component.setData(kPlainGridQml, QUrl());
     const GridMetrics metrics = gridMetrics(grid->width(), 50);
     std::unique_ptr<QObject> object(component.createWithInitialProperties(
-        {{QStringLiteral("results"), QVariant::fromValue(s.state()->results())},
-         {QStringLiteral("families"), registeredFamilies()},
+        {{QStringLiteral("model"), plainCells(s.state()->results()->results())},
          {QStringLiteral("glyphSize"), metrics.glyphSize},
          {QStringLiteral("cellWidth"), grid->property("cellWidth")},
          {QStringLiteral("cellHeight"), grid->property("cellHeight")}}));
