@@ -2,6 +2,10 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
 #include <QTextStream>
 #include <QtEndian>
 #include <algorithm>
@@ -188,21 +192,32 @@ const FontManifestRow *FontRegistry::find(const QString &package, bool hasPackag
 
 QByteArray FontRegistry::fileData(int index)
 {
-    QMutexLocker lock(&m_mutex);
-    if (auto it = m_files.constFind(index); it != m_files.constEnd())
-        return *it;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (auto it = m_files.constFind(index); it != m_files.constEnd())
+            return *it;
+    }
+    // Read without the lock, so that one thread's read of a large font does
+    // not hold up another thread that needs a different one. Two threads
+    // that read the same file keep the first copy.
     QByteArray data;
     QFile file(resourcePath(m_rows[index].path));
     if (file.open(QIODevice::ReadOnly))
         data = file.readAll();
-    m_files.insert(index, data);
-    return data;
+    QMutexLocker lock(&m_mutex);
+    if (!m_files.contains(index))
+        m_files.insert(index, data);
+    return m_files.value(index);
 }
 
 QString FontRegistry::qtFamily(const QString &package, bool hasPackage, const QString &family)
 {
-    const int index = findIndex(package, hasPackage, family);
-    if (index < 0)
+    return qtFamilyAt(findIndex(package, hasPackage, family));
+}
+
+QString FontRegistry::qtFamilyAt(int index)
+{
+    if (index < 0 || index >= rows().size())
         return {};
     {
         QMutexLocker lock(&m_mutex);
@@ -248,5 +263,45 @@ QRawFont FontRegistry::font(const QString &package, bool hasPackage, const QStri
     sized.insert(key, font);
     return font;
 }
+
+void FontRegistry::loadAllFiles()
+{
+    const qsizetype count = rows().size();
+    for (qsizetype i = 0; i < count; ++i)
+        fileData(int(i));
+}
+
+namespace {
+
+// Enters the fonts into Qt's font database one per turn of the event loop,
+// so that typing goes on while they register and the first results' text
+// finds them there.
+void registerFamiliesFrom(FontRegistry *registry, int index)
+{
+    if (index >= registry->rowCount())
+        return;
+    registry->qtFamilyAt(index);
+    QTimer::singleShot(0, QCoreApplication::instance(), [registry, index] { registerFamiliesFrom(registry, index + 1); });
+}
+
+} // namespace
+
+void preloadIconFonts()
+{
+    static const bool started = [] {
+        FontRegistry *registry = &FontRegistry::instance();
+        QPointer<QCoreApplication> app = QCoreApplication::instance();
+        // The global pool finishes its tasks before the registry goes away
+        // at exit: it is made after it, and so destroyed before it.
+        QThreadPool::globalInstance()->start([registry, app] {
+            registry->loadAllFiles();
+            if (app)
+                QMetaObject::invokeMethod(app, [registry] { registerFamiliesFrom(registry, 0); }, Qt::QueuedConnection);
+        });
+        return true;
+    }();
+    Q_UNUSED(started);
+}
+
 
 } // namespace orbelin::platform

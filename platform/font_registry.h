@@ -46,9 +46,17 @@ public:
     // its own, so that no other font (same internal name, or a system font)
     // can answer for it. Empty when the font cannot be loaded. UI thread only.
     QString qtFamily(const QString &package, bool hasPackage, const QString &family);
+    // The same for one manifest row, by its index; empty for no such row.
+    QString qtFamilyAt(int index);
+    int rowCount() { return int(rows().size()); }
 
-    // How many font files have been read (fonts load on first use only).
+    // How many font files have been read (fonts load on first use, or all
+    // of them by loadAllFiles).
     int loadedCount() const;
+
+    // Reads every font file of the manifest that is not in memory yet.
+    // Safe to call from any thread.
+    void loadAllFiles();
 
     static QString resourcePath(const QString &relativePath);
     static QString manifestResource();
@@ -64,5 +72,12 @@ private:
     QHash<int, QByteArray> m_files; // row index -> the font file's bytes
     QHash<int, QString> m_qtFamilies; // row index -> registered family, or empty
 };
+
+// Starts reading every icon font on a worker thread and returns at once; the
+// files read, their families are entered into Qt's font database on the UI
+// thread, one per turn of the event loop, so that the first results find
+// their fonts ready. Later calls do nothing. The glyphs are still drawn from
+// the font their (package, family) selects: this only loads them sooner.
+ORBELIN_PLATFORM_EXPORT void preloadIconFonts();
 
 } // namespace orbelin::platform

@@ -183,8 +183,8 @@ TEST_F(ResultViewsTest, TabWalksRowsAndTheirButtonsInReadingOrder)
 {
     launchIn(true);
     showResults("alarm");
-    QQuickItem *field = item("searchField");
-    field->forceActiveFocus(Qt::TabFocusReason);
+    // The field's clear button is the last stop before the results.
+    item("clearButton")->forceActiveFocus(Qt::TabFocusReason);
 
     QTest::keyClick(window, Qt::Key_Tab);
     ASSERT_TRUE(waitFor([&] { return focusPlace().first >= 0; }, 2000));
@@ -235,7 +235,7 @@ TEST_F(ResultViewsTest, GridCellsTakeTabAndArrowKeys)
     showResults("arrow");
     const int columns = view()->property("metrics").value<GridMetrics>().columns;
     ASSERT_GT(columns, 2);
-    item("searchField")->forceActiveFocus(Qt::TabFocusReason);
+    item("clearButton")->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(window, Qt::Key_Tab);
     ASSERT_TRUE(waitFor([&] { return focusPlace().first >= 0; }, 2000));
     EXPECT_EQ(focusPlace(), std::make_pair(0, 0));

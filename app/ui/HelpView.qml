@@ -11,6 +11,12 @@ Item {
 
     readonly property var theme: AppTheme.theme
     readonly property color baseColor: Help.baseColor(AppTheme.isDark)
+    // The shimmer only sweeps where someone can see it: in a visible view of
+    // the active window that is neither hidden nor minimised. Otherwise it
+    // stops, and with it the frames it asks for.
+    readonly property bool shimmering: Help.shimmerShown(help.visible, help.Window.active, help.Window.visibility)
+
+    objectName: "helpView"
 
     ColumnLayout {
         anchors.fill: parent
@@ -62,6 +68,8 @@ Item {
                     readonly property color peak: Help.bandColor(AppTheme.isDark, help.theme.backgroundColor)
                     width: Math.max(40, line.width * 0.5)
                     height: line.height
+                    // A stopped sweep leaves the line plain, not half lit.
+                    visible: help.shimmering
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
                         GradientStop { position: 0.0; color: Qt.rgba(band.peak.r, band.peak.g, band.peak.b, 0) }
@@ -73,7 +81,7 @@ Item {
                         to: line.width
                         duration: Help.shimmerPeriod
                         loops: Animation.Infinite
-                        running: help.visible
+                        running: help.shimmering
                     }
                 }
             }

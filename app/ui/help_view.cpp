@@ -25,4 +25,9 @@ QColor shimmerBandColor(bool isDark, const QColor &background)
     return band;
 }
 
+bool shimmerShown(bool viewVisible, bool windowActive, QWindow::Visibility visibility)
+{
+    return viewVisible && windowActive && visibility != QWindow::Hidden && visibility != QWindow::Minimized;
+}
+
 } // namespace orbelin

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 #include <array>
 
@@ -25,6 +26,10 @@ ORBELIN_EXPORT QColor shimmerBandColor(bool isDark, const QColor &background);
 
 inline constexpr int shimmerPeriodMs = 3000;
 
+// Whether the shimmer sweeps: only in a view that shows, in the active
+// window, while that window is on screen (not hidden, not minimised).
+ORBELIN_EXPORT bool shimmerShown(bool viewVisible, bool windowActive, QWindow::Visibility visibility);
+
 class ORBELIN_EXPORT HelpViewModel : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Help)
@@ -39,6 +44,10 @@ public:
     Q_INVOKABLE QColor bandColor(bool isDark, const QColor &background) const
     {
         return shimmerBandColor(isDark, background);
+    }
+    Q_INVOKABLE bool shimmerShown(bool viewVisible, bool windowActive, int visibility) const
+    {
+        return orbelin::shimmerShown(viewVisible, windowActive, QWindow::Visibility(visibility));
     }
 };
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "db.h"
+#include "font_registry.h"
 #include "model/settings.h"
 #include "os_info.h"
 #include "ui/settings_page.h"
@@ -184,6 +185,8 @@ void SearchPageState::onFieldTextChanged(const QString &text)
         return;
     m_fieldText = text;
     m_searchText = text;
+    // From the first letter on, the icon fonts load while the user types.
+    platform::preloadIconFonts();
     startSearch(text);
 }
 

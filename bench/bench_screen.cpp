@@ -1,0 +1,823 @@
+// What the results cost on screen, each figure beside a baseline taken in the
+// same run, in turn, round after round:
+//
+// - a keystroke to the first frame that shows its results (a word of 41
+//   results, and 500 results), in grid mode, against one plain frame of the
+//   same window;
+// - the first search after start, in a fresh process each round, where no
+//   font has been read and no cell drawn before, against the same plain frame;
+// - scrolling a grid of 500 results at icon size 50: frame intervals and late
+//   frames, against the same grid drawn by the simplest delegate (one Text
+//   item per cell, in the glyph's font);
+// - resident memory after a 500-result search scrolled through, against a
+//   bare Material window (separate processes, VmRSS from /proc);
+// - CPU time while the help view shows and the window is not active.
+//
+// Run it in a real window: xvfb-run -a -s "-screen 0 1280x800x24" with
+// QT_QPA_PLATFORM=xcb. Frames are timed with QSG_RENDER_LOOP=basic, which it
+// sets unless told otherwise.
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QProcess>
+#include <QPropertyAnimation>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <cstdio>
+#include <ctime>
+#include <ext/stdio_filebuf.h>
+#include <fcntl.h>
+#include <ostream>
+#include <unistd.h>
+#include <map>
+#include <memory>
+
+#include "async_helpers.h"
+#include "db.h"
+#include "font_registry.h"
+#include "item_lookup.h"
+#include "model/settings.h"
+#include "os_info.h"
+#include "running_app.h"
+#include "side_by_side.h"
+#include "ui/catalogue_qml.h"
+#include "ui/gridview.h"
+#include "ui/search_page.h"
+#include "ui/settings_page.h"
+
+using namespace orbelin;
+using bench::addAgainstZero;
+using bench::addPairs;
+using bench::percentile;
+
+namespace {
+
+// Rounds of each in-process measure, and processes of each measure that
+// needs a fresh one; BENCH_ROUNDS and BENCH_PROCESSES change them.
+int rounds()
+{
+    return qEnvironmentVariableIsSet("BENCH_ROUNDS") ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 10;
+}
+int processes()
+{
+    return qEnvironmentVariableIsSet("BENCH_PROCESSES") ? qEnvironmentVariableIntValue("BENCH_PROCESSES") : 5;
+}
+
+// The word of 41 results: typed up to its last letter, then that letter.
+const QString kWord41 = QStringLiteral("alarm");
+// 500 results: "a" shows nothing yet, "ar" fills the grid.
+const QString kWord500 = QStringLiteral("ar");
+constexpr int kMaxResults = 500;
+// How long before the search's keystroke the first letter is typed, in the
+// first search after start: a brisk typist's pace.
+constexpr int kTypingGapMs = 120;
+// A frame is late when it comes later than a 60 Hz display's next refresh
+// after the one before, with a millisecond for the timer's jitter.
+constexpr double kLateMs = 1000.0 / 60 + 1;
+// Scrolling speed, in pixels per second.
+constexpr double kScrollSpeed = 1200;
+
+// The program's own output. The app prints its console lines (each query,
+// each answer) on stdout; they go to /dev/null, and the report goes to what
+// stdout was when the program started.
+std::FILE *report()
+{
+    static std::FILE *out = [] {
+        std::fflush(stdout);
+        const int saved = dup(STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        close(null);
+        return fdopen(saved, "w");
+    }();
+    return out;
+}
+
+double nowMs(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Runs the event loop for a while.
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Runs the event loop until pred holds; false after the timeout.
+template<typename Pred>
+bool runUntil(Pred pred, int timeoutMs = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+// The time from t0 to the first frame swapped after now at which pred held
+// (the basic render loop swaps on this thread, so what pred sees is what the
+// frame showed); -1 when none came in time.
+template<typename Pred>
+double firstFrameWhere(QQuickWindow *window, const QElapsedTimer &t0, Pred pred, int timeoutMs = 20000)
+{
+    QEventLoop loop;
+    double at = -1;
+    const auto c = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        if (at < 0 && pred()) {
+            at = nowMs(t0);
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(c);
+    return at;
+}
+
+// One plain frame of the window as it stands: asked for, drawn, swapped.
+double plainFrameMs(QQuickWindow *window)
+{
+    QElapsedTimer t;
+    t.start();
+    window->update();
+    return firstFrameWhere(window, t, [] { return true; }, 5000);
+}
+
+// Lets the window settle: no pending work, a frame or two drawn.
+void settle(QQuickWindow *window)
+{
+    runFor(50);
+    plainFrameMs(window);
+    plainFrameMs(window);
+}
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    // Files under /proc tell no size: read them to their end.
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).simplified().split(' ').value(0).toLong();
+    return -1;
+}
+
+double processCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// What the window draws with, for the report.
+QString renderingOf(QQuickWindow *window)
+{
+    QString api;
+    switch (window->rendererInterface()->graphicsApi()) {
+    case QSGRendererInterface::Software:
+        return QStringLiteral("software (Qt Quick's software renderer)");
+    case QSGRendererInterface::OpenGL:
+        api = QStringLiteral("OpenGL");
+        break;
+    default:
+        return QStringLiteral("another graphics API");
+    }
+    QString renderer;
+    const auto c = QObject::connect(
+        window, &QQuickWindow::afterRendering, window,
+        [&renderer] {
+            if (QOpenGLContext *gl = QOpenGLContext::currentContext())
+                renderer = QString::fromLatin1(
+                    reinterpret_cast<const char *>(gl->functions()->glGetString(GL_RENDERER)));
+        },
+        Qt::DirectConnection);
+    plainFrameMs(window);
+    QObject::disconnect(c);
+    return api + QStringLiteral(" on ") + renderer;
+}
+
+// The application, started as the host starts it, on its main page.
+class Screen {
+public:
+    Screen()
+        : m_app(std::make_unique<test::RunningApp>())
+    {
+        // Searches list up to 500 results, the largest limit on offer.
+        Settings::setMaxSearchResults(kMaxResults);
+        window()->requestActivate();
+        if (!QTest::qWaitForWindowExposed(window()))
+            qFatal("the window did not show");
+        if (!QTest::qWaitForWindowActive(window(), 2000))
+            std::fprintf(report(), "note: the window did not become active\n");
+        settle(window());
+    }
+
+    QQuickWindow *window() const { return m_app->window(); }
+    QQuickItem *item(const char *name) const { return test::findItem(window()->contentItem(), QString::fromUtf8(name)); }
+    SearchPageState *state() const
+    {
+        return qvariant_cast<SearchPageState *>(m_app->mainPage()->property("pageState"));
+    }
+    QQuickItem *field() const { return item("searchField"); }
+    QQuickItem *grid() const { return item("resultGrid"); }
+
+    // Grid mode at an icon size, as the toggle and the size chooser set them.
+    void useGrid(int iconSize)
+    {
+        if (Settings::gridViewIconSize() != iconSize) {
+            Settings::setGridViewIconSize(iconSize);
+            gridIconSizeChanged().notify();
+        }
+        if (state()->isListView())
+            state()->onTogglePressed();
+    }
+
+    // The grid on screen shows the answer for text, with its cells made;
+    // an expected count below zero takes any answer that is not empty.
+    bool showsResults(const QString &text, int expected) const
+    {
+        const int count = state()->results()->count();
+        if (state()->searchText() != text || (expected < 0 ? count == 0 : count != expected))
+            return false;
+        // The view's own count: its rows or its cells, but none while it
+        // still stands emptied by the keystroke.
+        QQuickItem *g = grid();
+        if (!g || !g->isVisible() || (g->property("count").toInt() > 0) != (count > 0))
+            return false;
+        if (count == 0)
+            return true;
+        auto *content = g->property("contentItem").value<QQuickItem *>();
+        return content && !content->childItems().isEmpty();
+    }
+
+    // Puts text into the field as a paste would, and waits until it shows.
+    void show(const QString &text, int expected)
+    {
+        field()->setProperty("text", text);
+        if (!runUntil([&] { return showsResults(text, expected) || (text.isEmpty() && item("helpView")); }))
+            qFatal("the page did not show \"%s\"", qPrintable(text));
+        settle(window());
+    }
+
+    // Types one character into the focused field: the time from the key to
+    // the first frame that shows the answer for the field's new text.
+    double typeAndShow(QChar c, const QString &newText, int expected)
+    {
+        field()->forceActiveFocus();
+        QElapsedTimer t;
+        t.start();
+        QTest::keyClick(window(), c.toLatin1());
+        return firstFrameWhere(window(), t, [&] { return showsResults(newText, expected); });
+    }
+
+    // Scrolls the grid to its end and back at kScrollSpeed; the frames'
+    // intervals, in milliseconds.
+    std::vector<double> scrollThrough(QQuickItem *view)
+    {
+        const double top = view->property("originY").toDouble();
+        const double end = top + view->property("contentHeight").toDouble() - view->height();
+        std::vector<double> intervals;
+        QElapsedTimer t;
+        t.start();
+        double last = -1;
+        const auto c = QObject::connect(window(), &QQuickWindow::frameSwapped, view, [&] {
+            const double now = nowMs(t);
+            if (last >= 0)
+                intervals.push_back(now - last);
+            last = now;
+        });
+        for (auto [from, to] : {std::pair{top, end}, std::pair{end, top}}) {
+            QPropertyAnimation animation(view, "contentY");
+            animation.setStartValue(from);
+            animation.setEndValue(to);
+            animation.setDuration(int(std::abs(to - from) / kScrollSpeed * 1000));
+            QEventLoop loop;
+            QObject::connect(&animation, &QAbstractAnimation::finished, &loop, &QEventLoop::quit);
+            animation.start();
+            loop.exec();
+        }
+        QObject::disconnect(c);
+        return intervals;
+    }
+
+private:
+    std::unique_ptr<test::RunningApp> m_app;
+};
+
+Screen &screen()
+{
+    static auto *s = new Screen;
+    return *s;
+}
+
+int resultCount(const QString &text)
+{
+    return int(test::awaitTask(dbSearch(text)).size());
+}
+
+// ---------------------------------------------------------------------------
+// Measures in this process.
+
+void keystrokeToResults(benchmark::State &state, const QString &word, const char *label)
+{
+    Screen &s = screen();
+    s.useGrid(70);
+    const QString prefix = word.left(word.size() - 1);
+    const int expected = resultCount(word);
+    const int before = prefix.size() >= 2 ? resultCount(prefix) : 0;
+    std::vector<double> typed;
+    std::vector<double> plain;
+    for (auto _ : state) {
+        s.show(prefix, before);
+        const double ms = s.typeAndShow(word.back(), word, expected);
+        if (ms < 0) {
+            state.SkipWithError("the results did not show");
+            return;
+        }
+        settle(s.window());
+        typed.push_back(ms);
+        plain.push_back(plainFrameMs(s.window()));
+        state.SetIterationTime(ms / 1e3);
+    }
+    state.counters["results"] = expected;
+    addPairs(state, std::string("keystroke to results, grid, ") + label, "ms", typed, plain,
+             "baseline: one plain frame of the same window showing those results");
+}
+
+void BM_KeystrokeToResults41(benchmark::State &state)
+{
+    keystrokeToResults(state, kWord41, "41 results");
+}
+BENCHMARK(BM_KeystrokeToResults41)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds());
+
+void BM_KeystrokeToResults500(benchmark::State &state)
+{
+    keystrokeToResults(state, kWord500, "500 results");
+}
+BENCHMARK(BM_KeystrokeToResults500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds());
+
+// The simplest grid that draws the same glyphs: one Text item per cell, in
+// the font of the glyph's (package, family), centred at the same size.
+const char *kPlainGridQml = R"(
+import QtQuick
+GridView {
+    id: grid
+    required property real glyphSize
+    clip: true
+    delegate: Text {
+        required property var modelData
+        width: grid.cellWidth
+        height: grid.cellHeight
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        font.family: modelData.family
+        font.pixelSize: grid.glyphSize
+        text: modelData.text
+    }
+}
+)";
+// The icon fonts as the font database knows them, by "package/family": the
+// build's copies of them, each under a family name of its own, since the
+// font database tells fonts apart by family alone.
+QVariantMap registeredFamilies()
+{
+    static QVariantMap families = [] {
+        QVariantMap map;
+        const QString dir = QStringLiteral(ORBELIN_BENCH_FONT_DIR);
+        QFile index(dir + QStringLiteral("/families.tsv"));
+        if (!index.open(QIODevice::ReadOnly | QIODevice::Text))
+            qFatal("no %s: build the target bench_screen_fonts", qPrintable(index.fileName()));
+        for (const QByteArray &line : index.readAll().split('\n')) {
+            const QList<QByteArray> cols = line.split('\t');
+            if (cols.size() != 4)
+                continue;
+            const int id = QFontDatabase::addApplicationFont(dir + QLatin1Char('/') + QString::fromUtf8(cols[2]));
+            if (QFontDatabase::applicationFontFamilies(id).contains(QString::fromUtf8(cols[3])))
+                map.insert(QString::fromUtf8(cols[0] + '/' + cols[1]), QString::fromUtf8(cols[3]));
+        }
+        return map;
+    }();
+    return families;
+}
+
+// The plain grid's cells: each result's glyph as a text in its font's
+// family; an icon the catalogue lacks draws nothing, as in the real grid.
+QVariantList plainCells(const QList<SearchResult> &results)
+{
+    const QVariantMap families = registeredFamilies();
+    QVariantList cells;
+    for (const SearchResult &r : results) {
+        const QVariantMap glyph = glyphValue(r.key()).toMap();
+        const QVariant package = glyph.value(QStringLiteral("fontPackage"));
+        const QString font = (package.isNull() ? QString() : package.toString()) + QLatin1Char('/')
+                           + glyph.value(QStringLiteral("fontFamily")).toString();
+        const char32_t codePoint = glyph.value(QStringLiteral("codePoint")).toUInt();
+        cells.append(QVariantMap{
+            {QStringLiteral("family"), families.value(font).toString()},
+            {QStringLiteral("text"), glyph.isEmpty() ? QString() : QString::fromUcs4(&codePoint, 1)}});
+    }
+    return cells;
+}
+
+struct FrameFigures {
+    double p50 = 0;
+    double p95 = 0;
+    double latePercent = 0;
+};
+
+FrameFigures figuresOf(const std::vector<double> &intervals)
+{
+    FrameFigures f;
+    f.p50 = percentile(intervals, 0.5);
+    f.p95 = percentile(intervals, 0.95);
+    std::size_t late = 0;
+    for (double v : intervals)
+        late += v > kLateMs ? 1 : 0;
+    f.latePercent = intervals.empty() ? 0 : 100.0 * double(late) / double(intervals.size());
+    return f;
+}
+
+void BM_ScrollGrid500(benchmark::State &state)
+{
+    Screen &s = screen();
+    s.useGrid(50);
+    s.show(QString(), 0);
+    s.show(kWord500, resultCount(kWord500));
+    QQuickItem *grid = s.grid();
+
+    // The baseline lies exactly over the grid and takes its place while it runs.
+    QQmlComponent component(qmlEngine(grid));
+    component.setData(kPlainGridQml, QUrl());
+    const GridMetrics metrics = gridMetrics(grid->width(), 50);
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(
+        {{QStringLiteral("model"), plainCells(s.state()->results()->results())},
+         {QStringLiteral("glyphSize"), metrics.glyphSize},
+         {QStringLiteral("cellWidth"), grid->property("cellWidth")},
+         {QStringLiteral("cellHeight"), grid->property("cellHeight")}}));
+    auto *plainGrid = qobject_cast<QQuickItem *>(object.get());
+    if (!plainGrid) {
+        state.SkipWithError(qPrintable(component.errorString()));
+        return;
+    }
+    plainGrid->setParentItem(grid->parentItem());
+    plainGrid->setPosition(grid->position());
+    plainGrid->setSize(grid->size());
+    plainGrid->setVisible(false);
+
+    // Scrolls one of the two grids, the other hidden.
+    auto scroll = [&](QQuickItem *shown, QQuickItem *hidden) {
+        hidden->setVisible(false);
+        shown->setVisible(true);
+        settle(s.window());
+        // BENCH_SHOT=<file.png>: a picture of the plain grid, to see that it
+        // draws every glyph.
+        if (shown == plainGrid && qEnvironmentVariableIsSet("BENCH_SHOT"))
+            s.window()->grabWindow().save(qEnvironmentVariable("BENCH_SHOT"));
+        return figuresOf(s.scrollThrough(shown));
+    };
+    std::vector<double> p50, p95, late, baseP50, baseP95, baseLate;
+    bool realFirst = true;
+    for (auto _ : state) {
+        // Each round takes the two in the other order than the round before.
+        FrameFigures real;
+        FrameFigures plain;
+        if (realFirst) {
+            real = scroll(grid, plainGrid);
+            plain = scroll(plainGrid, grid);
+        } else {
+            plain = scroll(plainGrid, grid);
+            real = scroll(grid, plainGrid);
+        }
+        realFirst = !realFirst;
+        p50.push_back(real.p50);
+        p95.push_back(real.p95);
+        late.push_back(real.latePercent);
+        baseP50.push_back(plain.p50);
+        baseP95.push_back(plain.p95);
+        baseLate.push_back(plain.latePercent);
+        state.SetIterationTime(real.p95 / 1e3);
+    }
+    plainGrid->setVisible(false);
+    grid->setVisible(true);
+    addPairs(state, "scroll 500-result grid at 50: frame interval p50", "ms", p50, baseP50,
+             "baseline: the same grid, one Text item per cell in the glyph's font");
+    addPairs(state, "scroll 500-result grid at 50: frame interval p95", "ms", p95, baseP95);
+    char note[96];
+    std::snprintf(note, sizeof note, "late: more than %.1f ms after the frame before", kLateMs);
+    addPairs(state, "scroll 500-result grid at 50: late frames", "%", late, baseLate, note);
+}
+BENCHMARK(BM_ScrollGrid500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds());
+
+// ---------------------------------------------------------------------------
+// Measures that need a process of their own: this program, started again
+// with --child=<role>, prints "@result <name> <value>" lines.
+
+std::map<std::string, double> runChild(const QString &role)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child=") + role});
+    std::map<std::string, double> out;
+    if (!child.waitForFinished(180000)) {
+        child.kill();
+        child.waitForFinished();
+        return out;
+    }
+    const QByteArray errors = child.readAllStandardError();
+    if (!errors.trimmed().isEmpty())
+        std::fprintf(stderr, "%s: %s", qPrintable(role), errors.constData());
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        if (!line.startsWith("@result "))
+            continue;
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 3)
+            out[parts[1].toStdString()] = parts[2].toDouble();
+    }
+    return out;
+}
+
+void printResult(const char *name, double value)
+{
+    std::fprintf(report(), "@result %s %.3f\n", name, value);
+    std::fflush(report());
+}
+
+void BM_FirstSearchAfterStart(benchmark::State &state)
+{
+    std::vector<double> gap, atOnce, plainGap, plainAtOnce, answered, fontsMissing;
+    for (auto _ : state) {
+        for (int i = 0; i < processes(); ++i) {
+            for (const char *role : {"first-search", "first-search-at-once"}) {
+                auto r = runChild(QString::fromLatin1(role));
+                if (!r.count("first_ms") || !r.count("plain_ms") || r["first_ms"] < 0) {
+                    state.SkipWithError("a child process failed");
+                    return;
+                }
+                const bool isGap = std::string(role) == "first-search";
+                (isGap ? gap : atOnce).push_back(r["first_ms"]);
+                (isGap ? plainGap : plainAtOnce).push_back(r["plain_ms"]);
+                if (isGap) {
+                    answered.push_back(r["answered_ms"]);
+                    fontsMissing.push_back(r["fonts_listed"] - r["fonts_read"]);
+                }
+            }
+        }
+        state.SetIterationTime(percentile(gap, 0.5) / 1e3);
+    }
+    char note[160];
+    std::snprintf(note, sizeof note,
+                  "a fresh process each; \"a\" typed %d ms before \"r\", timed from \"r\"; baseline: a plain "
+                  "frame of that window showing the results",
+                  kTypingGapMs);
+    addPairs(state, "first search after start, 500 results", "ms", gap, plainGap, note);
+    addPairs(state, "(of which) until the database's answer", "ms", answered, plainGap,
+             "the first search's answer, from \"r\"; the rest is building and drawing the grid");
+    addAgainstZero("(check) font files not yet read when \"r\" came", "files", fontsMissing,
+                   "the first letter starts reading every icon font on a worker thread");
+    addPairs(state, "first search after start, \"ar\" typed at once", "ms", atOnce, plainAtOnce,
+             "the same, with no gap between the two keys");
+}
+BENCHMARK(BM_FirstSearchAfterStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ResidentMemory(benchmark::State &state)
+{
+    std::vector<double> appMiB, readyMiB, searchedMiB, bareMiB;
+    for (auto _ : state) {
+        for (int i = 0; i < processes(); ++i) {
+            // In turn, in the other order each time.
+            std::map<std::string, double> bare, app;
+            if (i % 2 == 0) {
+                bare = runChild(QStringLiteral("rss-bare"));
+                app = runChild(QStringLiteral("rss-app"));
+            } else {
+                app = runChild(QStringLiteral("rss-app"));
+                bare = runChild(QStringLiteral("rss-bare"));
+            }
+            if (!bare.count("rss_kib") || !app.count("rss_kib")) {
+                state.SkipWithError("a child process failed");
+                return;
+            }
+            bareMiB.push_back(bare["rss_kib"] / 1024);
+            appMiB.push_back(app["rss_kib"] / 1024);
+            readyMiB.push_back(app["ready_rss_kib"] / 1024);
+            searchedMiB.push_back(app["searched_rss_kib"] / 1024);
+        }
+        state.SetIterationTime(0.001);
+    }
+    addPairs(state, "(of which) resident memory, main page ready", "MiB", readyMiB, bareMiB,
+             "the same process before its search: the help view, the database just installed");
+    addPairs(state, "(of which) resident memory, 500 results shown", "MiB", searchedMiB, bareMiB,
+             "the same process after its search, before scrolling");
+    addPairs(state, "resident memory after a 500-result search, scrolled", "MiB", appMiB, bareMiB,
+             "baseline: a bare Qt Quick Controls Material window of the same size; VmRSS, separate processes");
+}
+BENCHMARK(BM_ResidentMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_HelpViewInactiveCpu(benchmark::State &state)
+{
+    std::vector<double> inactive, inactiveFrames, active, activeFrames;
+    for (auto _ : state) {
+        for (int i = 0; i < processes(); ++i) {
+            auto r = runChild(QStringLiteral("idle-cpu"));
+            if (!r.count("inactive_cpu_ms_per_s")) {
+                state.SkipWithError("a child process failed");
+                return;
+            }
+            inactive.push_back(r["inactive_cpu_ms_per_s"]);
+            inactiveFrames.push_back(r["inactive_frames_per_s"]);
+            active.push_back(r["active_cpu_ms_per_s"]);
+            activeFrames.push_back(r["active_frames_per_s"]);
+        }
+        state.SetIterationTime(0.001);
+    }
+    addAgainstZero("CPU, help view, window not active", "ms/s", inactive,
+                   "CPU milliseconds per second of the whole process; baseline 0");
+    addAgainstZero("frames, help view, window not active", "1/s", inactiveFrames);
+    addAgainstZero("(for comparison) CPU, help view, window active", "ms/s", active);
+    addAgainstZero("(for comparison) frames, help view, window active", "1/s", activeFrames);
+    state.counters["inactive_cpu_ms_per_s"] = bench::spreadOf(inactive).median;
+}
+BENCHMARK(BM_HelpViewInactiveCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---------------------------------------------------------------------------
+// The child processes.
+
+int childFirstSearch(bool withGap)
+{
+    Screen s;
+    s.useGrid(70);
+    settle(s.window());
+    // Nothing searched before: the database answers its first query too.
+    s.field()->forceActiveFocus();
+    QTest::keyClick(s.window(), 'a');
+    if (withGap)
+        runFor(kTypingGapMs);
+    // Where the time goes: until the database's answer, and after it.
+    double answered = -1;
+    QElapsedTimer stages;
+    const auto watch = QObject::connect(s.state(), &SearchPageState::changed, s.state(), [&] {
+        if (answered < 0 && s.state()->results()->count() > 0)
+            answered = nowMs(stages);
+    });
+    printResult("fonts_read", platform::FontRegistry::instance().loadedCount());
+    printResult("fonts_listed", double(platform::FontRegistry::instance().rows().size()));
+    stages.start();
+    const double ms = s.typeAndShow(u'r', kWord500, -1);
+    QObject::disconnect(watch);
+    printResult("answered_ms", answered);
+    printResult("results", s.state()->results()->count());
+    settle(s.window());
+    std::vector<double> plain;
+    for (int i = 0; i < 3; ++i)
+        plain.push_back(plainFrameMs(s.window()));
+    printResult("first_ms", ms);
+    printResult("plain_ms", percentile(plain, 0.5));
+    return ms < 0 ? 1 : 0;
+}
+
+int childRssApp()
+{
+    Screen s;
+    s.useGrid(50);
+    runFor(500);
+    printResult("ready_rss_kib", double(residentKiB()));
+    s.show(kWord500, resultCount(kWord500));
+    runFor(500);
+    printResult("searched_rss_kib", double(residentKiB()));
+    s.scrollThrough(s.grid());
+    settle(s.window());
+    runFor(500);
+    printResult("rss_kib", double(residentKiB()));
+    return 0;
+}
+
+int childRssBare()
+{
+    QQmlApplicationEngine engine;
+    engine.loadData(R"(
+import QtQuick
+import QtQuick.Controls
+ApplicationWindow { visible: true; width: 1024; height: 720; title: "bare" }
+)");
+    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().front());
+    if (!window || !QTest::qWaitForWindowExposed(window))
+        return 1;
+    settle(window);
+    runFor(500);
+    printResult("rss_kib", double(residentKiB()));
+    return 0;
+}
+
+// CPU and frames per second over a while of the event loop.
+std::pair<double, double> cpuAndFrames(QQuickWindow *window, int ms)
+{
+    int frames = 0;
+    const auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; });
+    const double cpu0 = processCpuMs();
+    runFor(ms);
+    const double cpu = processCpuMs() - cpu0;
+    QObject::disconnect(c);
+    return {cpu * 1000 / ms, frames * 1000.0 / ms};
+}
+
+int childIdleCpu()
+{
+    Screen s;
+    if (!s.item("helpView"))
+        return 1;
+    runFor(500);
+    const auto [activeCpu, activeFrames] = cpuAndFrames(s.window(), 2000);
+    // Another window takes the focus: the app's window is no longer active.
+    QWindow other;
+    other.resize(200, 100);
+    other.show();
+    other.requestActivate();
+    if (!runUntil([&] { return !s.window()->isActive(); }, 5000))
+        return 1;
+    runFor(300);
+    const auto [inactiveCpu, inactiveFrames] = cpuAndFrames(s.window(), 2000);
+    printResult("active_cpu_ms_per_s", activeCpu);
+    printResult("active_frames_per_s", activeFrames);
+    printResult("inactive_cpu_ms_per_s", inactiveCpu);
+    printResult("inactive_frames_per_s", inactiveFrames);
+    return 0;
+}
+
+int runChildRole(const QString &role)
+{
+    // No update check against the real server from a benchmark.
+    platform::setOperatingSystemOverride(platform::OperatingSystem::Android);
+    if (role == QLatin1String("first-search"))
+        return childFirstSearch(true);
+    if (role == QLatin1String("first-search-at-once"))
+        return childFirstSearch(false);
+    if (role == QLatin1String("rss-app"))
+        return childRssApp();
+    if (role == QLatin1String("rss-bare"))
+        return childRssBare();
+    if (role == QLatin1String("idle-cpu"))
+        return childIdleCpu();
+    std::fprintf(stderr, "unknown role %s\n", qPrintable(role));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
+    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
+    QString role;
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith("--child="))
+            role = QString::fromLatin1(argv[i] + 8);
+    report();
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    if (!role.isEmpty())
+        return runChildRole(role);
+
+    benchmark::Initialize(&argc, argv);
+    platform::setOperatingSystemOverride(platform::OperatingSystem::Android);
+    std::fprintf(report(), "platform: %s, render loop: %s, rendering: %s\n",
+                 qPrintable(QGuiApplication::platformName()), qgetenv("QSG_RENDER_LOOP").constData(),
+                 qPrintable(renderingOf(screen().window())));
+    std::fprintf(report(), "rounds: %d in this process, %d processes for each measure that needs its own\n",
+                 rounds(), processes());
+    std::fflush(report());
+    __gnu_cxx::stdio_filebuf<char> buffer(report(), std::ios::out);
+    std::ostream out(&buffer);
+    benchmark::ConsoleReporter console(benchmark::ConsoleReporter::OO_Tabular);
+    console.SetOutputStream(&out);
+    console.SetErrorStream(&out);
+    benchmark::RunSpecifiedBenchmarks(&console);
+    out.flush();
+    benchmark::Shutdown();
+    bench::printTable(report());
+    return 0;
+}
