@@ -1,10 +1,13 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <climits>
+#include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "async_helpers.h"
@@ -160,16 +163,60 @@ TEST_F(PreferenceStoreTest, AWriteReachesTheDiskWithoutAFlush)
     EXPECT_TRUE(readFile(path).contains("kestrix.maxSearchResults=250"));
 }
 
-TEST_F(PreferenceStoreTest, AFailedWriteIsToldAndKeptInMemory)
+// A write that fails is told once, kept, and reaches the file once writing
+// works again: by itself, or with the next write of another key.
+TEST_F(PreferenceStoreTest, AFailedWriteIsToldKeptAndWrittenLater)
 {
-    writeFile(dir.filePath(QStringLiteral("blocker")), "a file, not a folder");
-    store = open(dir.filePath(QStringLiteral("blocker/preferences.ini")));
+    for (const bool byAnotherWrite : {false, true}) {
+        SCOPED_TRACE(byAnotherWrite ? "with the next write" : "by itself");
+        const QString blocker = dir.filePath(QStringLiteral("blocker"));
+        writeFile(blocker, "a file, not a folder");
+        const QString file = blocker + QStringLiteral("/preferences.ini");
+        store = open(file);
+        testing::internal::CaptureStderr();
+        store->setInt(QStringLiteral("gridviewIconSize"), 200);
+        store->flush();
+        store->flush();
+        QTest::qWait(1500); // a retry or two, failing as well
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "told once:\n" << err;
+        EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 200);
+
+        ASSERT_TRUE(QFile::remove(blocker));
+        if (byAnotherWrite) {
+            store->setBool(QStringLiteral("isListView"), false);
+            store->flush();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(file).contains("kestrix.gridviewIconSize=200"); }, 10000))
+            << readFile(file).constData();
+        store = open(file);
+        EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 200);
+        ASSERT_TRUE(QDir(blocker).removeRecursively());
+    }
+}
+
+TEST_F(PreferenceStoreTest, IntegersOutsideTheOfferedValuesReadAsAbsent)
+{
+    const QList<int> offered{50, 100, 200, 500};
     testing::internal::CaptureStderr();
-    store->setInt(QStringLiteral("gridviewIconSize"), 200);
-    store->flush();
+    for (const int value : {-1, INT_MIN, 0, 1, 99, 501, INT_MAX}) {
+        store->setInt(QStringLiteral("maxSearchResults"), value);
+        EXPECT_EQ(store->getIntAmong(QStringLiteral("maxSearchResults"), offered), std::nullopt) << value;
+        EXPECT_EQ(store->getIntAmong(QStringLiteral("maxSearchResults"), offered), std::nullopt) << value;
+        EXPECT_EQ(store->getInt(QStringLiteral("maxSearchResults")), value) << "kept as stored";
+    }
+    for (const int value : offered) {
+        store->setInt(QStringLiteral("maxSearchResults"), value);
+        EXPECT_EQ(store->getIntAmong(QStringLiteral("maxSearchResults"), offered), value);
+    }
+    store->setString(QStringLiteral("text"), QStringLiteral("100"));
+    EXPECT_EQ(store->getIntAmong(QStringLiteral("text"), offered), std::nullopt) << "another kind";
+    EXPECT_EQ(store->getIntAmong(QStringLiteral("absent"), offered), std::nullopt);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
-    EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 200);
+    // One line per stored value read: seven out of range, one of a text.
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 8) << err;
+    EXPECT_NE(err.find("kestrix.maxSearchResults is -1, not one of 50, 100, 200, 500"), std::string::npos) << err;
 }
 
 // Writes made just before the process ends reach the file however it ends.
@@ -194,5 +241,74 @@ TEST_P(PreferenceExitTest, PendingWritesReachTheFile)
 
 INSTANTIATE_TEST_SUITE_P(Ways, PreferenceExitTest, ::testing::Values("return", "quit", "exit"),
                          [](const auto &info) { return std::string(info.param); });
+
+// The end of a session, or Ctrl+C in a terminal, right after a change:
+// the program quits as it normally does, and the change reaches the file.
+class PreferenceSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(PreferenceSignalTest, PendingWritesReachTheFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("preferences.ini"));
+    QProcess writer;
+    writer.start(QStringLiteral(ORBELIN_PREFS_SIGNAL_WRITER), {file});
+    ASSERT_TRUE(writer.waitForStarted(10000));
+    QByteArray out;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            writer.waitForReadyRead(50);
+            out += writer.readAllStandardOutput();
+            return out.contains("ready\n");
+        },
+        30000));
+    ::kill(pid_t(writer.processId()), GetParam());
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    out += writer.readAllStandardOutput();
+    EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit) << writer.readAllStandardError().constData();
+    EXPECT_EQ(writer.exitCode(), 0);
+    EXPECT_TRUE(out.endsWith("quit 0\n")) << out.constData();
+    EXPECT_EQ(writer.readAllStandardError(), "");
+
+    PreferenceStore::setFilePathForTesting(file);
+    PreferenceStore *store = awaitTask(PreferenceStore::getInstance());
+    EXPECT_EQ(store->getBool(QStringLiteral("isListView")), false);
+    EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 140);
+    EXPECT_EQ(store->getString(QStringLiteral("favorites")), QStringLiteral(",Icons.add"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PreferenceSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto &info) { return std::string(sigabbrev_np(info.param)); });
+
+// The program itself: its entry point watches for the signals, so SIGTERM
+// ends it through its normal quit with status 0.
+TEST(ShellProgram, EndsNormallyOnSigterm)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString path = home.filePath(QString::fromLatin1(var));
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(QString::fromLatin1(var), path);
+    }
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setStandardOutputFile(QProcess::nullDevice()); // its console lines
+    app.start(QStringLiteral(ORBELIN_SHELL_PROGRAM), {});
+    ASSERT_TRUE(app.waitForStarted(10000));
+    // Up once the main page has installed its database.
+    const auto installed = [&] {
+        QDirIterator it(home.filePath(QStringLiteral("XDG_DATA_HOME")), {QStringLiteral("dbinfo.txt")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        return it.hasNext();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(installed, 60000)) << app.readAllStandardError().constData();
+    ::kill(pid_t(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(30000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+}
 
 } // namespace
