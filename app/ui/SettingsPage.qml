@@ -24,24 +24,26 @@ Page {
         onBackPressed: page.StackView.view.pop()
     }
 
-    Flickable {
+    // One column that scrolls as a whole: the settings and information
+    // rows above, the other apps below. Only the app rows in view (and a
+    // little beyond) exist at any time, however long the list.
+    ListView {
         id: scroller
         objectName: "settingsScroller"
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: column.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
-        Column {
+        readonly property real columnWidth: Math.min(width, 720)
+
+        header: Column {
             id: column
             objectName: "settingsColumn"
             // Rows of a comfortable length on a wide window.
-            width: Math.min(scroller.width, 720)
+            width: scroller.columnWidth
             x: (scroller.width - width) / 2
             topPadding: 8
-            bottomPadding: 8
 
             SwitchRow {
                 objectName: "darkModeRow"
@@ -117,39 +119,46 @@ Page {
                 width: parent.width
                 title: "Other Apps by Quenterra"
             }
-            Repeater {
-                model: st.apps
-                delegate: Item {
-                    id: slot
-                    required property var modelData
-                    required property int index
-                    width: column.width
-                    height: appRow.implicitHeight + 8
+        }
 
-                    AppRow {
-                        id: appRow
-                        x: 16
-                        y: 4
-                        width: parent.width - 32
-                        appTitle: slot.modelData.appTitle
-                        appDesc: slot.modelData.appDesc
-                        iconUrl: slot.modelData.iconUrl
-                        backgroundColor: st.appRowBackground
-                        iosStoreUrl: slot.modelData.iosStoreUrl
-                        androidStoreUrl: slot.modelData.androidStoreUrl
-                        kestrixPlatforms: slot.modelData.kestrixPlatforms
-                        showsAndroidMark: slot.modelData.showsAndroidMark
-                        showsAppleMark: slot.modelData.showsAppleMark
-                        androidMarkColor: st.storeMarkColor(slot.modelData.androidMarkIsKestrix, page.theme.isDark)
-                        appleMarkColor: st.storeMarkColor(slot.modelData.appleMarkIsKestrix, page.theme.isDark)
-                        onTapped: st.onAppRowTapped(slot.index)
-                        onAndroidMarkTapped: st.onAndroidMarkTapped(slot.index)
-                        onAppleMarkTapped: st.onAppleMarkTapped(slot.index)
-                    }
-                }
+        model: st.apps
+        delegate: Item {
+            id: slot
+            required property var modelData
+            required property int index
+            width: scroller.width
+            height: appRow.implicitHeight + 8
+
+            AppRow {
+                id: appRow
+                x: (parent.width - scroller.columnWidth) / 2 + 16
+                y: 4
+                width: scroller.columnWidth - 32
+                appTitle: slot.modelData.appTitle
+                appDesc: slot.modelData.appDesc
+                iconUrl: slot.modelData.iconUrl
+                backgroundColor: st.appRowBackground
+                iosStoreUrl: slot.modelData.iosStoreUrl
+                androidStoreUrl: slot.modelData.androidStoreUrl
+                kestrixPlatforms: slot.modelData.kestrixPlatforms
+                showsAndroidMark: slot.modelData.showsAndroidMark
+                showsAppleMark: slot.modelData.showsAppleMark
+                androidMarkColor: st.storeMarkColor(slot.modelData.androidMarkIsKestrix, page.theme.isDark)
+                appleMarkColor: st.storeMarkColor(slot.modelData.appleMarkIsKestrix, page.theme.isDark)
+                onTapped: st.onAppRowTapped(slot.index)
+                onAndroidMarkTapped: st.onAndroidMarkTapped(slot.index)
+                onAppleMarkTapped: st.onAppleMarkTapped(slot.index)
             }
+        }
+
+        footer: Item {
+            width: scroller.width
+            height: footerLine.implicitHeight + 8
+
             KestrixAppsFooter {
-                width: parent.width
+                id: footerLine
+                x: (parent.width - width) / 2
+                width: scroller.columnWidth
                 showsAndroid: st.footerShowsAndroid
                 markColor: st.kestrixColor
             }
