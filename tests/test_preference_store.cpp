@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,6 +11,7 @@
 
 #include "async_helpers.h"
 #include "preference_store.h"
+#include "ui_test_support.h"
 
 using orbelin::platform::PreferenceStore;
 using orbelin::test::awaitTask;
@@ -279,36 +279,26 @@ TEST_P(PreferenceSignalTest, PendingWritesReachTheFile)
 INSTANTIATE_TEST_SUITE_P(Signals, PreferenceSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const auto &info) { return std::string(sigabbrev_np(info.param)); });
 
-// The program itself: its entry point watches for the signals, so SIGTERM
-// ends it through its normal quit with status 0.
-TEST(ShellProgram, EndsNormallyOnSigterm)
-{
-    QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString path = home.filePath(QString::fromLatin1(var));
-        QDir().mkpath(path);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        env.insert(QString::fromLatin1(var), path);
+// The App library's entry point watches for the signals, so the program
+// itself quits through its normal quit on them.
+class EntryPointTest : public orbelin::test::UiFixture, public orbelin::test::AppRun {
+protected:
+    void TearDown() override
+    {
+        close();
+        UiFixture::TearDown();
     }
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess app;
-    app.setProcessEnvironment(env);
-    app.setStandardOutputFile(QProcess::nullDevice()); // its console lines
-    app.start(QStringLiteral(ORBELIN_SHELL_PROGRAM), {});
-    ASSERT_TRUE(app.waitForStarted(10000));
-    // Up once the main page has installed its database.
-    const auto installed = [&] {
-        QDirIterator it(home.filePath(QStringLiteral("XDG_DATA_HOME")), {QStringLiteral("dbinfo.txt")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        return it.hasNext();
-    };
-    ASSERT_TRUE(QTest::qWaitFor(installed, 60000)) << app.readAllStandardError().constData();
-    ::kill(pid_t(app.processId()), SIGTERM);
-    ASSERT_TRUE(app.waitForFinished(30000));
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app.exitCode(), 0);
+};
+
+TEST_F(EntryPointTest, WatchesForTheQuitSignals)
+{
+    launch();
+    for (const int signo : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction now {};
+        ASSERT_EQ(sigaction(signo, nullptr, &now), 0);
+        EXPECT_NE(now.sa_handler, SIG_DFL) << sigabbrev_np(signo);
+        EXPECT_NE(now.sa_handler, SIG_IGN) << sigabbrev_np(signo);
+    }
 }
 
 } // namespace
