@@ -279,6 +279,37 @@ TEST_P(PreferenceSignalTest, PendingWritesReachTheFile)
 INSTANTIATE_TEST_SUITE_P(Signals, PreferenceSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const auto &info) { return std::string(sigabbrev_np(info.param)); });
 
+// Where the quit cannot end the program (no main loop runs), the signal
+// still ends it: at once when sent a second time, else after a grace time.
+TEST(QuitSignals, AQuitThatCannotHappenGivesWayToTheSignal)
+{
+    for (const bool twice : {true, false}) {
+        SCOPED_TRACE(twice ? "sent twice" : "sent once");
+        QTemporaryDir dir;
+        QProcess writer;
+        writer.start(QStringLiteral(ORBELIN_PREFS_SIGNAL_WRITER),
+                     {dir.filePath(QStringLiteral("preferences.ini")), QStringLiteral("local")});
+        ASSERT_TRUE(writer.waitForStarted(10000));
+        QByteArray out;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                writer.waitForReadyRead(50);
+                out += writer.readAllStandardOutput();
+                return out.contains("ready\n");
+            },
+            30000));
+        ::kill(pid_t(writer.processId()), SIGTERM);
+        if (twice) {
+            QTest::qWait(100);
+            ::kill(pid_t(writer.processId()), SIGTERM);
+        }
+        ASSERT_TRUE(writer.waitForFinished(30000));
+        EXPECT_EQ(writer.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(writer.exitCode(), SIGTERM);
+        EXPECT_FALSE(writer.readAllStandardOutput().contains("loop ended"));
+    }
+}
+
 // The App library's entry point watches for the signals, so the program
 // itself quits through its normal quit on them.
 class EntryPointTest : public orbelin::test::UiFixture, public orbelin::test::AppRun {
