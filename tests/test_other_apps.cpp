@@ -15,6 +15,7 @@
 #include "os_info.h"
 #include "ui/other_apps.h"
 #include "ui_test_support.h"
+#include "util/networkutil.h"
 
 using namespace orbelin;
 using namespace orbelin::test;
@@ -240,9 +241,14 @@ TEST_F(OtherAppsTest, AStoredTextTooLargeOrTooDeepGivesTheBuiltInList)
 {
     const QList<OtherApp> builtIn = decodeStoredOtherApps(Settings::builtInOtherApps());
     const QString deep = QString(100000, '[') + QString(100000, ']');
-    const QString large = R"([{"title":")" + QString(2 * 1024 * 1024, 'x') + R"("}])";
+    const QString large = R"([{"title":")" + QString(7 * 1024 * 1024, 'x') + R"("}])";
     EXPECT_EQ(decodeStoredOtherApps(deep), builtIn);
     EXPECT_EQ(decodeStoredOtherApps(large), builtIn);
+    // The largest answer taken, written out again, still reads back.
+    std::string controls(maxAnswerBytes - 4, '\x01');
+    const QString stored = QString::fromStdString(Json::array({{{"title", controls}}}).dump());
+    ASSERT_GT(stored.size(), 5 * maxAnswerBytes);
+    EXPECT_EQ(decodeStoredOtherApps(stored).value(0).title.size(), maxAppTitleLength);
 }
 
 TEST_F(OtherAppsTest, ImagesLoadThroughTheDiskCache)

@@ -1,7 +1,5 @@
 #include "other_apps.h"
 
-#include <QUrl>
-
 #include "model/settings.h"
 #include "os_info.h"
 #include "url_launcher.h"
@@ -67,7 +65,10 @@ QList<OtherApp> decodeStoredOtherApps(const QString &text)
 {
     const std::string utf8 = text.toStdString();
     nlohmann::ordered_json list;
-    if (qsizetype(utf8.size()) <= maxAnswerBytes && !jsonNestedDeeperThan(utf8, maxAnswerDepth))
+    // The stored text is an answer written out again, which may take up to
+    // six times its bytes (a control character becomes "\u0001").
+    constexpr qint64 maxStoredBytes = 6 * maxAnswerBytes;
+    if (qint64(utf8.size()) <= maxStoredBytes && !jsonNestedDeeperThan(utf8, maxAnswerDepth))
         list = nlohmann::ordered_json::parse(utf8, nullptr, false);
     if (list.is_discarded() || !list.is_array())
         list = nlohmann::ordered_json::parse(Settings::builtInOtherApps().toStdString());
