@@ -10,6 +10,7 @@
 #include "model/settings.h"
 #include "model/theme.h"
 #include "network_image_cache.h"
+#include "quit_signals.h"
 #include "uncaught.h"
 
 namespace orbelin {
@@ -42,6 +43,8 @@ void main()
         QQuickStyle::setStyle(QStringLiteral("Material"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     engine->setPreferredOrientation(Qt::PortraitOrientation);
+    // A session's end quits as the last window closing does.
+    platform::quitOnTerminationSignals();
     // Network images (the other apps' icons) keep a disk cache.
     platform::installNetworkImageCache(engine->qmlEngine());
     platform::startDetached(loadSettingsAndRun(QPointer<platform::Engine>(engine)));

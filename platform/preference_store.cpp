@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -19,6 +21,9 @@ const QString textSection = QStringLiteral("text");
 // Long enough to gather a burst of writes into one, short enough that
 // nothing waits noticeably for the disk.
 constexpr int flushDelayMs = 200;
+// After a failed write: try again after this long, doubling up to the most.
+constexpr int firstRetryDelayMs = 1000;
+constexpr int longestRetryDelayMs = 30000;
 
 // Plain pointers only: they must still be valid while the process exits.
 PreferenceStore *s_instance = nullptr;
@@ -104,7 +109,6 @@ PreferenceStore::PreferenceStore(const QString &path)
     : m_path(path)
 {
     m_flushTimer.setSingleShot(true);
-    m_flushTimer.setInterval(flushDelayMs);
     connect(&m_flushTimer, &QTimer::timeout, this, &PreferenceStore::writePending);
     if (auto *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &PreferenceStore::flush);
@@ -140,6 +144,8 @@ void PreferenceStore::setFilePathForTesting(const QString &path)
         return;
     s_instance->flush();
     s_instance->m_pending.clear();
+    s_instance->m_retryDelayMs = 0;
+    s_instance->m_flushTimer.stop();
     s_instance->m_path = path;
     s_instance->m_values.clear();
     s_instance->m_reportedWrongKind.clear();
@@ -214,6 +220,22 @@ std::optional<QString> PreferenceStore::getString(const QString &key) const
     return get<QString>(key, kindName<QString>());
 }
 
+std::optional<int> PreferenceStore::getIntAmong(const QString &key, const QList<int> &offered) const
+{
+    const std::optional<int> value = getInt(key);
+    if (!value || offered.contains(*value))
+        return value;
+    if (!m_reportedWrongKind.contains(key)) {
+        m_reportedWrongKind.insert(key);
+        QStringList choices;
+        for (const int choice : offered)
+            choices.append(QString::number(choice));
+        warn(QStringLiteral("preferences: %1%2 is %3, not one of %4; its default applies")
+                 .arg(keyPrefix, key, QString::number(*value), choices.join(QStringLiteral(", "))));
+    }
+    return std::nullopt;
+}
+
 void PreferenceStore::setBool(const QString &key, bool value)
 {
     set(key, Value(value));
@@ -235,9 +257,9 @@ void PreferenceStore::set(const QString &key, Value value)
     m_reportedWrongKind.remove(key);
     m_pending.insert(key);
     // Coalesce: a burst of writes goes out together, at most one delay after
-    // the first of them.
+    // the first of them (or with the next retry after a failure).
     if (!m_flushTimer.isActive() && QCoreApplication::instance())
-        m_flushTimer.start();
+        m_flushTimer.start(flushDelayMs);
 }
 
 void PreferenceStore::flush()
@@ -271,11 +293,20 @@ void PreferenceStore::writePending()
     }
     file.sync();
     if (file.status() != QSettings::NoError) {
-        // Kept pending: the next write or the exit tries again.
-        warn(QStringLiteral("preferences: cannot write %1").arg(m_path));
+        // Kept pending: tried again later, by the next write, and at exit.
+        // Told once until a write works again.
+        if (m_retryDelayMs == 0) {
+            warn(QStringLiteral("preferences: cannot write %1; trying again").arg(m_path));
+            m_retryDelayMs = firstRetryDelayMs;
+        } else {
+            m_retryDelayMs = std::min(m_retryDelayMs * 2, longestRetryDelayMs);
+        }
+        if (QCoreApplication::instance())
+            m_flushTimer.start(m_retryDelayMs);
         return;
     }
     m_pending.clear();
+    m_retryDelayMs = 0;
 }
 
 } // namespace orbelin::platform

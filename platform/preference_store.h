@@ -18,8 +18,10 @@
 // The file is read once, when the store is first asked for. Reads come from
 // memory. A write changes memory at once; the file follows shortly after on
 // a coalescing timer, and at the latest when the application quits or the
-// process exits. A stored value that is not of the kind asked for (a
-// hand-edited file) reads as absent, with one line on stderr.
+// process exits. A write that fails is told once on stderr and tried again
+// later, with growing pauses, until it works. A stored value that is not of the kind asked for (a
+// hand-edited file), or an integer outside the values asked for, reads as
+// absent, with one line on stderr.
 //
 // One thread: the store is used from the thread that runs the event loop.
 
@@ -47,6 +49,9 @@ public:
     std::optional<bool> getBool(const QString &key) const;
     std::optional<int> getInt(const QString &key) const;
     std::optional<QString> getString(const QString &key) const;
+    // The loaded integer if it is one of `offered`; any other value reads as
+    // absent, with one line on stderr, as a value of another kind does.
+    std::optional<int> getIntAmong(const QString &key, const QList<int> &offered) const;
 
     // The next read sees the value at once; the file gets it without the
     // caller waiting.
@@ -80,8 +85,9 @@ private:
     QString m_path;
     QHash<QString, Value> m_values;
     QSet<QString> m_pending;                // keys whose value the file lacks
-    mutable QSet<QString> m_reportedWrongKind; // one stderr line per key
+    mutable QSet<QString> m_reportedWrongKind; // one stderr line per key (kind or range)
     QTimer m_flushTimer;
+    int m_retryDelayMs = 0; // after a failed write; 0 while writes work
 };
 
 } // namespace orbelin::platform

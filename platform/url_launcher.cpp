@@ -1,20 +1,50 @@
 #include "url_launcher.h"
 
 #include <QDesktopServices>
+#include <QStringList>
+#include <QUrlQuery>
 
 namespace orbelin::platform {
+
+namespace {
+
+bool isWebUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme(); // QUrl keeps schemes in lower case
+    // A user name in front of the host ("https://bank.example@evil.example")
+    // only serves to disguise where the link leads.
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !url.host().isEmpty() && url.userInfo().isEmpty();
+}
+
+// A new mail to an address, with at most its recipients, subject and text
+// filled in. Other fields ("attach" and the like) would let a link make the
+// mail program pick up a file.
+bool isPlainMailUrl(const QUrl &url)
+{
+    if (!url.isValid() || url.scheme() != QLatin1String("mailto") || url.path().isEmpty())
+        return false;
+    static const QStringList allowed{QStringLiteral("to"), QStringLiteral("cc"), QStringLiteral("bcc"),
+                                     QStringLiteral("subject"), QStringLiteral("body")};
+    const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    for (const auto &item : items) {
+        if (!allowed.contains(item.first.toLower()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool isWebUrl(const QString &text)
+{
+    return isWebUrl(QUrl(text, QUrl::StrictMode));
+}
 
 bool canOpenUrl(const QString &text)
 {
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid())
-        return false;
-    const QString scheme = url.scheme(); // QUrl keeps schemes in lower case
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        return !url.host().isEmpty();
-    if (scheme == QLatin1String("mailto"))
-        return !url.path().isEmpty();
-    return false;
+    return isWebUrl(url) || isPlainMailUrl(url);
 }
 
 UrlLaunchError::UrlLaunchError(const QString &url)

@@ -14,9 +14,13 @@
 
 namespace orbelin::platform {
 
-// True for an http or https URL with a host and for a mailto URL with an
-// address; false for anything else, malformed text included.
+// True for an http or https URL with a host and no user name, and for a
+// mailto URL with an address whose fields are only to, cc, bcc, subject
+// and body; false for anything else, malformed text included.
 ORBELIN_PLATFORM_EXPORT bool canOpenUrl(const QString &url);
+// The web half of canOpenUrl: an http or https URL with a host and no
+// user name. Links that come from outside the app may only be these.
+ORBELIN_PLATFORM_EXPORT bool isWebUrl(const QString &url);
 
 // The system's handler refused a URL.
 class ORBELIN_PLATFORM_EXPORT UrlLaunchError : public std::runtime_error {

@@ -2,11 +2,13 @@
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests: answers each GET with the
 // whole response given for its path (404 for others) and closes the
-// connection. Runs on the test's event loop.
+// connection, or, for a path it holds, never answers at all. Runs on the
+// test's event loop.
 
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
+#include <QSet>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -23,6 +25,16 @@ public:
         QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { accept(); });
     }
 
+    ~HttpTestServer()
+    {
+        // The sockets go with the server; they must not call back into the
+        // members already gone.
+        for (QTcpSocket *socket : m_server.findChildren<QTcpSocket *>())
+            QObject::disconnect(socket, nullptr, nullptr, nullptr);
+    }
+    HttpTestServer(const HttpTestServer &) = delete;
+    HttpTestServer &operator=(const HttpTestServer &) = delete;
+
     // A complete response: status line, headers, blank line, body.
     static QByteArray response(int status, const QByteArray &contentType, const QByteArray &body,
                                const QByteArray &extraHeaders = {})
@@ -37,6 +49,12 @@ public:
     }
 
     void route(const QByteArray &path, const QByteArray &rawResponse) { m_routes.insert(path, rawResponse); }
+    // Requests for this path are read and never answered; the connection
+    // stays open until the client closes it.
+    void hold(const QByteArray &path) { m_held.insert(path); }
+
+    // Connections the clients have open now.
+    int openConnections() const { return m_open; }
 
     QString url(const QByteArray &path) const
     {
@@ -50,7 +68,11 @@ private:
     void accept()
     {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            ++m_open;
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+                --m_open;
+                socket->deleteLater();
+            });
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { onReadyRead(socket); });
         }
     }
@@ -66,12 +88,16 @@ private:
         m_requests.append(head);
         const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
         const QByteArray path = requestLine.value(1);
+        if (m_held.contains(path))
+            return;
         socket->write(m_routes.value(path, response(404, "text/plain", "no such path")));
         socket->disconnectFromHost();
     }
 
     QTcpServer m_server;
     QHash<QByteArray, QByteArray> m_routes;
+    QSet<QByteArray> m_held;
+    int m_open = 0;
     QList<QByteArray> m_requests;
 };
 

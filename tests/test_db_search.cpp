@@ -117,12 +117,29 @@ TEST_F(Search, WithinOneSet)
 
 TEST_F(Search, RowLimitComesBeforeTheFilter)
 {
-    Settings::setMaxSearchResults(3);
-    EXPECT_EQ(keysOf(search(QStringLiteral("alarm"))), kAllAlarms.mid(0, 3));
-    EXPECT_TRUE(search(QStringLiteral("alarm add")).isEmpty()) << "the first three rows hold no \"add\"";
-    Settings::setMaxSearchResults(1);
-    EXPECT_EQ(keysOf(search(QStringLiteral("alarm"), QStringLiteral("MdiIcons"))),
-              QStringList{QStringLiteral("MdiIcons.accessAlarm")});
+    // More icons with the index word "arrow" than the smallest limit on
+    // offer, in catalogue order.
+    QStringList arrows;
+    for (const auto entry : iconIndex()) {
+        const QString key = QString::fromUtf8(entry.key.data(), qsizetype(entry.key.size()));
+        if (key.startsWith(QLatin1String("MdiIcons.arrow")) && key.size() > 14 && key.at(14).isUpper())
+            arrows.append(key);
+        if (arrows.size() == 60)
+            break;
+    }
+    ASSERT_EQ(arrows.size(), 60);
+    indexKeys(arrows);
+    _db.reset();
+    Settings::setMaxSearchResults(50);
+    EXPECT_EQ(keysOf(search(QStringLiteral("arrow"))), arrows.mid(0, 50));
+    // A word only a row beyond the limit holds finds nothing: the limit cut
+    // that row before the words were matched.
+    const QString beyond = arrows[55].mid(QStringLiteral("MdiIcons.").size());
+    for (const QString &key : arrows.mid(0, 50))
+        ASSERT_FALSE(key.contains(beyond)) << key.toStdString();
+    EXPECT_TRUE(search(QStringLiteral("arrow ") + beyond).isEmpty());
+    Settings::setMaxSearchResults(100);
+    EXPECT_TRUE(keysOf(search(QStringLiteral("arrow ") + beyond)).contains(arrows[55]));
 }
 
 TEST_F(Search, ListsAndLookups)

@@ -1,10 +1,15 @@
+#include <QStringList>
 #include <QTcpServer>
+#include <QUrl>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "async_helpers.h"
 #include "http_test_server.h"
+#include "ui/update_notice.h"
+#include "url_launcher.h"
 #include "util/networkutil.h"
 
 using orbelin::httpGetJson;
@@ -14,7 +19,18 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-enum class Outcome { Value, HttpFailed, DecodeError, JsonError };
+// The error message of a fetch that must fail; empty when it succeeded.
+std::string failureOf(const QString &url)
+{
+    try {
+        awaitTask(httpGetJson(url));
+    } catch (const std::exception &e) {
+        return e.what();
+    }
+    return {};
+}
+
+enum class Outcome { Value, HttpFailed, JsonError };
 
 struct FetchCase {
     const char *name;
@@ -48,8 +64,9 @@ const FetchCase fetchCases[] = {
     {"UnknownCharsetIsLatin1", 200, "application/json; charset=windows-1252", "[\"\x80\"]", Outcome::Value,
      "[\"\xc2\x80\"]"},
     {"AsciiCharset", 200, "application/json; charset=us-ascii", R"({"a":"b"})", Outcome::Value, R"({"a":"b"})"},
-    {"InvalidUtf8", 200, "application/json; charset=utf-8", "[\"caf\xe9\"]", Outcome::DecodeError},
-    {"NonAsciiUnderAscii", 200, "application/json; charset=US-ASCII", "[\"caf\xe9\"]", Outcome::DecodeError},
+    // A body not valid in its character set is refused.
+    {"InvalidUtf8", 200, "application/json; charset=utf-8", "[\"caf\xe9\"]", Outcome::HttpFailed},
+    {"NonAsciiUnderAscii", 200, "application/json; charset=US-ASCII", "[\"caf\xe9\"]", Outcome::HttpFailed},
     {"NoContent", 204, "application/json", "", Outcome::HttpFailed},
     {"Created", 201, "application/json", R"({"a":1})", Outcome::HttpFailed},
     {"NotFound", 404, "application/json", R"({"a":1})", Outcome::HttpFailed},
@@ -77,14 +94,6 @@ TEST_P(HttpGetJsonCase, Answers)
             FAIL() << "no error";
         } catch (const std::runtime_error &e) {
             EXPECT_STREQ(e.what(), "http failed");
-        }
-        break;
-    case Outcome::DecodeError:
-        try {
-            fetch();
-            FAIL() << "no error";
-        } catch (const std::runtime_error &e) {
-            EXPECT_STRNE(e.what(), "http failed");
         }
         break;
     case Outcome::JsonError:
@@ -162,6 +171,173 @@ TEST(HttpGetJson, SeveralCallsInFlightAtOnce)
     EXPECT_EQ(awaitTask(std::move(c))["n"], 3);
     EXPECT_THROW(awaitTask(std::move(b)), std::runtime_error);
     EXPECT_EQ(awaitTask(std::move(a))["n"], 1);
+}
+
+// Strict UTF-8: every malformed sequence fails the request, at the end of
+// the body (where a lax decoder keeps it as pending state) as elsewhere.
+TEST(HttpGetJson, MalformedUtf8IsRefused)
+{
+    const QByteArray bad[] = {
+        "\xc3",             // cut two-byte sequence
+        "\xe2\x82",         // cut three-byte sequence
+        "\xf0\x9f\x98",     // cut four-byte sequence
+        "\x80",             // continuation byte alone
+        "\xc0\xaf",         // overlong "/"
+        "\xed\xa0\x80",     // UTF-16 surrogate
+        "\xf4\x90\x80\x80", // beyond U+10FFFF
+        "\xff",
+    };
+    HttpTestServer server;
+    for (const QByteArray &seq : bad) {
+        SCOPED_TRACE(seq.toHex().toStdString());
+        const QByteArray bodies[] = {"[\"a" + seq + "b\"]", "[\"a\"]" + seq, "[\"a" + seq};
+        for (const QByteArray &body : bodies) {
+            server.route("/get", HttpTestServer::response(200, "application/json; charset=utf-8", body));
+            EXPECT_EQ(failureOf(server.url("/get")), "http failed") << body.toHex().toStdString();
+        }
+    }
+    // The sequences whole are fine.
+    server.route("/get", HttpTestServer::response(200, "application/json; charset=utf-8",
+                                                  "[\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"]"));
+    EXPECT_EQ(awaitTask(httpGetJson(server.url("/get")))[0], "\u00e9\u20ac\U0001F600");
+}
+
+// Hostile answers fail as requests instead of crashing or freezing the
+// program: too deep, too large, however the size is told or hidden.
+TEST(HttpGetJson, DeepAndLargeAnswersAreRefused)
+{
+    const auto nested = [](int levels) { return QByteArray(levels, '[') + QByteArray(levels, ']'); };
+    const QByteArray big(50 * 1024 * 1024, ' ');
+    const QByteArray justTooBig = "[\"" + QByteArray(orbelin::maxAnswerBytes, 'x') + "\"]";
+    struct Case {
+        const char *name;
+        QByteArray response;
+    };
+    const Case cases[] = {
+        {"100000 levels", HttpTestServer::response(200, "application/json", nested(100000))},
+        {"one level too deep", HttpTestServer::response(200, "application/json", nested(orbelin::maxAnswerDepth + 1))},
+        {"50 MB with its length", HttpTestServer::response(200, "application/json", "[" + big + "]")},
+        {"just over the limit", HttpTestServer::response(200, "application/json", justTooBig)},
+        // No length told: the body runs until the server closes.
+        {"50 MB without a length",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n[" + big + "]"},
+        // 50 MB that travel as about 50 KB: the limit is on what arrives unpacked.
+        {"50 MB compressed", HttpTestServer::response(200, "application/json", qCompress("[" + big + "]").mid(4),
+                                                       "Content-Encoding: deflate\r\n")},
+        {"a large error page", HttpTestServer::response(500, "text/html", big)},
+    };
+    HttpTestServer server;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("/get", c.response);
+        EXPECT_EQ(failureOf(server.url("/get")), "http failed");
+    }
+
+    // Up to the bounds, answers are taken.
+    server.route("/get", HttpTestServer::response(200, "application/json", nested(orbelin::maxAnswerDepth)));
+    EXPECT_TRUE(awaitTask(httpGetJson(server.url("/get"))).is_array());
+    const QByteArray largest = "[\"" + QByteArray(orbelin::maxAnswerBytes - 4, 'x') + "\"]";
+    server.route("/get", HttpTestServer::response(200, "application/json", largest));
+    EXPECT_EQ(awaitTask(httpGetJson(server.url("/get")))[0].get<std::string>().size(), orbelin::maxAnswerBytes - 4);
+    // Brackets inside strings are text, not depth.
+    const QByteArray brackets = "[\"" + QByteArray(10000, '[') + "\\\"{\"]";
+    server.route("/get", HttpTestServer::response(200, "application/json", brackets));
+    EXPECT_EQ(awaitTask(httpGetJson(server.url("/get")))[0].get<std::string>().size(), 10002u);
+}
+
+// A server that never answers: the request ends at its timeout, with its
+// connection closed, and with it every other request held the same way.
+TEST(HttpGetJson, ASilentServerTimesOut)
+{
+    orbelin::detail::setRequestTimeoutForTesting(300);
+    HttpTestServer server;
+    server.hold("/get");
+    auto a = httpGetJson(server.url("/get"));
+    auto b = httpGetJson(server.url("/get"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 2; }, 5000));
+    for (auto *task : {&a, &b}) {
+        try {
+            awaitTask(std::move(*task), 5000);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error &e) {
+            EXPECT_STREQ(e.what(), "http timed out");
+        }
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 5000));
+    orbelin::detail::setRequestTimeoutForTesting(0);
+}
+
+TEST(JsonNesting, CountsBracketsOutsideStrings)
+{
+    using orbelin::jsonNestedDeeperThan;
+    EXPECT_FALSE(jsonNestedDeeperThan("", 0));
+    EXPECT_FALSE(jsonNestedDeeperThan("1", 0));
+    EXPECT_TRUE(jsonNestedDeeperThan("[]", 0));
+    EXPECT_FALSE(jsonNestedDeeperThan("[[],{},[{}]]", 3));
+    EXPECT_TRUE(jsonNestedDeeperThan("[[],{},[{}]]", 2));
+    EXPECT_FALSE(jsonNestedDeeperThan(R"(["[[[\"[[[", {"{{": "]]]"}])", 2));
+    EXPECT_TRUE(jsonNestedDeeperThan(R"(["\\", [[]]])", 2)) << "an escaped backslash ends no string";
+}
+
+// The update check takes only an answer it can show and open: a version of
+// sane length and a web link. Anything else fails the check and raises no
+// bar; the bar's tap opens only a web link.
+TEST(UpdateCheck, OnlyAWebLinkAndASaneVersionRaiseTheNotice)
+{
+    using orbelin::UpdateNotice;
+    HttpTestServer server;
+    UpdateNotice::setUpdateCheckUrlForTesting(server.url("/orbelin/version.php"));
+    QStringList opened;
+    orbelin::platform::UrlLauncher::instance().setOpenerForTesting([&](const QUrl &url) {
+        opened.append(url.toString());
+        return true;
+    });
+    const auto answer = [&](const Json &value) {
+        server.route("/orbelin/version.php",
+                     HttpTestServer::response(200, "application/json", QByteArray::fromStdString(value.dump())));
+    };
+
+    const char *hostile[] = {
+        "mailto:a@b.example?attach=/home/user/.ssh/id_rsa",
+        "mailto:a@b.example",
+        "file:///home/user/.ssh/id_rsa",
+        "javascript:alert(1)",
+        "smb://evil.example/share",
+        "https://bank.example@evil.example/",
+        "https:///path",
+        "",
+    };
+    testing::internal::CaptureStdout(); // the check prints each answer
+    for (const char *url : hostile) {
+        SCOPED_TRACE(url);
+        UpdateNotice::instance().resetForTesting();
+        answer({{"version", "1.2.0"}, {"url", url}});
+        EXPECT_THROW(awaitTask(orbelin::checkForUpdate()), std::runtime_error);
+        EXPECT_FALSE(UpdateNotice::instance().updateAvailable());
+    }
+    UpdateNotice::instance().resetForTesting();
+    answer({{"version", std::string(1000 * 1000, '9')}, {"url", "https://apps.example/get"}});
+    EXPECT_THROW(awaitTask(orbelin::checkForUpdate()), std::runtime_error);
+    EXPECT_FALSE(UpdateNotice::instance().updateAvailable());
+    server.route("/orbelin/version.php", HttpTestServer::response(200, "application/json",
+                                                                  QByteArray(100000, '[') + QByteArray(100000, ']')));
+    EXPECT_THROW(awaitTask(orbelin::checkForUpdate()), std::runtime_error);
+    EXPECT_FALSE(UpdateNotice::instance().updateAvailable());
+
+    answer({{"version", "1.2.0"}, {"url", "https://apps.example/get"}});
+    awaitTask(orbelin::checkForUpdate());
+    EXPECT_TRUE(UpdateNotice::instance().updateAvailable());
+    UpdateNotice::instance().download();
+    // A notice announced otherwise still opens no other kind of address.
+    UpdateNotice::instance().announce("1.3.0", "file:///etc/passwd");
+    UpdateNotice::instance().download();
+    QTest::qWait(50);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(opened, QStringList{"https://apps.example/get"});
+
+    orbelin::platform::UrlLauncher::instance().setOpenerForTesting({});
+    UpdateNotice::setUpdateCheckUrlForTesting({});
+    UpdateNotice::instance().resetForTesting();
 }
 
 } // namespace

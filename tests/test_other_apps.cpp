@@ -15,6 +15,7 @@
 #include "os_info.h"
 #include "ui/other_apps.h"
 #include "ui_test_support.h"
+#include "util/networkutil.h"
 
 using namespace orbelin;
 using namespace orbelin::test;
@@ -147,18 +148,107 @@ TEST_F(OtherAppsTest, MarksAreColouredBySystemsNamedCaseSensitively)
     EXPECT_EQ(storeMarkColor(false, true), QColor::fromRgba(0xFFFFFFFF));
 }
 
+// Addresses a hostile or broken answer may hold, for links and images.
+const QStringList hostileUrls{
+    "",
+    "mailto:a@b.example",
+    "mailto:a@b.example?attach=/home/user/.ssh/id_rsa",
+    "file:///etc/passwd",
+    "qrc:/Orbelin/Main.qml",
+    "javascript:alert(1)",
+    "data:image/png;base64,iVBORw0KGgo=",
+    "ftp://apps.example/x",
+    "smb://apps.example/share",
+    "itms-apps://apps.example/id1",
+    "market://details?id=x",
+    "https://",
+    "https:///path",
+    "apps.example/x",
+    "//apps.example/x",
+    "https://bank.example@evil.example/",
+    "https://user:secret@apps.example/",
+    "https://apps.example/a b",
+    "https://apps.example/\nSet-Cookie:x",
+    "https://apps.example/" + QString(maxAppUrlLength, 'x'),
+};
+
 TEST_F(OtherAppsTest, OnlyWebLinksAndWebImagesAreTaken)
 {
-    for (const char *url : {"https://apps.example/x", "http://apps.example/x"})
+    for (const char *url : {"https://apps.example/x", "http://apps.example/x", "HTTPS://Apps.Example/x?y=1#z"})
         EXPECT_TRUE(isWebUrl(url)) << url;
-    for (const char *url : {"", "mailto:a@b.example", "file:///etc/passwd", "qrc:/Orbelin/Main.qml",
-                            "javascript:alert(1)", "https://", "apps.example/x", "ftp://apps.example/x"})
-        EXPECT_FALSE(isWebUrl(url)) << url;
+    const QString longest = "https://apps.example/" + QString(maxAppUrlLength - 21, 'x');
+    EXPECT_TRUE(isWebUrl(longest));
+    for (const QString &url : hostileUrls)
+        EXPECT_FALSE(isWebUrl(url)) << url.left(80).toStdString();
+
+    for (const QString &url : hostileUrls) {
+        SCOPED_TRACE(url.left(80).toStdString());
+        OtherApp app;
+        app.image = url;
+        EXPECT_EQ(appRowValues(app).value("iconUrl").toString(), "") << "no icon to show";
+    }
     OtherApp app;
-    app.image = "file:///etc/passwd";
-    EXPECT_EQ(appRowValues(app).value("iconUrl").toString(), "") << "a local file is no icon to show";
     app.image = "https://apps.example/i.png";
     EXPECT_EQ(appRowValues(app).value("iconUrl").toString(), app.image);
+}
+
+// However large the answer, what is taken of it is bounded: so many
+// entries, texts a row can show, links no longer than real ones.
+TEST_F(OtherAppsTest, WhatIsTakenOfAnAnswerIsBounded)
+{
+    Json many = Json::array();
+    for (int i = 0; i < 20000; ++i)
+        many.push_back({{"title", "App " + std::to_string(i)}});
+    const QList<OtherApp> apps = otherAppsOf(many);
+    ASSERT_EQ(apps.size(), maxOtherApps);
+    EXPECT_EQ(apps.first().title, "App 0");
+    EXPECT_EQ(apps.last().title, QStringLiteral("App %1").arg(maxOtherApps - 1));
+    // Entries that are no objects do not count.
+    Json mixed = Json::array({1, 2, 3});
+    for (int i = 0; i < 200; ++i)
+        mixed.push_back(Json::object());
+    EXPECT_EQ(otherAppsOf(mixed).size(), maxOtherApps);
+
+    const std::string megabyte(1000 * 1000, 'd');
+    const std::string longUrl = "https://apps.example/" + std::string(maxAppUrlLength, 'x');
+    const Json big = Json::array({{{"title", std::string(5000, 't')},
+                                   {"desc", megabyte},
+                                   {"image", longUrl},
+                                   {"ios_url", longUrl},
+                                   {"android_url", "https://apps.example/android"},
+                                   {"kestrix", std::string(1000, 'k') + "ios"}}});
+    const OtherApp cut = otherAppsOf(big).value(0);
+    EXPECT_EQ(cut.title, QString(maxAppTitleLength - 1, 't') + QChar(0x2026));
+    EXPECT_EQ(cut.desc, QString(maxAppDescLength - 1, 'd') + QChar(0x2026));
+    EXPECT_EQ(cut.image, "") << "a cut link leads nowhere";
+    EXPECT_EQ(cut.iosUrl, "");
+    EXPECT_EQ(cut.androidUrl, "https://apps.example/android");
+    EXPECT_EQ(cut.kestrix.size(), maxAppKestrixLength);
+    // Texts that fit stay whole; a cut never splits a character.
+    const std::string fits(maxAppTitleLength, 'f');
+    EXPECT_EQ(otherAppsOf(Json::array({{{"title", fits}}})).value(0).title, QString::fromStdString(fits));
+    const QString emoji = QStringLiteral("\U0001F600");
+    std::string faces;
+    for (int i = 0; i < maxAppTitleLength; ++i)
+        faces += emoji.toStdString();
+    for (const std::string &lead : {std::string(), std::string("a")}) {
+        const QString title = otherAppsOf(Json::array({{{"title", lead + faces}}})).value(0).title;
+        EXPECT_EQ(title, QString::fromStdString(lead) + emoji.repeated(49) + QChar(0x2026));
+    }
+}
+
+TEST_F(OtherAppsTest, AStoredTextTooLargeOrTooDeepGivesTheBuiltInList)
+{
+    const QList<OtherApp> builtIn = decodeStoredOtherApps(Settings::builtInOtherApps());
+    const QString deep = QString(100000, '[') + QString(100000, ']');
+    const QString large = R"([{"title":")" + QString(7 * 1024 * 1024, 'x') + R"("}])";
+    EXPECT_EQ(decodeStoredOtherApps(deep), builtIn);
+    EXPECT_EQ(decodeStoredOtherApps(large), builtIn);
+    // The largest answer taken, written out again, still reads back.
+    std::string controls(maxAnswerBytes - 4, '\x01');
+    const QString stored = QString::fromStdString(Json::array({{{"title", controls}}}).dump());
+    ASSERT_GT(stored.size(), 5 * maxAnswerBytes);
+    EXPECT_EQ(decodeStoredOtherApps(stored).value(0).title.size(), maxAppTitleLength);
 }
 
 TEST_F(OtherAppsTest, ImagesLoadThroughTheDiskCache)
@@ -186,6 +276,42 @@ TEST_F(OtherAppsTest, ImagesLoadThroughTheDiskCache)
 
     // The default directory lies in the application's cache location.
     EXPECT_TRUE(platform::networkImageCacheDirectory().endsWith("/images"));
+}
+
+// An icon the server never finishes sending, or one larger than any icon,
+// fails to load instead of holding a connection or memory.
+TEST_F(OtherAppsTest, ImageRequestsAreBounded)
+{
+    QTemporaryDir cacheDir;
+    ASSERT_TRUE(cacheDir.isValid());
+    server.hold("/otherapps/images/silent.png");
+    server.route("/otherapps/images/huge.png",
+                 HttpTestServer::response(200, "image/png", QByteArray(platform::maxNetworkImageBytes + 1, 'x')));
+    server.route("/otherapps/images/endless.png",
+                 "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n"
+                     + QByteArray(platform::maxNetworkImageBytes + 1, 'x'));
+    platform::DiskCacheNetworkFactory factory(cacheDir.path(), 300);
+    QQmlEngine engine;
+    engine.setNetworkAccessManagerFactory(&factory);
+    // The image view tells why a load failed as a warning.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { warnings.append(message); });
+    for (const char *path : {"/otherapps/images/silent.png", "/otherapps/images/huge.png",
+                             "/otherapps/images/endless.png"}) {
+        SCOPED_TRACE(path);
+        warnings.clear();
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nImage { source: \"" + server.url(path).toUtf8() + "\" }", QUrl());
+        std::unique_ptr<QObject> image(component.create());
+        ASSERT_TRUE(image) << component.errorString().toStdString();
+        EXPECT_TRUE(waitFor([&] { return image->property("status").toInt() == 3; }, 10000)) << "Error";
+        EXPECT_TRUE(warnings.join('\n').contains("Operation canceled")) << "cut off, not read whole: "
+                                                                         << warnings.join('\n').toStdString();
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(waitFor([&] { return server.openConnections() == 0; }));
 }
 
 } // namespace

@@ -5,10 +5,13 @@
 #include <QTest>
 #include <algorithm>
 #include <climits>
+#include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "async_helpers.h"
 #include "preference_store.h"
+#include "ui_test_support.h"
 
 using orbelin::platform::PreferenceStore;
 using orbelin::test::awaitTask;
@@ -160,16 +163,60 @@ TEST_F(PreferenceStoreTest, AWriteReachesTheDiskWithoutAFlush)
     EXPECT_TRUE(readFile(path).contains("kestrix.maxSearchResults=250"));
 }
 
-TEST_F(PreferenceStoreTest, AFailedWriteIsToldAndKeptInMemory)
+// A write that fails is told once, kept, and reaches the file once writing
+// works again: by itself, or with the next write of another key.
+TEST_F(PreferenceStoreTest, AFailedWriteIsToldKeptAndWrittenLater)
 {
-    writeFile(dir.filePath(QStringLiteral("blocker")), "a file, not a folder");
-    store = open(dir.filePath(QStringLiteral("blocker/preferences.ini")));
+    for (const bool byAnotherWrite : {false, true}) {
+        SCOPED_TRACE(byAnotherWrite ? "with the next write" : "by itself");
+        const QString blocker = dir.filePath(QStringLiteral("blocker"));
+        writeFile(blocker, "a file, not a folder");
+        const QString file = blocker + QStringLiteral("/preferences.ini");
+        store = open(file);
+        testing::internal::CaptureStderr();
+        store->setInt(QStringLiteral("gridviewIconSize"), 200);
+        store->flush();
+        store->flush();
+        QTest::qWait(1500); // a retry or two, failing as well
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "told once:\n" << err;
+        EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 200);
+
+        ASSERT_TRUE(QFile::remove(blocker));
+        if (byAnotherWrite) {
+            store->setBool(QStringLiteral("isListView"), false);
+            store->flush();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(file).contains("kestrix.gridviewIconSize=200"); }, 10000))
+            << readFile(file).constData();
+        store = open(file);
+        EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 200);
+        ASSERT_TRUE(QDir(blocker).removeRecursively());
+    }
+}
+
+TEST_F(PreferenceStoreTest, IntegersOutsideTheOfferedValuesReadAsAbsent)
+{
+    const QList<int> offered{50, 100, 200, 500};
     testing::internal::CaptureStderr();
-    store->setInt(QStringLiteral("gridviewIconSize"), 200);
-    store->flush();
+    for (const int value : {-1, INT_MIN, 0, 1, 99, 501, INT_MAX}) {
+        store->setInt(QStringLiteral("maxSearchResults"), value);
+        EXPECT_EQ(store->getIntAmong(QStringLiteral("maxSearchResults"), offered), std::nullopt) << value;
+        EXPECT_EQ(store->getIntAmong(QStringLiteral("maxSearchResults"), offered), std::nullopt) << value;
+        EXPECT_EQ(store->getInt(QStringLiteral("maxSearchResults")), value) << "kept as stored";
+    }
+    for (const int value : offered) {
+        store->setInt(QStringLiteral("maxSearchResults"), value);
+        EXPECT_EQ(store->getIntAmong(QStringLiteral("maxSearchResults"), offered), value);
+    }
+    store->setString(QStringLiteral("text"), QStringLiteral("100"));
+    EXPECT_EQ(store->getIntAmong(QStringLiteral("text"), offered), std::nullopt) << "another kind";
+    EXPECT_EQ(store->getIntAmong(QStringLiteral("absent"), offered), std::nullopt);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
-    EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 200);
+    // One line per stored value read: seven out of range, one of a text.
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 8) << err;
+    EXPECT_NE(err.find("kestrix.maxSearchResults is -1, not one of 50, 100, 200, 500"), std::string::npos) << err;
 }
 
 // Writes made just before the process ends reach the file however it ends.
@@ -194,5 +241,95 @@ TEST_P(PreferenceExitTest, PendingWritesReachTheFile)
 
 INSTANTIATE_TEST_SUITE_P(Ways, PreferenceExitTest, ::testing::Values("return", "quit", "exit"),
                          [](const auto &info) { return std::string(info.param); });
+
+// The end of a session, or Ctrl+C in a terminal, right after a change:
+// the program quits as it normally does, and the change reaches the file.
+class PreferenceSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(PreferenceSignalTest, PendingWritesReachTheFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("preferences.ini"));
+    QProcess writer;
+    writer.start(QStringLiteral(ORBELIN_PREFS_SIGNAL_WRITER), {file});
+    ASSERT_TRUE(writer.waitForStarted(10000));
+    QByteArray out;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            writer.waitForReadyRead(50);
+            out += writer.readAllStandardOutput();
+            return out.contains("ready\n");
+        },
+        30000));
+    ::kill(pid_t(writer.processId()), GetParam());
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    out += writer.readAllStandardOutput();
+    EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit) << writer.readAllStandardError().constData();
+    EXPECT_EQ(writer.exitCode(), 0);
+    EXPECT_TRUE(out.endsWith("quit 0\n")) << out.constData();
+    EXPECT_EQ(writer.readAllStandardError(), "");
+
+    PreferenceStore::setFilePathForTesting(file);
+    PreferenceStore *store = awaitTask(PreferenceStore::getInstance());
+    EXPECT_EQ(store->getBool(QStringLiteral("isListView")), false);
+    EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 140);
+    EXPECT_EQ(store->getString(QStringLiteral("favorites")), QStringLiteral(",Icons.add"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PreferenceSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto &info) { return std::string(sigabbrev_np(info.param)); });
+
+// Where the quit cannot end the program (no main loop runs), the signal
+// still ends it: at once when sent a second time, else after a grace time.
+TEST(QuitSignals, AQuitThatCannotHappenGivesWayToTheSignal)
+{
+    for (const bool twice : {true, false}) {
+        SCOPED_TRACE(twice ? "sent twice" : "sent once");
+        QTemporaryDir dir;
+        QProcess writer;
+        writer.start(QStringLiteral(ORBELIN_PREFS_SIGNAL_WRITER),
+                     {dir.filePath(QStringLiteral("preferences.ini")), QStringLiteral("local")});
+        ASSERT_TRUE(writer.waitForStarted(10000));
+        QByteArray out;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                writer.waitForReadyRead(50);
+                out += writer.readAllStandardOutput();
+                return out.contains("ready\n");
+            },
+            30000));
+        ::kill(pid_t(writer.processId()), SIGTERM);
+        if (twice) {
+            QTest::qWait(100);
+            ::kill(pid_t(writer.processId()), SIGTERM);
+        }
+        ASSERT_TRUE(writer.waitForFinished(30000));
+        EXPECT_EQ(writer.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(writer.exitCode(), SIGTERM);
+        EXPECT_FALSE(writer.readAllStandardOutput().contains("loop ended"));
+    }
+}
+
+// The App library's entry point watches for the signals, so the program
+// itself quits through its normal quit on them.
+class EntryPointTest : public orbelin::test::UiFixture, public orbelin::test::AppRun {
+protected:
+    void TearDown() override
+    {
+        close();
+        UiFixture::TearDown();
+    }
+};
+
+TEST_F(EntryPointTest, WatchesForTheQuitSignals)
+{
+    launch();
+    for (const int signo : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction now {};
+        ASSERT_EQ(sigaction(signo, nullptr, &now), 0);
+        EXPECT_NE(now.sa_handler, SIG_DFL) << sigabbrev_np(signo);
+        EXPECT_NE(now.sa_handler, SIG_IGN) << sigabbrev_np(signo);
+    }
+}
 
 } // namespace

@@ -1,4 +1,6 @@
 #include <QFile>
+#include <algorithm>
+#include <climits>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -89,13 +91,13 @@ TEST_F(SettingsTest, WritesAreSeenAtOnceAndInTheNextRun)
 {
     Settings::setIsListView(false);
     Settings::setGridViewIconSize(140);
-    Settings::setMaxSearchResults(250);
+    Settings::setMaxSearchResults(500);
     Settings::setOtherApps(QStringLiteral("not JSON, kept as it is"));
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run == 0 ? "same run" : "next run");
         EXPECT_FALSE(Settings::isListView());
         EXPECT_EQ(Settings::gridViewIconSize(), 140);
-        EXPECT_EQ(Settings::maxSearchResults(), 250);
+        EXPECT_EQ(Settings::maxSearchResults(), 500);
         EXPECT_EQ(Settings::otherApps(), QStringLiteral("not JSON, kept as it is"));
         nextRun();
     }
@@ -103,7 +105,7 @@ TEST_F(SettingsTest, WritesAreSeenAtOnceAndInTheNextRun)
     PreferenceStore *store = Settings::sharedPref();
     EXPECT_EQ(store->getBool(QStringLiteral("isListView")), false);
     EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 140);
-    EXPECT_EQ(store->getInt(QStringLiteral("maxSearchResults")), 250);
+    EXPECT_EQ(store->getInt(QStringLiteral("maxSearchResults")), 500);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -146,6 +148,43 @@ TEST_F(SettingsTest, AValueOfTheWrongKindGivesTheDefault)
     EXPECT_EQ(nlohmann::ordered_json::parse(Settings::otherApps().toStdString()).size(), 1u);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 5) << err;
+}
+
+// Only the values the choosers offer are used; any other stored value (an
+// edited file, an older version's choice) reads as the default, told once.
+TEST_F(SettingsTest, ValuesTheChoosersDoNotOfferGiveTheDefault)
+{
+    EXPECT_EQ(Settings::maxSearchResultsOptions(), (QList<int>{50, 100, 200, 500}));
+    struct Case {
+        int maxSearchResults;
+        int gridviewIconSize;
+    };
+    const Case cases[] = {{-1, 1}, {INT_MIN, 0}, {0, 100000}, {1, -70}, {250, 71}, {INT_MAX, INT_MIN}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.maxSearchResults) + " " + std::to_string(c.gridviewIconSize));
+        writeFile(QStringLiteral("[int]\nkestrix.maxSearchResults=%1\nkestrix.gridviewIconSize=%2\n")
+                      .arg(c.maxSearchResults)
+                      .arg(c.gridviewIconSize)
+                      .toUtf8());
+        testing::internal::CaptureStderr();
+        for (int read = 0; read < 3; ++read) {
+            EXPECT_EQ(Settings::maxSearchResults(), 100);
+            EXPECT_EQ(Settings::gridViewIconSize(), 70);
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+        EXPECT_NE(err.find("kestrix.maxSearchResults"), std::string::npos) << err;
+        EXPECT_NE(err.find("kestrix.gridviewIconSize"), std::string::npos) << err;
+    }
+    // Every offered value is read as stored.
+    for (const int value : Settings::maxSearchResultsOptions()) {
+        Settings::setMaxSearchResults(value);
+        EXPECT_EQ(Settings::maxSearchResults(), value);
+    }
+    for (const int value : Settings::offeredGridIconSizes()) {
+        Settings::setGridViewIconSize(value);
+        EXPECT_EQ(Settings::gridViewIconSize(), value);
+    }
 }
 
 } // namespace

@@ -19,10 +19,12 @@
 #include "ui/select_row.h"
 #include "ui/settings_page.h"
 #include "url_launcher.h"
+#include "util/networkutil.h"
 
 using namespace orbelin;
 using namespace orbelin::test;
 using platform::OperatingSystem;
+using Json = nlohmann::ordered_json;
 
 namespace {
 
@@ -160,6 +162,75 @@ TEST_F(SettingsPageTest, AnswersOfOtherShapes)
     }
 }
 
+// Answers that would crash or freeze the page fail as requests: one line
+// on stderr, nothing stored, the list on screen as it was.
+TEST_F(SettingsPageTest, HostileAnswersFailAndChangeNothing)
+{
+    orbelin::detail::setRequestTimeoutForTesting(300);
+    const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+    const QByteArray huge = "[{\"title\":\"" + QByteArray(50 * 1024 * 1024, 'x') + "\"}]";
+    struct Case {
+        const char *name;
+        QByteArray response; // empty: the server never answers
+        const char *error;
+    };
+    const Case cases[] = {
+        {"100000 levels", json(deep), "http failed"},
+        {"a 50 MB text", json(huge), "http failed"},
+        {"no answer", {}, "http timed out"},
+    };
+    const QString before = Settings::otherApps();
+    int requests = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.response.isEmpty())
+            server.hold(appsPath("m", "1.1.0"));
+        else
+            server.route(appsPath("m", "1.1.0"), c.response);
+        testing::internal::CaptureStderr();
+        {
+            SettingsPageState st;
+            st.componentComplete();
+            settle(++requests);
+            QTest::qWait(700);
+            EXPECT_EQ(titles(st), QStringList{ORBELIN_OTHER_APP_TITLE});
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, std::string("Unhandled error: ") + c.error + "\n");
+        EXPECT_EQ(Settings::otherApps(), before);
+    }
+    EXPECT_TRUE(waitFor([&] { return server.openConnections() == 0; })) << "the silent request was closed";
+    orbelin::detail::setRequestTimeoutForTesting(0);
+}
+
+// A large list, or a long text, is stored as it came but shown bounded.
+TEST_F(SettingsPageTest, LargeListsAndLongTextsAreShownBounded)
+{
+    Json many = Json::array();
+    for (int i = 0; i < 20000; ++i)
+        many.push_back({{"title", "App " + std::to_string(i)}, {"desc", "d"}});
+    const Json longText = Json::array({{{"title", "Long"}, {"desc", std::string(1000 * 1000, 'd')}}});
+    int requests = 0;
+    for (const Json &answer : {many, longText}) {
+        server.route(appsPath("m", "1.1.0"), json(QByteArray::fromStdString(answer.dump())));
+        SettingsPageState st;
+        st.componentComplete();
+        settle(++requests);
+        ASSERT_TRUE(waitFor([&] { return Settings::otherApps().size() > 1000; }));
+        EXPECT_EQ(Settings::otherApps().toStdString(), answer.dump());
+        if (answer.size() > 1) {
+            EXPECT_EQ(st.apps().size(), maxOtherApps);
+        } else {
+            ASSERT_EQ(st.apps().size(), 1);
+            EXPECT_EQ(st.apps()[0].desc.size(), maxAppDescLength);
+        }
+        // The next opening decodes the stored text the same way.
+        SettingsPageState next;
+        next.loadApps();
+        EXPECT_EQ(next.apps(), st.apps());
+    }
+}
+
 TEST_F(SettingsPageTest, OtherSystemsShowTheirVersionWhenTheSystemAnswers)
 {
     platform::setOperatingSystemOverride(OperatingSystem::Android);
@@ -231,6 +302,38 @@ TEST_F(SettingsPageTest, AppTapsOpenOnlyTheStoreOfTheSystemAndOnlyWebLinks)
     EXPECT_EQ(opened, (QStringList{"https://s.example/android", "https://s.example/ios"}));
 }
 
+// Store links from the answer open only as web pages, on every system and
+// from the row as from the marks.
+TEST_F(SettingsPageTest, HostileStoreLinksOpenNothing)
+{
+    const char *hostile[] = {
+        "mailto:a@b.example?attach=/home/user/.ssh/id_rsa",
+        "file:///etc/passwd",
+        "javascript:alert(1)",
+        "smb://evil.example/share",
+        "itms-apps://apps.example/id1",
+        "https://bank.example@evil.example/",
+        "//evil.example/x",
+        "https://evil.example/a b",
+    };
+    for (const char *url : hostile) {
+        SCOPED_TRACE(url);
+        Settings::setOtherApps(QString::fromStdString(
+            Json::array({{{"title", "H"}, {"ios_url", url}, {"android_url", url}}}).dump()));
+        for (const OperatingSystem os : {OperatingSystem::Linux, OperatingSystem::IOS, OperatingSystem::Android}) {
+            platform::setOperatingSystemOverride(os);
+            SettingsPageState st;
+            st.loadApps();
+            opened.clear();
+            st.onAppRowTapped(0);
+            st.onAndroidMarkTapped(0);
+            st.onAppleMarkTapped(0);
+            QTest::qWait(20);
+            EXPECT_EQ(opened, QStringList{});
+        }
+    }
+}
+
 TEST_F(SettingsPageTest, RowsStoreTheirChoicesAtOnce)
 {
     SettingsPageState st;
@@ -277,14 +380,26 @@ TEST_F(SettingsPageAppTest, RowsInTheirOrderAndTheirTaps)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(findItem(page, "titleLabel")->property("text").toString(), "Settings");
 
-    // The visible rows of the column, top to bottom.
+    // The visible rows of the column, top to bottom, then the app rows and
+    // the footer below them in the same scrolling column.
     QStringList order;
     for (QQuickItem *child : findItem(page, "settingsColumn")->childItems())
         if (child->isVisible() && !child->objectName().isEmpty())
             order.append(child->objectName());
     EXPECT_EQ(order, (QStringList{"darkModeRow", "maxSearchResultsRow", "gridIconSizeRow", "informationHeader",
-                                  "platformsRow", "versionRow", "developerRow", "otherAppsHeader",
-                                  "kestrixAppsFooter"}));
+                                  "platformsRow", "versionRow", "developerRow", "otherAppsHeader"}));
+    const auto top = [](QQuickItem *item) { return item->mapToScene(QPointF(0, 0)).y(); };
+    const auto bottom = [](QQuickItem *item) { return item->mapToScene(QPointF(0, item->height())).y(); };
+    QQuickItem *otherAppsHeader = findItem(page, "otherAppsHeader");
+    QQuickItem *appRow = findItem(page, "appRow");
+    QQuickItem *footer = findItem(page, "kestrixAppsFooter");
+    ASSERT_NE(appRow, nullptr);
+    ASSERT_NE(footer, nullptr);
+    EXPECT_LE(bottom(otherAppsHeader), top(appRow));
+    EXPECT_LE(bottom(appRow), top(footer));
+    EXPECT_EQ(appRow->mapToScene(QPointF(appRow->width() / 2, 0)).x(),
+              otherAppsHeader->mapToScene(QPointF(otherAppsHeader->width() / 2, 0)).x())
+        << "the rows are centred under the header";
     EXPECT_EQ(findItem(page, "informationHeader")->property("text").toString(), "Orbelin Information");
     EXPECT_EQ(findItem(page, "otherAppsHeader")->property("text").toString(), "Other Apps by Quenterra");
     EXPECT_EQ(findItem(page, "reindexRow"), nullptr);
@@ -385,6 +500,45 @@ TEST_F(SettingsPageAppTest, FetchedAppsWithTheirIconsAndStoreMarks)
     click(findItem(rows[0], "appTitle"));
     QTest::qWait(100);
     EXPECT_EQ(opened, QStringList{"https://s.example/ios"}) << "a tap beside the marks opens nothing here";
+}
+
+// Every app row in the tree, shown or not.
+int appRowsBuilt(QQuickItem *root)
+{
+    int n = root->objectName() == QLatin1String("appRow");
+    for (QQuickItem *child : root->childItems())
+        n += appRowsBuilt(child);
+    return n;
+}
+
+TEST_F(SettingsPageAppTest, AppRowsAreBuiltAsTheyScrollIntoView)
+{
+    Json apps = Json::array();
+    for (int i = 0; i < 20000; ++i)
+        apps.push_back({{"title", "App " + std::to_string(i)}, {"desc", "About app " + std::to_string(i)}});
+    server.route(appsPath("m", "1.1.0"), json(QByteArray::fromStdString(apps.dump())));
+    launch(1000, 800);
+    QQuickItem *page = openFromDrawer("settingsButton");
+    ASSERT_NE(page, nullptr);
+    auto *st = qvariant_cast<SettingsPageState *>(page->property("pageState"));
+    ASSERT_TRUE(waitFor([&] { return st->apps().size() == maxOtherApps; }));
+    QTest::qWait(100);
+    const int built = appRowsBuilt(page);
+    EXPECT_GT(built, 0);
+    EXPECT_LT(built, 40) << "only the rows in view and near it";
+
+    // Scrolled to the end: the last rows and the footer are there.
+    QQuickItem *scroller = findItem(page, "settingsScroller");
+    QMetaObject::invokeMethod(scroller, "positionViewAtEnd");
+    const QString last = QStringLiteral("App %1").arg(maxOtherApps - 1);
+    ASSERT_TRUE(waitFor([&] {
+        for (QQuickItem *title : visibleItems(page, "appTitle"))
+            if (title->property("text").toString() == last)
+                return true;
+        return false;
+    }));
+    EXPECT_LT(appRowsBuilt(page), 40);
+    EXPECT_TRUE(findItem(page, "kestrixAppsFooter")->isVisible());
 }
 
 } // namespace

@@ -270,14 +270,22 @@ TEST_F(SearchPageTest, GridSizeChooserMarksTheCurrentSizeAndPrintsItsLines)
     EXPECT_EQ(notified.count(), 2);
 }
 
-TEST_F(SearchPageTest, GridSizeChooserMarksNothingForAForeignSize)
+// A stored size the chooser does not offer reads as the default, 70, which
+// is the one marked.
+TEST_F(SearchPageTest, GridSizeChooserMarksTheDefaultForAForeignSize)
 {
     Settings::setGridViewIconSize(120);
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     GridSizeChooser chooser;
     testing::internal::GetCapturedStdout();
-    for (const QVariant &o : chooser.options())
-        EXPECT_FALSE(o.toMap().value("label").toString().startsWith(QChar(0x2713)));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("kestrix.gridviewIconSize is 120"), std::string::npos) << err;
+    for (const QVariant &o : chooser.options()) {
+        const QVariantMap option = o.toMap();
+        EXPECT_EQ(option.value("label").toString().startsWith(QChar(0x2713)), option.value("size").toInt() == 70)
+            << option.value("label").toString().toStdString();
+    }
 }
 
 TEST_F(SearchPageTest, PhonesGiveUpTheKeyboardOnScroll)

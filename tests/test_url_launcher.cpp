@@ -46,6 +46,17 @@ TEST(CanOpenUrl, OnlyWebPagesAndMailLinks)
         {"http://kestrix.example", true},
         {"HTTPS://KESTRIX.EXAMPLE/Path", true},
         {"mailto:support@kestrix.example?subject=Orbelin%201.1.0", true},
+        {"mailto:support@kestrix.example?subject=Hi&body=Text&cc=a@b.example&bcc=c@d.example", true},
+        {"mailto:support@kestrix.example?Subject=Hi", true},
+        // A mail link may fill in a new mail, not pick up files or headers.
+        {"mailto:a@b.example?attach=/home/user/.ssh/id_rsa", false},
+        {"mailto:a@b.example?subject=x&attachment=/etc/passwd", false},
+        {"mailto:a@b.example?ATTACH=/etc/passwd", false},
+        {"mailto:a@b.example?%61ttach=/etc/passwd", false},
+        {"mailto:a@b.example?in-reply-to=x", false},
+        // A user name in front of the host hides where the link goes.
+        {"https://bank.example@evil.example/", false},
+        {"https://user:secret@kestrix.example/", false},
         // What a server's answer might slip in.
         {"file:///etc/passwd", false},
         {"javascript:alert(1)", false},
@@ -65,6 +76,12 @@ TEST(CanOpenUrl, OnlyWebPagesAndMailLinks)
     };
     for (const Case &c : cases)
         EXPECT_EQ(canOpenUrl(QString::fromUtf8(c.url)), c.openable) << c.url;
+    // Links from outside the app: the web ones only.
+    for (const Case &c : cases) {
+        const QString url = QString::fromUtf8(c.url);
+        EXPECT_EQ(orbelin::platform::isWebUrl(url), c.openable && !url.startsWith(QLatin1String("mailto:")))
+            << c.url;
+    }
 }
 
 TEST_F(UrlLauncherTest, OpensWhatItCanAndNothingElse)

@@ -57,7 +57,7 @@ void Settings::setIsListView(bool value)
 
 int Settings::gridViewIconSize()
 {
-    return store().getInt(QStringLiteral("gridviewIconSize")).value_or(70);
+    return store().getIntAmong(QStringLiteral("gridviewIconSize"), offeredGridIconSizes()).value_or(70);
 }
 
 void Settings::setGridViewIconSize(int value)
@@ -67,7 +67,7 @@ void Settings::setGridViewIconSize(int value)
 
 int Settings::maxSearchResults()
 {
-    return store().getInt(QStringLiteral("maxSearchResults")).value_or(100);
+    return store().getIntAmong(QStringLiteral("maxSearchResults"), maxSearchResultsOptions()).value_or(100);
 }
 
 void Settings::setMaxSearchResults(int value)
@@ -107,6 +107,19 @@ const QList<int> &Settings::gridIconSizeOptions()
 {
     static const QList<int> options{50, 70, 100, 140, 200};
     return options;
+}
+
+const QList<int> &Settings::maxSearchResultsOptions()
+{
+    static const QList<int> options{50, 100, 200, 500};
+    return options;
+}
+
+const QList<int> &Settings::offeredGridIconSizes()
+{
+    // The values of the grid icon size chooser's options.
+    static const QList<int> sizes = gridIconSizeOptions();
+    return sizes;
 }
 
 } // namespace orbelin

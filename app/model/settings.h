@@ -30,11 +30,14 @@ public:
     static bool isListView();
     static void setIsListView(bool value);
 
-    // One of gridIconSizeOptions().
+    // One of the values of gridIconSizeOptions(); a stored value that is
+    // none of them reads as the default (one line on stderr).
     static int gridViewIconSize();
     static void setGridViewIconSize(int value);
 
-    // The most rows one search asks the index for.
+    // The most rows one search asks the index for: one of
+    // maxSearchResultsOptions(); a stored value that is none of them reads
+    // as the default (one line on stderr).
     static int maxSearchResults();
     static void setMaxSearchResults(int value);
 
@@ -52,6 +55,10 @@ public:
     static constexpr bool isDebugMode = false;
     // The grid icon sizes on offer; each is shown as its decimal number.
     static const QList<int> &gridIconSizeOptions();
+    // The values gridViewIconSize() accepts: those of gridIconSizeOptions().
+    static const QList<int> &offeredGridIconSizes();
+    // The choices of the settings page's "Maximum Search Results" row.
+    static const QList<int> &maxSearchResultsOptions();
 };
 
 } // namespace orbelin

@@ -24,43 +24,49 @@ Page {
         onBackPressed: page.StackView.view.pop()
     }
 
-    Flickable {
+    // One column that scrolls as a whole: the settings and information
+    // rows above, the other apps below. Only the app rows in view (and a
+    // little beyond) exist at any time, however long the list.
+    ListView {
         id: scroller
         objectName: "settingsScroller"
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: column.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
-        // What Tab reaches scrolls into view.
+        readonly property real columnWidth: Math.min(width, 720)
+
+        // What Tab reaches scrolls into view: the rows above, the app rows
+        // (each built as it comes near, so Tab goes on down the list) and
+        // the footer.
         Connections {
             target: page.Window.window
             function onActiveFocusItemChanged() {
                 const item = page.Window.activeFocusItem
                 let inside = item
-                while (inside && inside !== column)
+                while (inside && inside !== scroller.contentItem)
                     inside = inside.parent
                 if (!inside)
                     return
-                const top = item.mapToItem(column, 0, 0).y
+                const top = item.mapToItem(scroller.contentItem, 0, 0).y
                 const bottom = top + item.height
+                const first = scroller.originY
+                const last = scroller.originY + scroller.contentHeight - scroller.height
                 if (top < scroller.contentY)
-                    scroller.contentY = Math.max(0, top - 8)
+                    scroller.contentY = Math.max(first, top - 8)
                 else if (bottom > scroller.contentY + scroller.height)
-                    scroller.contentY = Math.min(bottom + 8 - scroller.height, scroller.contentHeight - scroller.height)
+                    scroller.contentY = Math.min(bottom + 8 - scroller.height, last)
             }
         }
 
-        Column {
+        header: Column {
             id: column
             objectName: "settingsColumn"
             // Rows of a comfortable length on a wide window.
-            width: Math.min(scroller.width, 720)
+            width: scroller.columnWidth
             x: (scroller.width - width) / 2
             topPadding: 8
-            bottomPadding: 8
 
             SwitchRow {
                 objectName: "darkModeRow"
@@ -136,39 +142,46 @@ Page {
                 width: parent.width
                 title: "Other Apps by Quenterra"
             }
-            Repeater {
-                model: st.apps
-                delegate: Item {
-                    id: slot
-                    required property var modelData
-                    required property int index
-                    width: column.width
-                    height: appRow.implicitHeight + 8
+        }
 
-                    AppRow {
-                        id: appRow
-                        x: 16
-                        y: 4
-                        width: parent.width - 32
-                        appTitle: slot.modelData.appTitle
-                        appDesc: slot.modelData.appDesc
-                        iconUrl: slot.modelData.iconUrl
-                        backgroundColor: st.appRowBackground
-                        iosStoreUrl: slot.modelData.iosStoreUrl
-                        androidStoreUrl: slot.modelData.androidStoreUrl
-                        kestrixPlatforms: slot.modelData.kestrixPlatforms
-                        showsAndroidMark: slot.modelData.showsAndroidMark
-                        showsAppleMark: slot.modelData.showsAppleMark
-                        androidMarkColor: st.storeMarkColor(slot.modelData.androidMarkIsKestrix, page.theme.isDark)
-                        appleMarkColor: st.storeMarkColor(slot.modelData.appleMarkIsKestrix, page.theme.isDark)
-                        onTapped: st.onAppRowTapped(slot.index)
-                        onAndroidMarkTapped: st.onAndroidMarkTapped(slot.index)
-                        onAppleMarkTapped: st.onAppleMarkTapped(slot.index)
-                    }
-                }
+        model: st.apps
+        delegate: Item {
+            id: slot
+            required property var modelData
+            required property int index
+            width: scroller.width
+            height: appRow.implicitHeight + 8
+
+            AppRow {
+                id: appRow
+                x: (parent.width - scroller.columnWidth) / 2 + 16
+                y: 4
+                width: scroller.columnWidth - 32
+                appTitle: slot.modelData.appTitle
+                appDesc: slot.modelData.appDesc
+                iconUrl: slot.modelData.iconUrl
+                backgroundColor: st.appRowBackground
+                iosStoreUrl: slot.modelData.iosStoreUrl
+                androidStoreUrl: slot.modelData.androidStoreUrl
+                kestrixPlatforms: slot.modelData.kestrixPlatforms
+                showsAndroidMark: slot.modelData.showsAndroidMark
+                showsAppleMark: slot.modelData.showsAppleMark
+                androidMarkColor: st.storeMarkColor(slot.modelData.androidMarkIsKestrix, page.theme.isDark)
+                appleMarkColor: st.storeMarkColor(slot.modelData.appleMarkIsKestrix, page.theme.isDark)
+                onTapped: st.onAppRowTapped(slot.index)
+                onAndroidMarkTapped: st.onAndroidMarkTapped(slot.index)
+                onAppleMarkTapped: st.onAppleMarkTapped(slot.index)
             }
+        }
+
+        footer: Item {
+            width: scroller.width
+            height: footerLine.implicitHeight + 8
+
             KestrixAppsFooter {
-                width: parent.width
+                id: footerLine
+                x: (parent.width - width) / 2
+                width: scroller.columnWidth
                 showsAndroid: st.footerShowsAndroid
                 markColor: st.kestrixColor
             }

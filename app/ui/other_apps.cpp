@@ -1,9 +1,9 @@
 #include "other_apps.h"
 
-#include <QUrl>
-
 #include "model/settings.h"
 #include "os_info.h"
+#include "url_launcher.h"
+#include "util/networkutil.h"
 
 namespace orbelin {
 
@@ -19,7 +19,27 @@ QString textAt(const nlohmann::ordered_json &entry, const char *key)
     const auto it = entry.find(key);
     if (it == entry.end() || !it->is_string())
         return {};
-    return QString::fromStdString(it->get<std::string>());
+    return QString::fromStdString(it->get_ref<const std::string &>());
+}
+
+// The text, or as much of it as fits in `max` code units with an ellipsis,
+// never splitting a surrogate pair.
+QString cut(QString text, qsizetype max)
+{
+    if (text.size() <= max)
+        return text;
+    qsizetype keep = max - 1;
+    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    text.truncate(keep);
+    return text + QChar(0x2026);
+}
+
+// A link is used whole or not at all.
+QString linkAt(const nlohmann::ordered_json &entry, const char *key)
+{
+    QString url = textAt(entry, key);
+    return url.size() <= maxAppUrlLength ? url : QString();
 }
 
 } // namespace
@@ -30,10 +50,13 @@ QList<OtherApp> otherAppsOf(const nlohmann::ordered_json &list)
     if (!list.is_array())
         return apps;
     for (const auto &entry : list) {
+        if (apps.size() == maxOtherApps)
+            break;
         if (!entry.is_object())
             continue;
-        apps.append({textAt(entry, "title"), textAt(entry, "desc"), textAt(entry, "image"),
-                     textAt(entry, "ios_url"), textAt(entry, "android_url"), textAt(entry, "kestrix")});
+        apps.append({cut(textAt(entry, "title"), maxAppTitleLength), cut(textAt(entry, "desc"), maxAppDescLength),
+                     linkAt(entry, "image"), linkAt(entry, "ios_url"), linkAt(entry, "android_url"),
+                     cut(textAt(entry, "kestrix"), maxAppKestrixLength)});
     }
     return apps;
 }
@@ -41,7 +64,12 @@ QList<OtherApp> otherAppsOf(const nlohmann::ordered_json &list)
 QList<OtherApp> decodeStoredOtherApps(const QString &text)
 {
     const std::string utf8 = text.toStdString();
-    nlohmann::ordered_json list = nlohmann::ordered_json::parse(utf8, nullptr, false);
+    nlohmann::ordered_json list;
+    // The stored text is an answer written out again, which may take up to
+    // six times its bytes (a control character becomes "\u0001").
+    constexpr qint64 maxStoredBytes = 6 * maxAnswerBytes;
+    if (qint64(utf8.size()) <= maxStoredBytes && !jsonNestedDeeperThan(utf8, maxAnswerDepth))
+        list = nlohmann::ordered_json::parse(utf8, nullptr, false);
     if (list.is_discarded() || !list.is_array())
         list = nlohmann::ordered_json::parse(Settings::builtInOtherApps().toStdString());
     return otherAppsOf(list);
@@ -70,9 +98,7 @@ void setOtherAppsOriginForTesting(const QString &origin)
 
 bool isWebUrl(const QString &text)
 {
-    const QUrl url(text, QUrl::StrictMode);
-    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
-        && !url.host().isEmpty();
+    return text.size() <= maxAppUrlLength && platform::isWebUrl(text);
 }
 
 bool showsAndroidMark(const OtherApp &app)

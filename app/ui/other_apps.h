@@ -20,8 +20,18 @@ inline constexpr QRgb kestrixColor = 0xFF41D0FD;
 // Every row's background, a pale translucent blue.
 inline constexpr QRgb appRowBackground = 0x322196F3;
 
-// One entry. Every field is the entry's text under its key, or empty when
-// the key is absent or holds no text.
+// What is taken of a list at most: the first maxOtherApps entries, each
+// title, description and "kestrix" text cut to a length a row can show
+// (with an ellipsis), and no link or image address longer than any real
+// one (a longer one counts as none).
+inline constexpr qsizetype maxOtherApps = 100;
+inline constexpr qsizetype maxAppTitleLength = 100;
+inline constexpr qsizetype maxAppDescLength = 500;
+inline constexpr qsizetype maxAppKestrixLength = 100;
+inline constexpr qsizetype maxAppUrlLength = 2048;
+
+// One entry. Every field is the entry's text under its key, within the
+// bounds above, or empty when the key is absent or holds no text.
 struct OtherApp {
     QString title;      // "title"
     QString desc;       // "desc"
@@ -33,11 +43,12 @@ struct OtherApp {
     friend bool operator==(const OtherApp &, const OtherApp &) = default;
 };
 
-// The entries of a list, in order; values that are not objects are left
-// out. Anything but a list gives none.
+// The entries of a list, in order, at most maxOtherApps of them; values
+// that are not objects are left out. Anything but a list gives none.
 ORBELIN_EXPORT QList<OtherApp> otherAppsOf(const nlohmann::ordered_json &list);
-// The stored text decoded. A text that is not JSON, or JSON that is no
-// list, cannot be shown: the built-in list stands in for it.
+// The stored text decoded. A text that is not JSON, JSON that is no list,
+// or a text longer or deeper than any answer the app takes (an edited
+// preference file) cannot be shown: the built-in list stands in for it.
 ORBELIN_EXPORT QList<OtherApp> decodeStoredOtherApps(const QString &text);
 
 // The request's system letter: "m" on a desktop, "a" on Android, "i" else.
@@ -48,8 +59,9 @@ ORBELIN_EXPORT QString otherAppsUrl(const QString &version);
 // empty restores it.
 ORBELIN_EXPORT void setOtherAppsOriginForTesting(const QString &origin);
 
-// An http or https URL with a host: the only kind an answer's link or
-// image may lead to.
+// An http or https URL with a host, without user name or password, and no
+// longer than maxAppUrlLength: the only kind an answer's link or image may
+// lead to.
 ORBELIN_EXPORT bool isWebUrl(const QString &url);
 
 // The store marks of a row: on iOS only the Apple one; elsewhere the

@@ -47,7 +47,7 @@ int SettingsPageState::maxSearchResultsInitValue() const
 
 QVariantList SettingsPageState::maxSearchResultsOptions()
 {
-    return SelectRowState::optionsOf({50, 100, 200, 500});
+    return SelectRowState::optionsOf(Settings::maxSearchResultsOptions());
 }
 
 int SettingsPageState::gridIconSizeInitValue() const
@@ -96,6 +96,7 @@ void SettingsPageState::start()
 void SettingsPageState::loadApps()
 {
     m_apps = decodeStoredOtherApps(Settings::otherApps());
+    emit appsChanged();
     emit changed();
 }
 
@@ -134,6 +135,7 @@ QCoro::Task<void> SettingsPageState::loadAppsFromServer()
     if (!self)
         co_return;
     m_apps = otherAppsOf(answer);
+    emit appsChanged();
     emit changed();
 }
 

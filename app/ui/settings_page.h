@@ -53,7 +53,7 @@ class ORBELIN_EXPORT SettingsPageState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString mailAddress READ mailAddress CONSTANT)
     Q_PROPERTY(bool showsReindexRow READ showsReindexRow CONSTANT)
     // The other apps: one entry per row, as appRowValues gives it.
-    Q_PROPERTY(QVariantList apps READ appsList NOTIFY changed)
+    Q_PROPERTY(QVariantList apps READ appsList NOTIFY appsChanged)
     Q_PROPERTY(QColor appRowBackground READ appRowBackground CONSTANT)
     Q_PROPERTY(QColor kestrixColor READ kestrixColor CONSTANT)
     Q_PROPERTY(bool footerShowsAndroid READ footerShowsAndroid CONSTANT)
@@ -114,6 +114,8 @@ public:
 
 signals:
     void changed();
+    // The list of apps was replaced (changed() follows as well).
+    void appsChanged();
 
 private:
     QCoro::Task<void> loadVersionThenApps();

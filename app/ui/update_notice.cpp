@@ -6,6 +6,7 @@
 
 #include "generated/version.h"
 #include "ui/bottomsheet.h"
+#include "ui/other_apps.h"
 #include "uncaught.h"
 #include "util/networkutil.h"
 
@@ -49,7 +50,9 @@ void UpdateNotice::announce(const QString &version, const QString &url)
 void UpdateNotice::download()
 {
     printLine("download");
-    platform::startDetached(launchUrl(m_updateUrl.value_or(QString())));
+    const QString url = m_updateUrl.value_or(QString());
+    if (isWebUrl(url))
+        platform::startDetached(launchUrl(url));
 }
 
 QString UpdateNotice::updateCheckUrl()
@@ -89,9 +92,16 @@ QCoro::Task<void> checkForUpdate()
     const QString version = QString::fromStdString(answer["version"].get<std::string>());
     if (version == qnVersion())
         co_return;
+    // The bar is one line: a version longer than any real one is no version.
+    if (version.size() > maxUpdateVersionLength)
+        throw std::runtime_error("update answer's version is too long");
     if (!answer.contains("url") || !answer["url"].is_string())
         throw std::runtime_error("update answer has no url text");
-    UpdateNotice::instance().announce(version, QString::fromStdString(answer["url"].get<std::string>()));
+    // The address comes from outside: only a web page is opened.
+    const QString url = QString::fromStdString(answer["url"].get<std::string>());
+    if (!isWebUrl(url))
+        throw std::runtime_error("update answer's url is no web link");
+    UpdateNotice::instance().announce(version, url);
 }
 
 } // namespace orbelin

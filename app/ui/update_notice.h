@@ -31,7 +31,8 @@ public:
     // Once set, the notice stays for the run.
     void announce(const QString &version, const QString &url);
 
-    // The bar's tap: prints "download" and opens the update's address.
+    // The bar's tap: prints "download" and opens the update's address if it
+    // is a web link.
     Q_INVOKABLE void download();
 
     // The update check's address on the maker's server.
@@ -60,9 +61,13 @@ public:
     static UpdateNotice *create(QQmlEngine *, QJSEngine *);
 };
 
+// The longest version text an update answer may offer.
+inline constexpr qsizetype maxUpdateVersionLength = 64;
+
 // Asks the server for the current version and announces any other one than
 // qnVersion. Fails, announcing nothing, when the server cannot be asked or
-// its answer is not an object with a text "version" and a text "url".
+// its answer is not an object with a text "version" (of at most
+// maxUpdateVersionLength code units) and a "url" that is a web link.
 ORBELIN_EXPORT QCoro::Task<void> checkForUpdate();
 
 } // namespace orbelin

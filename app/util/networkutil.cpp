@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
+#include <QTimer>
 #include <memory>
 #include <stdexcept>
 
@@ -54,7 +55,69 @@ Charset charsetOf(const QByteArray &contentType)
     return Charset::Latin1;
 }
 
+int timeoutOverrideMs = 0;
+
+// What has arrived of one answer, and why it was cut off, if it was.
+struct Reading {
+    enum Refusal { None, TooLarge, TimedOut };
+    QByteArray body;
+    Refusal refusal = None;
+
+    void refuse(QNetworkReply *reply, Refusal why)
+    {
+        if (refusal != None)
+            return;
+        refusal = why;
+        body.clear();
+        reply->abort(); // closes the connection; finished() follows
+    }
+    // Moves what the reply holds into the body, up to the limit.
+    void take(QNetworkReply *reply)
+    {
+        if (refusal != None)
+            return;
+        body += reply->readAll();
+        if (body.size() > maxAnswerBytes)
+            refuse(reply, TooLarge);
+    }
+};
+
 } // namespace
+
+bool jsonNestedDeeperThan(std::string_view text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > limit)
+                return true;
+            break;
+        case ']':
+        case '}':
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
 
 namespace detail {
 
@@ -62,7 +125,9 @@ std::string decodeBody(const QByteArray &body, const QByteArray &contentType)
 {
     switch (charsetOf(contentType)) {
     case Charset::Utf8: {
-        QStringDecoder decoder(QStringDecoder::Utf8);
+        // Stateless: a sequence cut off at the end is an error, not state
+        // kept for a next chunk that never comes.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString text = decoder(body);
         if (decoder.hasError())
             throw std::runtime_error("invalid UTF-8 in the answer");
@@ -80,25 +145,68 @@ std::string decodeBody(const QByteArray &body, const QByteArray &contentType)
     return QString::fromLatin1(body).toStdString();
 }
 
+void setRequestTimeoutForTesting(int ms)
+{
+    timeoutOverrideMs = ms;
+}
+
 } // namespace detail
 
 QCoro::Task<nlohmann::ordered_json> httpGetJson(QString url)
 {
-    const QNetworkRequest request{QUrl(url)};
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        manager().get(request), [](QNetworkReply *r) { r->deleteLater(); });
-    co_await reply.get();
+    QNetworkRequest request{QUrl(url)};
+    // A compressed body that unpacks to more than any answer we take is
+    // refused by the client itself as soon as it shows (a bomb of a few KB
+    // must not unpack whole first).
+    request.setDecompressedSafetyCheckThreshold(maxAnswerBytes);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(manager().get(request),
+                                                                    [](QNetworkReply *r) { r->deleteLater(); });
+    // Filled by the reply's signals while it arrives. Shared with the
+    // handlers, which outlive this frame until the reply is deleted.
+    auto reading = std::make_shared<Reading>();
+    QNetworkReply *const r = reply.get();
+    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, reading] {
+        const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxAnswerBytes)
+            reading->refuse(r, Reading::TooLarge);
+    });
+    QObject::connect(r, &QNetworkReply::readyRead, r, [r, reading] { reading->take(r); });
+    // The whole exchange, not just a pause between bytes: a server that
+    // trickles its answer is cut off too.
+    auto *deadline = new QTimer(r);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, r, [r, reading] { reading->refuse(r, Reading::TimedOut); });
+    deadline->start(timeoutOverrideMs > 0 ? timeoutOverrideMs : requestTimeoutMs);
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    co_await r;
+    deadline->stop();
+
+    if (reading->refusal == Reading::TooLarge)
+        throw std::runtime_error("http failed");
+    if (reading->refusal == Reading::TimedOut)
+        throw std::runtime_error("http timed out");
+    const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && status.toInt() != 200)
         throw std::runtime_error("http failed");
-    if (reply->error() != QNetworkReply::NoError)
-        throw std::runtime_error(reply->errorString().toStdString());
+    // The client refused to unpack the body.
+    if (r->error() == QNetworkReply::UnknownContentError && r->hasRawHeader("Content-Encoding"))
+        throw std::runtime_error("http failed");
+    if (r->error() != QNetworkReply::NoError)
+        throw std::runtime_error(r->errorString().toStdString());
     if (!status.isValid())
         throw std::runtime_error("http failed");
+    reading->take(r);
+    if (reading->refusal == Reading::TooLarge)
+        throw std::runtime_error("http failed");
 
-    const std::string text = detail::decodeBody(reply->readAll(),
-                                                reply->rawHeader("Content-Type"));
+    std::string text;
+    try {
+        text = detail::decodeBody(reading->body, r->rawHeader("Content-Type"));
+    } catch (const std::runtime_error &) {
+        throw std::runtime_error("http failed");
+    }
+    if (jsonNestedDeeperThan(text, maxAnswerDepth))
+        throw std::runtime_error("http failed");
     co_return nlohmann::ordered_json::parse(text);
 }
 
