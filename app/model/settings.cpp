@@ -103,9 +103,12 @@ void Settings::setOtherApps(const QString &json)
     store().setString(QStringLiteral("otherApps"), json);
 }
 
-const QList<int> &Settings::gridIconSizeOptions()
+const QList<QPair<QString, int>> &Settings::gridIconSizeOptions()
 {
-    static const QList<int> options{50, 70, 100, 140, 200};
+    static const QList<QPair<QString, int>> options{
+        {QStringLiteral("50"), 50},   {QStringLiteral("70"), 70},   {QStringLiteral("100"), 100},
+        {QStringLiteral("140"), 140}, {QStringLiteral("200"), 200},
+    };
     return options;
 }
 
