@@ -288,8 +288,10 @@ QCoro::Task<void> runQuery(platform::SqlDatabase db, platform::SessionWork work)
 }
 
 // The set keys of one connection's file by row number: read when the file
-// is opened, completed by the rows the index build adds. A row number never
-// changes its set within one file.
+// is opened, completed by lookups of rows added since. A committed row
+// number never changes its set within one file; lookups run outside
+// transactions only (queries wait for them), so a row that a rollback takes
+// back is never cached.
 using PackageNames = QHash<qint64, QString>;
 
 PackageNames &packageNamesOf(platform::SqlSession &session)
@@ -390,7 +392,6 @@ void addIconIn(platform::SqlSession &session, const QString &package, const QStr
     if (!packageId) {
         session.execute(kInsertPackage, {package, license});
         packageId = session.lastInsertRowId();
-        packageNamesOf(session).insert(*packageId, package);
     }
     bool exists = false;
     session.forEachRow(kIconExists, {*packageId, icon}, [&exists](const platform::SqlCursor &) { exists = true; });
@@ -688,7 +689,6 @@ QCoro::Task<qint64> getOrInsertPackageId(QString package, QString license, platf
         }
         session.execute(kInsertPackage, {package, license});
         id = session.lastInsertRowId();
-        packageNamesOf(session).insert(id, package);
     };
     co_await host().runJob(txn, find);
     co_return id;
