@@ -383,27 +383,46 @@ void searchIn(platform::SqlSession &session, const QStringList &words, int limit
     }
 }
 
+// What one job of the index build has learnt of the sets: their licences and
+// row numbers within its transaction.
+struct BatchSets {
+    QHash<QString, QPair<QString, qint64>> known; // set key -> licence, row number
+};
+
 // One icon and its words, through the session of a transaction; the lines
 // it would print go to lines.
-void addIconIn(platform::SqlSession &session, const QString &package, const QString &icon, QStringList *lines)
+void addIconIn(platform::SqlSession &session, const QString &package, const QString &icon, QStringList *lines,
+               BatchSets *sets)
 {
-    const QString license = licenseOf(package);
-    std::optional<qint64> packageId = packageIdIn(session, package);
-    if (!packageId) {
-        session.execute(kInsertPackage, {package, license});
-        packageId = session.lastInsertRowId();
+    auto set = sets->known.constFind(package);
+    if (set == sets->known.constEnd()) {
+        const QString license = licenseOf(package);
+        std::optional<qint64> packageId = packageIdIn(session, package);
+        if (!packageId) {
+            session.execute(kInsertPackage, {package, license});
+            packageId = session.lastInsertRowId();
+        }
+        set = sets->known.insert(package, {license, *packageId});
     }
+    const qint64 packageId = set->second;
     bool exists = false;
-    session.forEachRow(kIconExists, {*packageId, icon}, [&exists](const platform::SqlCursor &) { exists = true; });
+    session.forEachRow(kIconExists, {packageId, icon}, [&exists](const platform::SqlCursor &) { exists = true; });
     if (exists)
         return;
-    session.execute(kInsertIcon, {*packageId, icon});
+    session.execute(kInsertIcon, {packageId, icon});
     const qint64 iconId = session.lastInsertRowId();
     lines->append(QString::number(iconId));
     const QString words = createIndex(QString(icon).replace(QLatin1Char('_'), QLatin1Char(' ')));
     lines->append(icon + QStringLiteral(" -> ") + words);
     for (const QString &word : words.split(QLatin1Char(' ')))
-        session.execute(kInsertWord, {word, *packageId, iconId});
+        session.execute(kInsertWord, {word, packageId, iconId});
+}
+
+// The lines of one job, written at once: the same bytes as line by line.
+void printLines(const QStringList &lines)
+{
+    if (!lines.isEmpty())
+        printLine(lines.join(QLatin1Char('\n')));
 }
 
 // A file a query left empty, or anything else that is not the index, would
@@ -434,8 +453,9 @@ QCoro::Task<void> writeBatch(QList<PackageIcon> *queue, bool full)
     QStringList lines;
     const QList<PackageIcon> batch = *queue;
     const platform::SessionWork add = [&lines, &batch](platform::SqlSession &session) {
+        BatchSets sets;
         for (const PackageIcon &entry : batch)
-            addIconIn(session, entry.package, entry.icon, &lines);
+            addIconIn(session, entry.package, entry.icon, &lines, &sets);
     };
     std::exception_ptr failure;
     try {
@@ -443,8 +463,7 @@ QCoro::Task<void> writeBatch(QList<PackageIcon> *queue, bool full)
     } catch (...) {
         failure = std::current_exception();
     }
-    for (const QString &line : std::as_const(lines))
-        printLine(line);
+    printLines(lines);
     if (failure)
         std::rethrow_exception(failure);
     queue->clear();
@@ -664,7 +683,8 @@ QCoro::Task<void> dbAddIcon(QString package, QString icon, platform::SqlTransact
 {
     QStringList lines;
     const platform::SessionWork add = [&package, &icon, &lines](platform::SqlSession &session) {
-        addIconIn(session, package, icon, &lines);
+        BatchSets sets;
+        addIconIn(session, package, icon, &lines, &sets);
     };
     std::exception_ptr failure;
     try {
@@ -672,8 +692,7 @@ QCoro::Task<void> dbAddIcon(QString package, QString icon, platform::SqlTransact
     } catch (...) {
         failure = std::current_exception();
     }
-    for (const QString &line : std::as_const(lines))
-        printLine(line);
+    printLines(lines);
     if (failure)
         std::rethrow_exception(failure);
 }
