@@ -8,6 +8,8 @@
 //
 // Each benchmark prints the ratio (ours / baseline) of its rounds with the
 // minimum, the median and the maximum; the table at the end sums them up.
+// The index build runs twice: in a folder on the disk (TMPDIR) and in one
+// in memory, which shows what its commits wait for the disk.
 
 #include <benchmark/benchmark.h>
 
@@ -65,10 +67,17 @@ QTemporaryDir &scratch()
     return dir;
 }
 
-void useDirectory(const QString &name)
+// A second scratch folder in memory, where no commit waits for a disk.
+QTemporaryDir &memoryScratch()
+{
+    static QTemporaryDir dir(QStringLiteral("/dev/shm/bench_db-XXXXXX"));
+    return dir;
+}
+
+void useDirectory(const QString &name, QTemporaryDir &base = scratch())
 {
     _db.reset();
-    platform::setDatabasesDirectoryOverride(scratch().filePath(name));
+    platform::setDatabasesDirectoryOverride(base.filePath(name));
 }
 
 struct Ratios {
@@ -326,8 +335,16 @@ void bulkInsert(const QString &path)
     sqlite3_close(db);
 }
 
+// Range 0: the scratch folder on the disk; 1: one in memory, which leaves
+// out what the build's 401 commits wait for the disk.
 void BM_IndexBuildAgainstBulkInsert(benchmark::State &state)
 {
+    const bool inMemory = state.range(0) == 1;
+    QTemporaryDir &base = inMemory ? memoryScratch() : scratch();
+    if (!base.isValid()) {
+        state.SkipWithError("no folder in memory here");
+        return;
+    }
     QuietStdout quiet;
     catalogueRows();
     constexpr int kRounds = 5;
@@ -336,14 +353,14 @@ void BM_IndexBuildAgainstBulkInsert(benchmark::State &state)
     int run = 0;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            useDirectory(QStringLiteral("build%1").arg(++run));
+            useDirectory(QStringLiteral("build%1").arg(++run), base);
             QElapsedTimer t;
             t.start();
             awaitTask(makeIndex(), 10 * 60 * 1000);
             ours.push_back(double(t.nsecsElapsed()) / 1e6);
             _db.reset();
 
-            const QString dir = scratch().filePath(QStringLiteral("bulk%1").arg(run));
+            const QString dir = base.filePath(QStringLiteral("bulk%1").arg(run));
             QDir().mkpath(dir);
             t.restart();
             bulkInsert(dir + QStringLiteral("/icon.db"));
@@ -351,9 +368,11 @@ void BM_IndexBuildAgainstBulkInsert(benchmark::State &state)
         }
     }
     state.counters["icons"] = double(iconIndex().size());
-    report(state, "index build (" + std::to_string(iconIndex().size()) + " icons)", ours, baseline);
+    report(state,
+           "index build (" + std::to_string(iconIndex().size()) + " icons" + (inMemory ? ", in memory)" : ")"),
+           ours, baseline);
 }
-BENCHMARK(BM_IndexBuildAgainstBulkInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexBuildAgainstBulkInsert)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void printTable()
 {
