@@ -539,12 +539,12 @@ QCoro::Task<void> copyDatabaseFromAsset()
                 QFile::remove(copy);
                 throw;
             }
-            // Whatever follows, the file is a new one now.
+            // Whatever follows, the file is a new one now: the next query
+            // opens it.
             ++s_generation;
             _db.reset();
             auto info = [infoPath, assetText] { writeInfo(infoPath, assetText); };
             co_await platform::runInBackground(std::move(info));
-            _db.reset();
         }
     } catch (...) {
         failure = std::current_exception();
