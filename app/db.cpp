@@ -4,13 +4,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <any>
+#include <cerrno>
+#include <coroutine>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "asset_bundle.h"
 #include "background.h"
 #include "bzip2.h"
 #include "console.h"
+#include "app_dirs.h"
 #include "icon_index.h"
 
 namespace orbelin {
@@ -44,12 +54,23 @@ const QString kSearchInSet = QStringLiteral(
     "iconidx.packageId=? LIMIT 0, ?");
 
 // Answers whether "icon.db" is a copy of the index the queries can use: a
-// SQLite file at user version 1 with the four tables and at least one set.
+// SQLite file at user version 1 with the four tables, icons and words.
 // Compiling the statement fails when a table is missing.
 const QString kUsableIndex = QStringLiteral(
-    "SELECT (SELECT user_version FROM pragma_user_version) AS version, EXISTS (SELECT 1 FROM package) AS sets, "
-    "EXISTS (SELECT 1 FROM icon) AS icons, EXISTS (SELECT 1 FROM iconidx) AS words, "
-    "EXISTS (SELECT 1 FROM versions) AS versions");
+    "SELECT (SELECT user_version FROM pragma_user_version) AS version, EXISTS (SELECT 1 FROM icon) AS icons, "
+    "EXISTS (SELECT 1 FROM iconidx) AS words, EXISTS (SELECT 1 FROM versions) AS versions");
+// ... and whose sets are all known to the catalogue.
+const QString kIndexSets = QStringLiteral("SELECT packageName FROM package");
+
+const QString kPackageIdOfName = QStringLiteral("SELECT _id FROM package WHERE packageName = ?");
+const QString kPackageNameOfId = QStringLiteral("SELECT packageName FROM package WHERE _id = ?");
+const QString kAllPackages = QStringLiteral("SELECT _id, packageName FROM package");
+const QString kIconExists = QStringLiteral("SELECT icon FROM icon WHERE packageId = ? and icon = ?");
+const QString kInsertPackage = QStringLiteral("INSERT OR REPLACE INTO package (packageName, license) VALUES (?, ?)");
+const QString kInsertIcon = QStringLiteral("INSERT OR REPLACE INTO icon (packageId, icon) VALUES (?, ?)");
+const QString kInsertWord =
+    QStringLiteral("INSERT OR REPLACE INTO iconidx (word, packageId, iconid) VALUES (?, ?, ?)");
+const QString kListPackage = QStringLiteral("SELECT packageId, icon FROM icon WHERE packageId=?");
 
 // A batch is written once it holds this many icons.
 constexpr qsizetype kBatchSize = 51;
@@ -75,6 +96,38 @@ QString licenseOf(const QString &package)
     return QString::fromStdString(info->license);
 }
 
+// The installation's hold on "icon.db". While it runs, opens wait for it;
+// an open that began earlier and ends after the file was replaced
+// (generation moved on) throws its connection away and opens again. UI
+// thread only.
+int s_installing = 0;
+quint64 s_generation = 0;
+std::vector<std::coroutine_handle<>> s_waitingForInstall;
+// A failed installation left no usable index: queries answer nothing.
+bool s_indexMissing = false;
+
+class InstallWindow {
+public:
+    InstallWindow() { ++s_installing; }
+    ~InstallWindow()
+    {
+        if (--s_installing > 0)
+            return;
+        std::vector<std::coroutine_handle<>> waiting;
+        waiting.swap(s_waitingForInstall);
+        for (std::coroutine_handle<> handle : waiting)
+            platform::detail::resumeOn(platform::detail::threadContext(), handle);
+    }
+    InstallWindow(const InstallWindow &) = delete;
+    InstallWindow &operator=(const InstallWindow &) = delete;
+};
+
+struct InstallEnd {
+    bool await_ready() const noexcept { return s_installing == 0; }
+    void await_suspend(std::coroutine_handle<> handle) { s_waitingForInstall.push_back(handle); }
+    void await_resume() const noexcept {}
+};
+
 QCoro::Task<QString> databasePath()
 {
     const QString dir = co_await host().databasesPath();
@@ -92,40 +145,284 @@ QCoro::Task<void> createTables(platform::SqlDatabase db, int /*version*/)
     co_await host().insert(db, QStringLiteral("versions"), row);
 }
 
-// The whole file as text; none when it is not UTF-8, which no asset text
-// can equal.
-std::optional<QString> readInfo(const QString &path)
+[[noreturn]] void failWithErrno(const std::string &what)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
-    return platform::decodeUtf8(file.readAll());
+    throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
+// The copies an install writes beside a file before it renames them into
+// place: "<file>.XXXXXX".
+bool isCopyOf(const QString &candidate, const QString &fileName)
+{
+    return candidate.size() == fileName.size() + 7 && candidate.startsWith(fileName + QLatin1Char('.'));
+}
+
+// Copies that an install killed before its rename left behind.
+void removeStaleCopies(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const QDir dir = info.absoluteDir();
+    for (const QString &entry : dir.entryList({name + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden)) {
+        if (isCopyOf(entry, name))
+            QFile::remove(dir.filePath(entry));
+    }
+}
+
+// Writes data to a new file beside path and makes it reach the disk; gives
+// the new file's path.
+QString writeCopy(const QString &path, const QByteArray &data)
+{
+    QByteArray name = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        failWithErrno("cannot write beside " + path.toStdString());
+    const QString copy = QFile::decodeName(name);
+    auto fail = [&](const char *what) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(name.constData());
+        errno = error;
+        failWithErrno(std::string(what) + " " + copy.toStdString());
+    };
+    if (::fchmod(fd, 0644) != 0)
+        fail("cannot write");
+    const char *p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("cannot write");
+        }
+        p += n;
+        left -= n;
+    }
+    if (::fsync(fd) != 0)
+        fail("cannot write");
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(name.constData());
+        errno = error;
+        failWithErrno("cannot write " + copy.toStdString());
+    }
+    return copy;
+}
+
+void syncDirectoryOf(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Replaces the info file in one rename, after its data reached the disk.
 void writeInfo(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    removeStaleCopies(path);
+    const QString copy = writeCopy(path, text.toUtf8());
+    if (::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
+        QFile::remove(copy);
+        errno = error;
+        failWithErrno("cannot write " + path.toStdString());
+    }
+    syncDirectoryOf(path);
 }
 
-// Replaces the database file in one rename, so that no reader ever meets a
-// half-written file. The old file's journals go first: left behind, SQLite
-// would take them for the new file's and play them into it.
-void writeDatabase(const QString &path, const QByteArray &data)
+// Whether the stored info text differs from the asset's. Only as many bytes
+// are read as can still be equal, one more telling a longer file; anything
+// that is not a readable file of UTF-8 text differs.
+bool infoDiffers(const QString &path, const QString &assetText)
 {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
-        throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
-    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
-        QFile stale(path + QLatin1String(suffix));
-        if (stale.exists() && !stale.remove())
-            throw std::runtime_error("cannot remove " + stale.fileName().toStdString() + ": "
-                                     + stale.errorString().toStdString());
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray bytes = file.read(assetText.toUtf8().size() + 1);
+    const std::optional<QString> text = platform::decodeUtf8(bytes);
+    return !text || *text != assetText;
+}
+
+// The tests of an installation's need, in their order; runs off the UI
+// thread, since the files may be anything.
+bool needsInstall(const QString &dbPath, const QString &infoPath, const QString &assetText)
+{
+    return !QFileInfo::exists(dbPath) || !QFileInfo::exists(infoPath) || infoDiffers(infoPath, assetText);
+}
+
+bool isDamage(const platform::SqliteError &error)
+{
+    const int primary = error.code() & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// A damaged index makes the next start install the prebuilt one again.
+[[noreturn]] void reportDamage(const platform::SqliteError &error)
+{
+    QFile::remove(QDir(platform::databasesDirectory()).filePath(kInfoName));
+    throw platform::SqliteError(error.code(),
+                                std::string("the icon index is damaged and is installed again at the next start: ")
+                                    + error.what());
+}
+
+// Awaits one query's job; damage found on the way is reported.
+QCoro::Task<void> runQuery(platform::SqlDatabase db, platform::SessionWork work)
+{
+    std::optional<platform::SqliteError> damage;
+    try {
+        co_await host().runJob(db, std::move(work));
+    } catch (const platform::SqliteError &error) {
+        if (!isDamage(error))
+            throw;
+        damage = error;
     }
-    if (!file.commit())
-        throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    if (damage)
+        reportDamage(*damage);
+}
+
+// The set keys of one connection's file by row number: read when the file
+// is opened, completed by lookups of rows added since. A committed row
+// number never changes its set within one file; lookups run outside
+// transactions only (queries wait for them), so a row that a rollback takes
+// back is never cached.
+using PackageNames = QHash<qint64, QString>;
+
+PackageNames &packageNamesOf(platform::SqlSession &session)
+{
+    std::any &data = session.connectionData();
+    if (!data.has_value())
+        data = PackageNames();
+    return *std::any_cast<PackageNames>(&data);
+}
+
+void cachePackageNames(platform::SqlSession &session)
+{
+    PackageNames &names = packageNamesOf(session);
+    try {
+        session.forEachRow(kAllPackages, {}, [&names](const platform::SqlCursor &row) {
+            names.insert(row.integer(0), row.text(1));
+        });
+    } catch (const platform::SqliteError &) {
+        // No such table yet: the lookups find out for themselves.
+    }
+}
+
+QString packageNameIn(platform::SqlSession &session, qint64 id)
+{
+    PackageNames &names = packageNamesOf(session);
+    const auto known = names.constFind(id);
+    if (known != names.constEnd())
+        return *known;
+    QString name;
+    bool found = false;
+    session.forEachRow(kPackageNameOfId, {id}, [&](const platform::SqlCursor &row) {
+        if (!found)
+            name = row.text(0);
+        found = true;
+    });
+    if (found)
+        names.insert(id, name);
+    return name;
+}
+
+std::optional<qint64> packageIdIn(platform::SqlSession &session, const QString &package)
+{
+    std::optional<qint64> id;
+    session.forEachRow(kPackageIdOfName, {package}, [&id](const platform::SqlCursor &row) {
+        if (!id)
+            id = row.integer(0);
+    });
+    return id;
+}
+
+// The search itself, on the host's thread: the index rows, then their set
+// keys from the cache.
+void searchIn(platform::SqlSession &session, const QStringList &words, int limit, const QString &package,
+              QList<SearchResult> *results)
+{
+    const QString &indexWord = words.first();
+    QString sql = kSearch;
+    QVariantList arguments{indexWord, limit};
+    if (!package.isEmpty()) {
+        if (const std::optional<qint64> packageId = packageIdIn(session, package)) {
+            sql = kSearchInSet;
+            arguments = {indexWord, *packageId, limit};
+        }
+    }
+    struct Row {
+        qint64 packageId;
+        QString icon;
+    };
+    std::vector<Row> rows;
+    session.forEachRow(sql, arguments, [&rows](const platform::SqlCursor &row) {
+        rows.push_back(Row{row.integer(0), row.text(1)});
+    });
+
+    QHash<qint64, QPair<QString, QString>> sets; // row number -> set key, licence
+    for (const Row &row : rows) {
+        auto set = sets.constFind(row.packageId);
+        if (set == sets.constEnd()) {
+            const QString setKey = packageNameIn(session, row.packageId);
+            set = sets.insert(row.packageId, {setKey, licenseOf(setKey)});
+        }
+        if (words.size() >= 2) {
+            bool hasAll = true;
+            for (const QString &word : words)
+                hasAll = hasAll && row.icon.contains(word, Qt::CaseSensitive);
+            if (!hasAll)
+                continue;
+        }
+        results->append(SearchResult{set->first, row.icon, set->second});
+    }
+}
+
+// What one job of the index build has learnt of the sets: their licences and
+// row numbers within its transaction.
+struct BatchSets {
+    QHash<QString, QPair<QString, qint64>> known; // set key -> licence, row number
+};
+
+// One icon and its words, through the session of a transaction; the lines
+// it would print go to lines.
+void addIconIn(platform::SqlSession &session, const QString &package, const QString &icon, QStringList *lines,
+               BatchSets *sets)
+{
+    auto set = sets->known.constFind(package);
+    if (set == sets->known.constEnd()) {
+        const QString license = licenseOf(package);
+        std::optional<qint64> packageId = packageIdIn(session, package);
+        if (!packageId) {
+            session.execute(kInsertPackage, {package, license});
+            packageId = session.lastInsertRowId();
+        }
+        set = sets->known.insert(package, {license, *packageId});
+    }
+    const qint64 packageId = set->second;
+    bool exists = false;
+    session.forEachRow(kIconExists, {packageId, icon}, [&exists](const platform::SqlCursor &) { exists = true; });
+    if (exists)
+        return;
+    session.execute(kInsertIcon, {packageId, icon});
+    const qint64 iconId = session.lastInsertRowId();
+    lines->append(QString::number(iconId));
+    const QString words = createIndex(QString(icon).replace(QLatin1Char('_'), QLatin1Char(' ')));
+    lines->append(icon + QStringLiteral(" -> ") + words);
+    for (const QString &word : words.split(QLatin1Char(' ')))
+        session.execute(kInsertWord, {word, packageId, iconId});
+}
+
+// The lines of one job, written at once: the same bytes as line by line.
+void printLines(const QStringList &lines)
+{
+    if (!lines.isEmpty())
+        printLine(lines.join(QLatin1Char('\n')));
 }
 
 // A file a query left empty, or anything else that is not the index, would
@@ -133,100 +430,150 @@ void writeDatabase(const QString &path, const QByteArray &data)
 QCoro::Task<bool> isUsableIndex(QString path)
 {
     std::optional<platform::SqlRows> rows;
+    std::optional<platform::SqlRows> sets;
     try {
         rows = co_await host().queryFile(path, kUsableIndex);
+        sets = co_await host().queryFile(path, kIndexSets);
     } catch (const platform::SqliteError &) {
         co_return false;
     }
-    co_return !rows->isEmpty() && rows->first().value(u"version").toInt() == 1
-        && rows->first().value(u"sets").toInt() == 1;
+    if (rows->isEmpty() || rows->first().value(u"version").toInt() != 1 || rows->first().value(u"icons").toInt() != 1
+        || rows->first().value(u"words").toInt() != 1 || sets->isEmpty())
+        co_return false;
+    for (const platform::SqlRow &set : std::as_const(*sets)) {
+        if (!packageInfoMap().find(set.value(u"packageName").toString().toStdString()))
+            co_return false;
+    }
+    co_return true;
 }
 
-QCoro::Task<void> addBatch(QList<PackageIcon> *queue, platform::SqlTransaction txn, bool full)
+QCoro::Task<void> writeBatch(QList<PackageIcon> *queue, bool full)
 {
-    for (const PackageIcon &entry : std::as_const(*queue))
-        co_await dbAddIcon(entry.package, entry.icon, txn);
+    // The whole batch is one job: its transaction and every statement.
+    QStringList lines;
+    const QList<PackageIcon> batch = *queue;
+    const platform::SessionWork add = [&lines, &batch](platform::SqlSession &session) {
+        BatchSets sets;
+        for (const PackageIcon &entry : batch)
+            addIconIn(session, entry.package, entry.icon, &lines, &sets);
+    };
+    std::exception_ptr failure;
+    try {
+        co_await host().runTransactionJob(openDb(), add);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    printLines(lines);
+    if (failure)
+        std::rethrow_exception(failure);
     queue->clear();
     if (full)
         printLine(QStringLiteral("-----------"));
 }
 
-QCoro::Task<void> writeBatch(QList<PackageIcon> *queue, bool full)
+// Opens the file for a query; false when a failed installation left no
+// index to open, so that the query answers nothing.
+QCoro::Task<bool> openForQuery()
 {
-    // Named: g++ 12 mishandles a lambda written inside a co_await operand.
-    const platform::TransactionCallback add = [queue, full](platform::SqlTransaction txn) {
-        return addBatch(queue, txn, full);
-    };
-    co_await host().transaction(openDb(), add);
+    if (!_db && s_indexMissing)
+        co_return false;
+    if (!_db)
+        co_await _openDatabase();
+    co_return true;
 }
 
 } // namespace
 
 QCoro::Task<void> _openDatabase()
 {
-    if (_db)
-        co_return;
-    const QString path = co_await databasePath();
-    _db = co_await host().openDatabase(path, 1, &createTables);
+    while (!_db) {
+        if (s_installing) {
+            co_await InstallEnd{};
+            continue;
+        }
+        const quint64 generation = s_generation;
+        const QString path = co_await databasePath();
+        const platform::SqlDatabase db = co_await host().openDatabase(path, 1, &createTables);
+        const platform::SessionWork cache = &cachePackageNames;
+        co_await host().runJob(db, cache);
+        if (_db || s_installing || generation != s_generation) {
+            // Another open came first, or the file was replaced meanwhile:
+            // nobody holds this connection.
+            co_await host().closeDatabase(db);
+            continue;
+        }
+        _db = db;
+        s_indexMissing = false;
+    }
 }
 
 QCoro::Task<void> copyDatabaseFromAsset()
 {
-    const QString dir = co_await host().databasesPath();
-    const QString dbPath = QDir(dir).filePath(kDatabaseName);
-    const QString infoPath = QDir(dir).filePath(kInfoName);
-    const QString assetText = co_await platform::loadAssetString(kInfoAsset);
+    const InstallWindow window;
+    s_indexMissing = false;
+    QString dbPath;
+    std::exception_ptr failure;
+    try {
+        const QString dir = co_await host().databasesPath();
+        dbPath = QDir(dir).filePath(kDatabaseName);
+        const QString infoPath = QDir(dir).filePath(kInfoName);
+        const QString assetText = co_await platform::loadAssetString(kInfoAsset);
+        auto decide = [dbPath, infoPath, assetText] { return needsInstall(dbPath, infoPath, assetText); };
+        bool install = co_await platform::runInBackground(std::move(decide));
+        if (!install)
+            install = !co_await isUsableIndex(dbPath);
 
-    bool install = !QFileInfo::exists(dbPath) || !QFileInfo::exists(infoPath) || readInfo(infoPath) != assetText;
-    if (!install)
-        install = !co_await isUsableIndex(dbPath);
-
-    if (install) {
-        printLine(QStringLiteral("deflating archive: ") + dbPath);
-        const QByteArray packed = co_await platform::loadAsset(kDatabaseAsset);
-        auto decompress = [packed] { return platform::bzip2Decompress(packed); };
-        const QByteArray data = co_await platform::runInBackground(std::move(decompress));
-        auto write = [dbPath, data] { writeDatabase(dbPath, data); };
-        co_await platform::runInBackground(std::move(write));
-        writeInfo(infoPath, assetText);
-        _db.reset();
+        if (install) {
+            printLine(QStringLiteral("deflating archive: ") + dbPath);
+            const QByteArray packed = co_await platform::loadAsset(kDatabaseAsset);
+            auto decompress = [packed] { return platform::bzip2Decompress(packed); };
+            const QByteArray data = co_await platform::runInBackground(std::move(decompress));
+            auto write = [dbPath, data] {
+                removeStaleCopies(dbPath);
+                return writeCopy(dbPath, data);
+            };
+            const QString copy = co_await platform::runInBackground(std::move(write));
+            try {
+                co_await host().replaceDatabase(dbPath, copy);
+            } catch (...) {
+                QFile::remove(copy);
+                throw;
+            }
+            // Whatever follows, the file is a new one now: the next query
+            // opens it.
+            ++s_generation;
+            _db.reset();
+            auto info = [infoPath, assetText] { writeInfo(infoPath, assetText); };
+            co_await platform::runInBackground(std::move(info));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        s_indexMissing = !_db && (dbPath.isEmpty() || !co_await isUsableIndex(dbPath));
+        std::rethrow_exception(failure);
     }
     printLine(dbPath);
+}
+
+bool iconIndexMissing()
+{
+    return s_indexMissing;
 }
 
 QCoro::Task<QList<SearchResult>> dbSearch(QString query, std::optional<QString> package)
 {
     QList<SearchResult> results;
-    if (!_db)
-        co_await _openDatabase();
+    const bool open = co_await openForQuery();
     printLine(QStringLiteral("running query"));
-
-    const QStringList words = query.split(QLatin1Char(' '));
-    const QString &indexWord = words.first();
-    const int limit = detail::searchRowLimit();
-    QString sql = kSearch;
-    QVariantList arguments{indexWord, limit};
-    if (package && !package->isEmpty()) {
-        const std::optional<qint64> packageId = co_await getPackageId(*package);
-        if (packageId) {
-            sql = kSearchInSet;
-            arguments = {indexWord, *packageId, limit};
-        }
-    }
-
-    const platform::SqlRows rows = co_await host().rawQuery(openDb(), sql, arguments);
-    for (const platform::SqlRow &row : rows) {
-        const QString setKey = co_await getPackageName(row.value(u"packageId").toLongLong());
-        const QString license = licenseOf(setKey);
-        const QString icon = row.value(u"icon").toString();
-        if (words.size() >= 2) {
-            bool hasAll = true;
-            for (const QString &word : words)
-                hasAll = hasAll && icon.contains(word, Qt::CaseSensitive);
-            if (!hasAll)
-                continue;
-        }
-        results.append(SearchResult{setKey, icon, license});
+    if (open) {
+        const QStringList words = query.split(QLatin1Char(' '));
+        const int limit = detail::searchRowLimit();
+        const QString setKey = package.value_or(QString());
+        const platform::SessionWork search = [&words, limit, &setKey, &results](platform::SqlSession &session) {
+            searchIn(session, words, limit, setKey, &results);
+        };
+        co_await runQuery(openDb(), search);
     }
     printLine(query + QStringLiteral(" found ") + QString::number(results.size()));
     co_return results;
@@ -235,27 +582,33 @@ QCoro::Task<QList<SearchResult>> dbSearch(QString query, std::optional<QString> 
 QCoro::Task<QList<SearchResult>> dbListPackage(QString package)
 {
     QList<SearchResult> results;
-    if (!_db)
-        co_await _openDatabase();
-    const std::optional<qint64> packageId = co_await getPackageId(package);
-    const QVariantList arguments{packageId ? QVariant(*packageId) : QVariant()};
-    const platform::SqlRows rows = co_await host().rawQuery(
-        openDb(), QStringLiteral("SELECT packageId, icon FROM icon WHERE packageId=?"), arguments);
+    if (!co_await openForQuery())
+        co_return results;
+    QStringList icons;
+    const platform::SessionWork list = [&package, &icons](platform::SqlSession &session) {
+        const std::optional<qint64> packageId = packageIdIn(session, package);
+        const QVariantList arguments{packageId ? QVariant(*packageId) : QVariant()};
+        session.forEachRow(kListPackage, arguments,
+                           [&icons](const platform::SqlCursor &row) { icons.append(row.text(1)); });
+    };
+    co_await runQuery(openDb(), list);
     const QString license = licenseOf(package);
-    for (const platform::SqlRow &row : rows)
-        results.append(SearchResult{package, row.value(u"icon").toString(), license});
+    results.reserve(icons.size());
+    for (const QString &icon : std::as_const(icons))
+        results.append(SearchResult{package, icon, license});
     co_return results;
 }
 
 QCoro::Task<QStringList> dbGetPackageNames()
 {
-    if (!_db)
-        co_await _openDatabase();
-    const platform::SqlRows rows =
-        co_await host().rawQuery(openDb(), QStringLiteral("SELECT packageName FROM package ORDER BY _id"));
     QStringList names;
-    for (const platform::SqlRow &row : rows)
-        names.append(row.value(u"packageName").toString());
+    if (!co_await openForQuery())
+        co_return names;
+    const platform::SessionWork list = [&names](platform::SqlSession &session) {
+        session.forEachRow(QStringLiteral("SELECT packageName FROM package ORDER BY _id"), {},
+                           [&names](const platform::SqlCursor &row) { names.append(row.text(0)); });
+    };
+    co_await runQuery(openDb(), list);
     co_return names;
 }
 
@@ -293,6 +646,7 @@ QCoro::Task<void> generateIndex()
 QCoro::Task<void> clearDatabase()
 {
     _db.reset();
+    s_indexMissing = false; // the build makes a new index
     const QString path = co_await databasePath();
     co_await host().deleteDatabase(path);
 }
@@ -327,40 +681,36 @@ QCoro::Task<void> detail::makeIndexOf(QStringList keys)
 
 QCoro::Task<void> dbAddIcon(QString package, QString icon, platform::SqlTransaction txn)
 {
-    const QString license = licenseOf(package);
-    const qint64 packageId = co_await getOrInsertPackageId(package, license, txn);
-    const QStringList columns{QStringLiteral("icon")};
-    const QVariantList arguments{packageId, icon};
-    const platform::SqlRows existing = co_await host().query(txn, QStringLiteral("icon"), columns,
-                                                             QStringLiteral("packageId = ? and icon = ?"), arguments);
-    if (!existing.isEmpty())
-        co_return;
-    const platform::SqlValues iconRow{{QStringLiteral("packageId"), packageId}, {QStringLiteral("icon"), icon}};
-    const qint64 iconId =
-        co_await host().insert(txn, QStringLiteral("icon"), iconRow, platform::ConflictAlgorithm::Replace);
-    printLine(QString::number(iconId));
-    const QString words = createIndex(QString(icon).replace(QLatin1Char('_'), QLatin1Char(' ')));
-    printLine(icon + QStringLiteral(" -> ") + words);
-    const QStringList pieces = words.split(QLatin1Char(' '));
-    for (const QString &word : pieces) {
-        const platform::SqlValues wordRow{{QStringLiteral("word"), word},
-                                          {QStringLiteral("packageId"), packageId},
-                                          {QStringLiteral("iconid"), iconId}};
-        co_await host().insert(txn, QStringLiteral("iconidx"), wordRow, platform::ConflictAlgorithm::Replace);
+    QStringList lines;
+    const platform::SessionWork add = [&package, &icon, &lines](platform::SqlSession &session) {
+        BatchSets sets;
+        addIconIn(session, package, icon, &lines, &sets);
+    };
+    std::exception_ptr failure;
+    try {
+        co_await host().runJob(txn, add);
+    } catch (...) {
+        failure = std::current_exception();
     }
+    printLines(lines);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<qint64> getOrInsertPackageId(QString package, QString license, platform::SqlTransaction txn)
 {
-    const QStringList columns{QStringLiteral("_id")};
-    const QVariantList arguments{package};
-    const platform::SqlRows rows =
-        co_await host().query(txn, QStringLiteral("package"), columns, QStringLiteral("packageName = ?"), arguments);
-    if (rows.isEmpty()) {
-        const platform::SqlValues row{{QStringLiteral("packageName"), package}, {QStringLiteral("license"), license}};
-        co_return co_await host().insert(txn, QStringLiteral("package"), row, platform::ConflictAlgorithm::Replace);
-    }
-    co_return rows.first().value(u"_id").toLongLong();
+    qint64 id = 0;
+    const platform::SessionWork find = [&package, &license, &id](platform::SqlSession &session) {
+        const std::optional<qint64> known = packageIdIn(session, package);
+        if (known) {
+            id = *known;
+            return;
+        }
+        session.execute(kInsertPackage, {package, license});
+        id = session.lastInsertRowId();
+    };
+    co_await host().runJob(txn, find);
+    co_return id;
 }
 
 QString createIndex(const QString &name)

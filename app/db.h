@@ -28,8 +28,18 @@ ORBELIN_EXPORT QCoro::Task<void> _openDatabase();
 // Puts the prebuilt database in place when "icon.db" or "dbinfo.txt" is
 // missing, the info differs from the assets' or the file is not a usable
 // copy of the index.
+// A query that opens the file meanwhile waits for the installation to end.
+// When the installation fails, the error passes on; the page then asks
+// iconIndexMissing() whether a usable index is in place all the same.
 ORBELIN_EXPORT QCoro::Task<void> copyDatabaseFromAsset();
+// True after an installation failed and left no usable index: the queries
+// then answer nothing instead of opening the file.
+ORBELIN_EXPORT bool iconIndexMissing();
 
+// A query that meets a damaged file (SQLite's "database disk image is
+// malformed", "file is not a database") fails, and the next start installs
+// the prebuilt index again.
+//
 // The icons that have the query's first word among their index words (at
 // most Settings::maxSearchResults of them, within the set when one is given
 // and known), kept only if their member name contains every word of the

@@ -1,5 +1,7 @@
 #include "asset_bundle.h"
 
+#include "background.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
@@ -26,10 +28,15 @@ QString assetPath(const QString &key)
 
 QCoro::Task<QByteArray> loadAsset(QString key)
 {
-    QFile file(assetPath(key));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Unable to load asset: " + key.toStdString());
-    co_return file.readAll();
+    // Read off the calling thread: the packed database takes a while to
+    // come out of the resources.
+    auto read = [path = assetPath(key), key] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("Unable to load asset: " + key.toStdString());
+        return file.readAll();
+    };
+    co_return co_await runInBackground(std::move(read));
 }
 
 QCoro::Task<QString> loadAssetString(QString key)
@@ -43,7 +50,10 @@ QCoro::Task<QString> loadAssetString(QString key)
 
 std::optional<QString> decodeUtf8(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    // Stateless: a sequence cut off at the end is an error, not a start
+    // kept for more bytes that never come.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;

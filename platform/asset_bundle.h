@@ -12,7 +12,8 @@
 
 namespace orbelin::platform {
 
-// The asset's bytes; fails when there is no such asset.
+// The asset's bytes, read on another thread; fails when there is no such
+// asset.
 ORBELIN_PLATFORM_EXPORT QCoro::Task<QByteArray> loadAsset(QString key);
 
 // The asset as UTF-8 text; fails when it is missing or not UTF-8.

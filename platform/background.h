@@ -4,9 +4,9 @@
 // the awaiting coroutine always continues on its own thread, through that
 // thread's event loop.
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
-#include <QThreadPool>
-#include <coroutine>
+#include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 #include <optional>
 #include <type_traits>
@@ -50,42 +50,23 @@ struct Outcome<void> {
     }
 };
 
+// Runs work and keeps what it gave or threw. QtConcurrent hands on only
+// QException errors as they are; carried as a value, every error keeps its
+// own type and message.
 template<typename F>
-class BackgroundAwaiter {
-public:
-    using Result = std::invoke_result_t<F &>;
-
-    explicit BackgroundAwaiter(F work)
-        : m_work(std::move(work))
-    {
+Outcome<std::invoke_result_t<F &>> outcomeOf(F &work)
+{
+    Outcome<std::invoke_result_t<F &>> outcome;
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<F &>>)
+            work();
+        else
+            outcome.value.emplace(work());
+    } catch (...) {
+        outcome.error = std::current_exception();
     }
-
-    bool await_ready() const noexcept { return false; }
-
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        QObject *context = threadContext();
-        // The awaiter lives in the suspended coroutine's frame until it is
-        // resumed, so the pool thread may use it until it posts the resume.
-        QThreadPool::globalInstance()->start([this, context, handle] {
-            try {
-                if constexpr (std::is_void_v<Result>)
-                    m_work();
-                else
-                    m_outcome.value.emplace(m_work());
-            } catch (...) {
-                m_outcome.error = std::current_exception();
-            }
-            resumeOn(context, handle);
-        });
-    }
-
-    Result await_resume() { return m_outcome.take(); }
-
-private:
-    F m_work;
-    Outcome<Result> m_outcome;
-};
+    return outcome;
+}
 
 } // namespace detail
 
@@ -94,10 +75,14 @@ private:
 template<typename F>
 QCoro::Task<std::invoke_result_t<F &>> runInBackground(F work)
 {
-    if constexpr (std::is_void_v<std::invoke_result_t<F &>>)
-        co_await detail::BackgroundAwaiter<F>(std::move(work));
+    using Result = std::invoke_result_t<F &>;
+    QFuture<detail::Outcome<Result>> future =
+        QtConcurrent::run([work = std::move(work)]() mutable { return detail::outcomeOf(work); });
+    detail::Outcome<Result> outcome = co_await future;
+    if constexpr (std::is_void_v<Result>)
+        outcome.take();
     else
-        co_return co_await detail::BackgroundAwaiter<F>(std::move(work));
+        co_return outcome.take();
 }
 
 } // namespace orbelin::platform

@@ -4,12 +4,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
+#include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <mutex>
 #include <sqlite3.h>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
 
 #include "app_dirs.h"
@@ -128,9 +134,68 @@ QVariant columnValue(sqlite3_stmt *stmt, int i)
 // Table and column names go into statement text, so they must be plain names.
 void checkName(const QString &name)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!plain.match(name).hasMatch())
+    bool plain = !name.isEmpty() && !name.front().isDigit();
+    for (QChar ch : name) {
+        const char16_t c = ch.unicode();
+        plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
+    }
+    if (!plain)
         throw SqliteError(SQLITE_MISUSE, "not a plain table or column name: " + name.toStdString());
+}
+
+QString insertStatement(const QString &table, const SqlValues &values, ConflictAlgorithm conflict,
+                        QVariantList *arguments)
+{
+    checkName(table);
+    QStringList names;
+    QStringList marks;
+    for (const auto &[column, value] : values) {
+        checkName(column);
+        names.append(column);
+        marks.append(QStringLiteral("?"));
+        arguments->append(value);
+    }
+    QString sql = conflict == ConflictAlgorithm::Replace ? QStringLiteral("INSERT OR REPLACE INTO ")
+                                                         : QStringLiteral("INSERT INTO ");
+    sql += table;
+    if (names.isEmpty())
+        sql += QStringLiteral(" DEFAULT VALUES");
+    else
+        sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+            + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+    return sql;
+}
+
+[[noreturn]] void failWithErrno(int code, const std::string &what)
+{
+    throw SqliteError(code, what + ": " + std::strerror(errno));
+}
+
+// Makes a rename or a new file in dir last through a crash.
+void syncDirectory(const QString &dir)
+{
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Moves a file aside to a new name beside path; gives that name.
+QString moveAside(const QString &file, const QString &path)
+{
+    QByteArray aside = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = ::mkstemp(aside.data());
+    if (fd < 0)
+        failWithErrno(SQLITE_IOERR, "cannot make room beside " + path.toStdString());
+    ::close(fd);
+    if (::rename(QFile::encodeName(file).constData(), aside.constData()) != 0) {
+        const int error = errno;
+        ::unlink(aside.constData());
+        errno = error;
+        failWithErrno(SQLITE_IOERR, "cannot move " + file.toStdString());
+    }
+    return QFile::decodeName(aside);
 }
 
 } // namespace
@@ -142,7 +207,31 @@ struct Connection {
     QString file; // fileKey of its path
     quint64 transaction = 0;
     QHash<QString, sqlite3_stmt *> statements;
+    std::any data; // the caller's, see SqlSession::connectionData
+    const std::atomic<int> *busyTimeoutMs = nullptr;
+    std::chrono::steady_clock::time_point busySince;
 };
+
+// SQLite's busy handler: waits for a lock another program holds, up to the
+// host's busy timeout, in growing steps.
+int waitWhileLocked(void *data, int attempt)
+{
+    auto *c = static_cast<Connection *>(data);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0)
+        c->busySince = now;
+    const auto limit = std::chrono::milliseconds(c->busyTimeoutMs->load());
+    const auto waited = now - c->busySince;
+    if (waited >= limit) {
+        std::fprintf(stderr, "%s stayed locked by another connection for %lld ms; giving up\n",
+                     qPrintable(QDir::toNativeSeparators(c->file)),
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
+        return 0;
+    }
+    const auto step = std::chrono::milliseconds(1 << std::min(attempt, 5)); // 1 ms up to 32 ms
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(step, limit - waited));
+    return 1;
+}
 
 struct Job {
     quint64 connection = 0; // 0: a job that needs no open connection
@@ -176,6 +265,7 @@ public:
     std::deque<Job> waiting;             // jobs held back by a transaction
     bool writersChanged = false;
     quint64 nextId = 1;
+    std::atomic<int> busyTimeoutMs{5000};
 
     std::thread thread;
 
@@ -289,6 +379,8 @@ public:
         Connection &c = connections[id];
         c.handle = handle;
         c.file = fileKey(path);
+        c.busyTimeoutMs = &busyTimeoutMs;
+        sqlite3_busy_handler(handle, &waitWhileLocked, &c);
         try {
             const SqlRows rows = run(c, QStringLiteral("PRAGMA user_version"), {}, true);
             return {id, rows.isEmpty() ? 0 : rows.first().values().value(0).toInt()};
@@ -337,7 +429,9 @@ public:
         return stmt;
     }
 
-    SqlRows run(Connection &c, const QString &sql, const QVariantList &arguments, bool wantRows)
+    // Binds the arguments and calls onRow for each row of the statement.
+    template<typename F>
+    void step(Connection &c, const QString &sql, const QVariantList &arguments, F &&onRow)
     {
         sqlite3_stmt *stmt = prepare(c, sql);
         StatementUse use{stmt};
@@ -348,13 +442,20 @@ public:
                                   + std::to_string(arguments.size()) + ": " + sql.toStdString());
         for (int i = 0; i < expected; ++i)
             bindValue(c.handle, stmt, i + 1, arguments.at(i), sql);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            onRow(stmt);
+        if (rc != SQLITE_DONE)
+            fail(c.handle, rc, sql);
+    }
 
+    SqlRows run(Connection &c, const QString &sql, const QVariantList &arguments, bool wantRows)
+    {
         SqlRows rows;
         QStringList names;
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        step(c, sql, arguments, [&](sqlite3_stmt *stmt) {
             if (!wantRows)
-                continue;
+                return;
             const int n = sqlite3_column_count(stmt);
             if (names.isEmpty()) {
                 for (int i = 0; i < n; ++i)
@@ -365,9 +466,7 @@ public:
             for (int i = 0; i < n; ++i)
                 values.append(columnValue(stmt, i));
             rows.append(SqlRow(names, std::move(values)));
-        }
-        if (rc != SQLITE_DONE)
-            fail(c.handle, rc, sql);
+        });
         return rows;
     }
 
@@ -399,6 +498,56 @@ public:
             // SQLite may already have rolled back after some errors.
             run(c, QStringLiteral("ROLLBACK"), {}, false);
         }
+    }
+
+    SqlSession session(Connection &c) { return SqlSession(*this, c); }
+
+    // Runs work inside a transaction of its own, in this one job.
+    void inTransaction(quint64 id, const SessionWork &work)
+    {
+        const quint64 t = begin(id);
+        try {
+            SqlSession s = session(connection(id, t));
+            work(s);
+        } catch (...) {
+            try {
+                end(id, t, false);
+            } catch (...) {
+                // work's error is the one to report
+            }
+            throw;
+        }
+        end(id, t, true);
+    }
+
+    // Journals left beside the new file would be played into it: they move
+    // aside first and come back when the rename fails.
+    void replaceFile(const QString &path, const QString &replacement)
+    {
+        QList<QPair<QString, QString>> moved;
+        auto putBack = [&moved] {
+            for (const auto &[journal, aside] : std::as_const(moved))
+                ::rename(QFile::encodeName(aside).constData(), QFile::encodeName(journal).constData());
+        };
+        try {
+            for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+                const QString journal = path + QLatin1String(suffix);
+                if (QFileInfo::exists(journal))
+                    moved.append({journal, moveAside(journal, path)});
+            }
+        } catch (...) {
+            putBack();
+            throw;
+        }
+        if (::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(path).constData()) != 0) {
+            const int error = errno;
+            putBack();
+            errno = error;
+            failWithErrno(SQLITE_IOERR, "cannot put the new file in place of " + path.toStdString());
+        }
+        syncDirectory(QFileInfo(path).absolutePath());
+        for (const auto &[journal, aside] : std::as_const(moved))
+            QFile::remove(aside);
     }
 
     void removeFiles(const QString &path)
@@ -531,10 +680,24 @@ QCoro::Task<SqlDatabase> SqliteHost::openDatabase(QString path, int version, Cre
 
     // Another connection may have created the file while this one waited
     // for the transaction, so the version is read again inside it.
+    // A failure here closes the connection again; nobody else knows it.
     const std::function<std::pair<quint64, int>()> begin = [w, id] {
-        const quint64 t = w->begin(id);
-        const SqlRows rows = w->run(w->connection(id, t), QStringLiteral("PRAGMA user_version"), {}, true);
-        return std::pair<quint64, int>(t, rows.first().values().value(0).toInt());
+        quint64 t = 0;
+        try {
+            t = w->begin(id);
+            const SqlRows rows = w->run(w->connection(id, t), QStringLiteral("PRAGMA user_version"), {}, true);
+            return std::pair<quint64, int>(t, rows.first().values().value(0).toInt());
+        } catch (...) {
+            if (t) {
+                try {
+                    w->end(id, t, false);
+                } catch (...) {
+                    // the close is what matters
+                }
+            }
+            w->close(id);
+            throw;
+        }
     };
     const std::pair<quint64, int> begun = co_await onHost(w, onConnection(db), begin);
     SqlDatabase inOpen;
@@ -606,24 +769,8 @@ QCoro::Task<qint64> SqliteHost::insert(SqlExecutor on, QString table, SqlValues 
 {
     HostThread *w = m_worker.get();
     return onHost(w, onConnection(on), std::function<qint64()>([w, on, table, values, conflict] {
-                      checkName(table);
-                      QStringList names;
-                      QStringList marks;
                       QVariantList arguments;
-                      for (const auto &[column, value] : values) {
-                          checkName(column);
-                          names.append(column);
-                          marks.append(QStringLiteral("?"));
-                          arguments.append(value);
-                      }
-                      QString sql = conflict == ConflictAlgorithm::Replace ? QStringLiteral("INSERT OR REPLACE INTO ")
-                                                                           : QStringLiteral("INSERT INTO ");
-                      sql += table;
-                      if (names.isEmpty())
-                          sql += QStringLiteral(" DEFAULT VALUES");
-                      else
-                          sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-                              + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+                      const QString sql = insertStatement(table, values, conflict, &arguments);
                       Connection &c = w->connection(on.connection, on.transaction);
                       w->run(c, sql, arguments, false);
                       return qint64(sqlite3_last_insert_rowid(c.handle));
@@ -681,6 +828,85 @@ QCoro::Task<SqlRows> SqliteHost::queryFile(QString path, QString sql, QVariantLi
                           throw;
                       }
                   }));
+}
+
+QCoro::Task<void> SqliteHost::runJob(SqlExecutor on, SessionWork work)
+{
+    HostThread *w = m_worker.get();
+    return onHost(w, onConnection(on), std::function<void()>([w, on, work] {
+                      SqlSession session = w->session(w->connection(on.connection, on.transaction));
+                      work(session);
+                  }));
+}
+
+QCoro::Task<void> SqliteHost::runTransactionJob(SqlDatabase db, SessionWork work)
+{
+    if (db.transaction)
+        throw SqliteError(SQLITE_MISUSE, "transactions do not nest");
+    HostThread *w = m_worker.get();
+    const quint64 id = db.connection;
+    return onHost(w, onConnection(db), std::function<void()>([w, id, work] { w->inTransaction(id, work); }));
+}
+
+QCoro::Task<void> SqliteHost::closeDatabase(SqlDatabase db)
+{
+    HostThread *w = m_worker.get();
+    const quint64 id = db.connection;
+    return onHost(w, onConnection(db), std::function<void()>([w, id] { w->close(id); }));
+}
+
+QCoro::Task<void> SqliteHost::replaceDatabase(QString path, QString replacement)
+{
+    HostThread *w = m_worker.get();
+    return onHost(w, onFile(path),
+                  std::function<void()>([w, path, replacement] { w->replaceFile(path, replacement); }));
+}
+
+void SqliteHost::setBusyTimeout(std::chrono::milliseconds timeout)
+{
+    m_worker->busyTimeoutMs.store(int(timeout.count()));
+}
+
+qint64 SqlCursor::integer(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+QString SqlCursor::text(int column) const
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column)),
+                             sqlite3_column_bytes(m_stmt, column));
+}
+
+bool SqlCursor::isNull(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+SqlRows SqlSession::rawQuery(const QString &sql, const QVariantList &arguments)
+{
+    return m_thread.run(m_connection, sql, arguments, true);
+}
+
+void SqlSession::execute(const QString &sql, const QVariantList &arguments)
+{
+    m_thread.run(m_connection, sql, arguments, false);
+}
+
+void SqlSession::forEachRow(const QString &sql, const QVariantList &arguments,
+                            const std::function<void(const SqlCursor &row)> &onRow)
+{
+    m_thread.step(m_connection, sql, arguments, [&onRow](sqlite3_stmt *stmt) { onRow(SqlCursor(stmt)); });
+}
+
+qint64 SqlSession::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_connection.handle);
+}
+
+std::any &SqlSession::connectionData()
+{
+    return m_connection.data;
 }
 
 } // namespace orbelin::platform

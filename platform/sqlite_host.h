@@ -20,6 +20,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <any>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -27,7 +29,14 @@
 
 #include "orbelin_platform_export.h"
 
+struct sqlite3_stmt;
+
 namespace orbelin::platform {
+
+namespace hostdetail {
+class HostThread;
+struct Connection;
+} // namespace hostdetail
 
 // Where a statement goes: an open connection and, when not 0, one of its
 // transactions.
@@ -86,6 +95,56 @@ private:
 using CreateCallback = std::function<QCoro::Task<void>(SqlDatabase db, int version)>;
 using TransactionCallback = std::function<QCoro::Task<void>(SqlTransaction transaction)>;
 
+// One row of a statement as SqlSession::forEachRow steps through it; valid
+// only during the call it is given to.
+class ORBELIN_PLATFORM_EXPORT SqlCursor {
+public:
+    qint64 integer(int column) const;
+    QString text(int column) const;
+    bool isNull(int column) const;
+
+private:
+    friend class SqlSession;
+    explicit SqlCursor(sqlite3_stmt *stmt)
+        : m_stmt(stmt)
+    {
+    }
+    sqlite3_stmt *m_stmt;
+};
+
+// The statements of one connection, or of one of its transactions, for work
+// that runs on the host's thread as a single job, so that a query of many
+// statements makes one trip between the threads instead of one per
+// statement. Valid only inside that job. Statements stay prepared for the
+// next use.
+class ORBELIN_PLATFORM_EXPORT SqlSession {
+public:
+    // One statement with its "?" arguments bound in order.
+    SqlRows rawQuery(const QString &sql, const QVariantList &arguments = {});
+    void execute(const QString &sql, const QVariantList &arguments = {});
+    // Calls onRow for each row of the statement, in order.
+    void forEachRow(const QString &sql, const QVariantList &arguments,
+                    const std::function<void(const SqlCursor &row)> &onRow);
+    // The row id of the row this connection inserted last.
+    qint64 lastInsertRowId() const;
+    // A place of the caller's own that stays with the connection while it
+    // is open, such as a cache of rows that never change.
+    std::any &connectionData();
+
+private:
+    friend class hostdetail::HostThread;
+    SqlSession(hostdetail::HostThread &thread, hostdetail::Connection &connection)
+        : m_thread(thread)
+        , m_connection(connection)
+    {
+    }
+    hostdetail::HostThread &m_thread;
+    hostdetail::Connection &m_connection;
+};
+
+// Work for one SqlSession job.
+using SessionWork = std::function<void(SqlSession &session)>;
+
 class ORBELIN_PLATFORM_EXPORT SqliteHost {
 public:
     static SqliteHost &instance();
@@ -124,6 +183,27 @@ public:
 
     // Opens an existing file, runs one query and closes the file again.
     QCoro::Task<SqlRows> queryFile(QString path, QString sql, QVariantList arguments = {});
+
+    // Runs work as one job on the host's thread, through the connection or
+    // transaction given; fails with work's error.
+    QCoro::Task<void> runJob(SqlExecutor on, SessionWork work);
+    // Runs work as one job inside "BEGIN IMMEDIATE" ... "COMMIT"; rolls back
+    // and fails with work's error when it throws.
+    QCoro::Task<void> runTransactionJob(SqlDatabase db, SessionWork work);
+
+    // Closes a connection that nobody else holds; a closed one is no error.
+    QCoro::Task<void> closeDatabase(SqlDatabase db);
+
+    // Puts the file replacement in place of path in one rename, once the
+    // transactions open on path have ended; the journals of the old file go
+    // with it. When the rename fails, the old file and its journals stay as
+    // they were. Connections open on path stay open on the old file.
+    QCoro::Task<void> replaceDatabase(QString path, QString replacement);
+
+    // How long a statement waits for a lock that another program holds
+    // before it fails with SQLITE_BUSY ("database is locked"); 5 s unless
+    // set. Giving up prints one line on stderr.
+    void setBusyTimeout(std::chrono::milliseconds timeout);
 
 private:
     SqliteHost();

@@ -74,6 +74,8 @@ protected:
     {
         QQuickItem *back = findItem(currentPage(), "backButton");
         ASSERT_NE(back, nullptr);
+        // A stack in its push transition takes no clicks.
+        ASSERT_TRUE(waitFor([&] { return !stack()->property("busy").toBool(); }));
         click(back);
         ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->property("busy").toBool(); }));
     }

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "db_fixture.h"
 #include "icon_index.h"
@@ -201,4 +209,346 @@ TEST_F(Install, TheShippedAssetHoldsTheCatalogue)
     const platform::SqlRows icons = awaitTask(
         platform::SqliteHost::instance().rawQuery(*_db, QStringLiteral("SELECT count(*) AS n FROM icon")));
     EXPECT_EQ(icons.first().value(u"n").toLongLong(), qint64(iconIndex().size()));
+}
+
+namespace {
+
+// Every name the directory holds, hidden ones included.
+QStringList entriesOf(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QStringList setsOf(const QList<SearchResult> &results)
+{
+    QStringList keys;
+    for (const SearchResult &r : results)
+        keys.append(r.key());
+    return keys;
+}
+
+} // namespace
+
+TEST(StrictUtf8, CutAndMalformedSequencesFail)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        std::optional<QString> text;
+    };
+    const Case cases[] = {
+        {"plain", "prebuilt 1", QStringLiteral("prebuilt 1")},
+        {"two-byte character", "caf\xC3\xA9", QString::fromUtf8("caf\xC3\xA9")},
+        {"byte-order mark kept", "\xEF\xBB\xBFx", QString(QChar(0xFEFF)) + QLatin1Char('x')},
+        {"cut two-byte tail", "prebuilt 1\xC3", std::nullopt},
+        {"cut three-byte tail", "prebuilt 1\xE2\x82", std::nullopt},
+        {"cut four-byte tail", "prebuilt 1\xF0\x9F\x98", std::nullopt},
+        {"lone lead byte of four", "\xF0", std::nullopt},
+        {"cut in the middle", "a\xE2\x82" "b", std::nullopt},
+        {"lone continuation byte", "a\x80", std::nullopt},
+        {"overlong encoding", "\xC0\xAF", std::nullopt},
+        {"surrogate encoded", "\xED\xA0\x80", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(platform::decodeUtf8(c.bytes), c.text) << c.name;
+}
+
+TEST_F(Install, InfoFilesThatDifferOrCannotBeRead)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QString &)> make; // makes the info file at the path
+    };
+    const Case cases[] = {
+        {"a cut UTF-8 tail", [](const QString &p) { writeBytes(p, kInfo + "\xC3"); }},
+        {"the text and much more", [](const QString &p) { writeBytes(p, kInfo + QByteArray(1 << 20, ' ')); }},
+        {"a named pipe", [](const QString &p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0644), 0); }},
+        {"unreadable", [](const QString &p) {
+             writeBytes(p, kInfo);
+             QFile::setPermissions(p, QFileDevice::Permissions());
+         }},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(infoPath());
+        writeBytes(dbPath(), m_older);
+        c.make(infoPath());
+        if (QByteArrayView(c.name) == "unreadable" && QFile(infoPath()).open(QIODevice::ReadOnly))
+            continue; // permissions do not hold for this user
+        EXPECT_EQ(install(), installLines()) << c.name;
+        EXPECT_EQ(readBytes(dbPath()), m_prebuilt) << c.name;
+        EXPECT_EQ(readBytes(infoPath()), kInfo) << c.name;
+    }
+}
+
+TEST_F(Install, IndexesWithoutIconsWordsOrKnownSetsAreReplaced)
+{
+    const QByteArray unknownSet = indexFileOf({QStringLiteral("Icons.add")});
+    struct Case {
+        const char *name;
+        QString damage; // run on a copy of the older index
+    };
+    const Case cases[] = {
+        {"sets but no icons", QStringLiteral("DELETE FROM icon")},
+        {"icons but no words", QStringLiteral("DELETE FROM iconidx")},
+        {"a set the catalogue lacks", QStringLiteral("UPDATE package SET packageName = 'NoSuchSet'")},
+    };
+    for (const Case &c : cases) {
+        writeBytes(dbPath(), unknownSet);
+        awaitTask(platform::SqliteHost::instance().queryFile(dbPath(), c.damage));
+        writeBytes(infoPath(), kInfo);
+        EXPECT_EQ(install(), installLines()) << c.name;
+        EXPECT_EQ(readBytes(dbPath()), m_prebuilt) << c.name;
+    }
+}
+
+TEST_F(Install, ADamagedIndexFailsItsQueryAndIsReplacedAtTheNextStart)
+{
+    // Everything but the first page zeroed: the schema reads, the tables do not.
+    QByteArray damaged = m_prebuilt;
+    const int pageSize = (uchar(damaged[16]) << 8) | uchar(damaged[17]);
+    ASSERT_GT(damaged.size(), pageSize);
+    damaged.replace(pageSize, damaged.size() - pageSize, QByteArray(damaged.size() - pageSize, '\0'));
+    writeBytes(dbPath(), damaged);
+    writeBytes(infoPath(), kInfo);
+
+    try {
+        consoleLinesOf([] { awaitTask(dbSearch(QStringLiteral("alarm"))); });
+        FAIL() << "the search should fail";
+    } catch (const platform::SqliteError &e) {
+        EXPECT_TRUE(QByteArrayView(e.what()).startsWith("the icon index is damaged")) << e.what();
+    }
+    EXPECT_FALSE(QFile::exists(infoPath()));
+
+    _db.reset(); // the next start
+    EXPECT_EQ(install(), installLines());
+    QList<SearchResult> found;
+    consoleLinesOf([&] { found = awaitTask(dbSearch(QStringLiteral("alarm"))); });
+    EXPECT_EQ(setsOf(found), (QStringList{QStringLiteral("Icons.alarm"), QStringLiteral("MdiIcons.alarmLight")}));
+}
+
+TEST_F(Install, CopiesLeftByAKilledInstallGo)
+{
+    writeBytes(databasesDir() + QStringLiteral("/icon.db.Ab3xYz"), QByteArray(1 << 20, 'x'));
+    writeBytes(databasesDir() + QStringLiteral("/dbinfo.txt.Qq9wEr"), "half");
+    writeBytes(databasesDir() + QStringLiteral("/icon.db.keep.me"), "not a copy");
+    install();
+    EXPECT_EQ(entriesOf(databasesDir()), (QStringList{QStringLiteral("dbinfo.txt"), QStringLiteral("icon.db"),
+                                                       QStringLiteral("icon.db.keep.me")}));
+}
+
+TEST_F(Install, TheDatabaseIsInPlaceBeforeTheInfoFile)
+{
+    // What the directory sees, in order: each file arrives by one rename of
+    // a complete copy, the database first.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(databasesDir()).constData(),
+                                IN_MOVED_TO | IN_CLOSE_WRITE | IN_CREATE),
+              0);
+    install();
+    QStringList events;
+    alignas(inotify_event) char buffer[1 << 16];
+    ssize_t n;
+    while ((n = ::read(watch, buffer, sizeof buffer)) > 0) {
+        for (char *p = buffer; p < buffer + n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(p);
+            const QString name = QString::fromUtf8(event->name);
+            if (event->mask & IN_MOVED_TO)
+                events.append(QStringLiteral("renamed to ") + name);
+            else if ((event->mask & IN_CREATE) && (name == u"icon.db" || name == u"dbinfo.txt"))
+                events.append(QStringLiteral("written in place ") + name);
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(events, (QStringList{QStringLiteral("renamed to icon.db"), QStringLiteral("renamed to dbinfo.txt")}));
+}
+
+TEST_F(Install, TheEventLoopTurnsDuringAFullInstall)
+{
+    platform::setAssetDirectoryForTesting({});
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longestGap = 0;
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - last);
+        last = now;
+        ++ticks;
+    });
+    clock.start();
+    timer.start();
+    EXPECT_EQ(install(), installLines());
+    timer.stop();
+    const qint64 total = clock.elapsed();
+    longestGap = std::max(longestGap, total - last);
+    // Decompressing and writing take a while; none of it on this thread.
+    EXPECT_GE(ticks, 3) << "the install took " << total << " ms";
+    EXPECT_LT(longestGap, std::max<qint64>(250, total / 3)) << "the install took " << total << " ms";
+}
+
+namespace {
+
+// Queries a page could start while the main page installs.
+struct Asked {
+    QStringList names;
+    QList<SearchResult> listed;
+};
+
+QCoro::Task<QStringList> names()
+{
+    co_return co_await dbGetPackageNames();
+}
+
+} // namespace
+
+TEST_F(Install, QueriesDuringAnInstallationAnswerFromTheInstalledIndex)
+{
+    struct Case {
+        const char *name;
+        bool upgrade;       // an older index with other info in place, else a first start
+        bool queriesFirst;  // the queries' opens start before the installation
+    };
+    const Case cases[] = {
+        {"first start, queries during", false, false},
+        {"first start, queries just before", false, true},
+        {"upgrade, queries during", true, false},
+        {"upgrade, queries just before", true, true},
+    };
+    const QStringList installedSets{QStringLiteral("Icons"), QStringLiteral("MdiIcons")};
+    const QList<SearchResult> installedMdi{SearchResult{
+        QStringLiteral("MdiIcons"), QStringLiteral("alarmLight"),
+        QString::fromStdString(packageInfoMap().find("MdiIcons")->license)}};
+    for (const Case &c : cases) {
+        _db.reset();
+        for (const QString &name : entriesOf(databasesDir()))
+            QFile::remove(databasesDir() + QLatin1Char('/') + name);
+        if (c.upgrade) {
+            writeBytes(dbPath(), m_older);
+            writeBytes(infoPath(), "prebuilt 0");
+        }
+        Asked asked;
+        const QStringList lines = consoleLinesOf([&] {
+            std::optional<QCoro::Task<void>> installing;
+            if (!c.queriesFirst)
+                installing.emplace(copyDatabaseFromAsset());
+            QCoro::Task<QStringList> drawer = names();
+            QCoro::Task<QList<SearchResult>> setPage = dbListPackage(QStringLiteral("MdiIcons"));
+            if (c.queriesFirst)
+                installing.emplace(copyDatabaseFromAsset());
+            awaitTask(std::move(*installing));
+            asked.names = awaitTask(std::move(drawer));
+            asked.listed = awaitTask(std::move(setPage));
+        });
+        EXPECT_EQ(lines, installLines()) << c.name;
+        EXPECT_EQ(asked.names, installedSets) << c.name;
+        EXPECT_EQ(asked.listed, installedMdi) << c.name;
+        EXPECT_EQ(readBytes(dbPath()), m_prebuilt) << c.name;
+        // A later query sees the same file.
+        EXPECT_EQ(awaitTask(dbGetPackageNames()), installedSets) << c.name;
+    }
+}
+
+namespace {
+
+// A small file system of the test's own at dir, gone again with the object.
+class Tmpfs {
+public:
+    Tmpfs(const QString &dir, const char *options)
+        : m_dir(QFile::encodeName(dir))
+    {
+        QDir().mkpath(dir);
+        m_mounted = ::mount("tmpfs", m_dir.constData(), "tmpfs", 0, options) == 0;
+        if (!m_mounted)
+            m_error = std::strerror(errno);
+    }
+    ~Tmpfs()
+    {
+        if (m_mounted)
+            ::umount2(m_dir.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    std::string error() const { return m_error; }
+    bool remountReadOnly()
+    {
+        return ::mount("tmpfs", m_dir.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+private:
+    QByteArray m_dir;
+    bool m_mounted = false;
+    std::string m_error;
+};
+
+std::string errorOf(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return e.what();
+    }
+}
+
+} // namespace
+
+TEST_F(Install, AFailedInstallationKeepsAUsableIndexInPlace)
+{
+    // The info file cannot be written: the new database is in place all the same.
+    writeBytes(dbPath(), m_older);
+    QDir().mkpath(infoPath());
+    auto [lines, error] = consoleLinesAndError([] { awaitTask(copyDatabaseFromAsset()); });
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(iconIndexMissing());
+    EXPECT_EQ(lines, QStringList{QStringLiteral("deflating archive: ") + dbPath()});
+    EXPECT_EQ(awaitTask(dbGetPackageNames()), (QStringList{QStringLiteral("Icons"), QStringLiteral("MdiIcons")}));
+    QDir(infoPath()).removeRecursively();
+    _db.reset();
+
+    // A read-only folder with a stale info file: the older index is used.
+    Tmpfs fs(databasesDir(), "size=4m");
+    if (!fs.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here (" << fs.error() << "): the read-only folder is not tried";
+    writeBytes(dbPath(), m_older);
+    writeBytes(infoPath(), "prebuilt 0");
+    ASSERT_TRUE(fs.remountReadOnly());
+    std::tie(lines, error) = consoleLinesAndError([] { awaitTask(copyDatabaseFromAsset()); });
+    ASSERT_TRUE(error);
+    EXPECT_NE(errorOf(error).find("Read-only file system"), std::string::npos) << errorOf(error);
+    EXPECT_FALSE(iconIndexMissing());
+    EXPECT_EQ(awaitTask(dbGetPackageNames()), QStringList{QStringLiteral("Icons")});
+}
+
+TEST_F(Install, WithoutAnIndexQueriesAnswerNothing)
+{
+    // The databases folder replaced by a file.
+    QDir(databasesDir()).removeRecursively();
+    writeBytes(databasesDir(), "a file");
+    auto [lines, error] = consoleLinesAndError([] { awaitTask(copyDatabaseFromAsset()); });
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_TRUE(iconIndexMissing());
+    QList<SearchResult> found{SearchResult{}};
+    lines = consoleLinesOf([&] { found = awaitTask(dbSearch(QStringLiteral("alarm"))); });
+    EXPECT_TRUE(found.isEmpty());
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("running query"), QStringLiteral("alarm found 0")}));
+    EXPECT_TRUE(awaitTask(dbListPackage(QStringLiteral("Icons"))).isEmpty());
+    EXPECT_TRUE(awaitTask(dbGetPackageNames()).isEmpty());
+    EXPECT_EQ(readBytes(databasesDir()), QByteArray("a file"));
+}
+
+TEST_F(Install, AFullDiskFailsWithItsReasonAndLeavesNothing)
+{
+    QDir(databasesDir()).removeRecursively();
+    Tmpfs fs(databasesDir(), "size=1m");
+    if (!fs.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here (" << fs.error() << "): the full disk is not tried";
+    platform::setAssetDirectoryForTesting({}); // the shipped index, several megabytes
+    auto [lines, error] = consoleLinesAndError([] { awaitTask(copyDatabaseFromAsset()); });
+    ASSERT_TRUE(error);
+    EXPECT_NE(errorOf(error).find("No space left on device"), std::string::npos) << errorOf(error);
+    EXPECT_TRUE(iconIndexMissing());
+    EXPECT_TRUE(entriesOf(databasesDir()).isEmpty()) << entriesOf(databasesDir()).join(u' ').toStdString();
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTimer>
 #include <algorithm>
+#include <sqlite3.h>
 
 #include "db_fixture.h"
 #include "icon_index.h"
@@ -170,4 +173,15 @@ TEST(SearchResultRecord, KeyJoinsSetAndMember)
     EXPECT_EQ(r.key(), QStringLiteral("Icons.access_alarm"));
     const QVariant v = QVariant::fromValue(r);
     EXPECT_EQ(v.value<SearchResult>(), r);
+}
+
+TEST_F(Search, ASearchWaitsForAnotherProgramsLockAndAnswersOnceItGoes)
+{
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(dbPath()).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QTimer::singleShot(300, [other] { sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr); });
+    EXPECT_EQ(keysOf(search(QStringLiteral("alarm"))), kAllAlarms);
+    EXPECT_EQ(m_lines, (QStringList{QStringLiteral("running query"), QStringLiteral("alarm found 7")}));
+    sqlite3_close(other);
 }

@@ -65,7 +65,12 @@ TEST_F(SettingsTest, FirstRunGivesTheDefaults)
     EXPECT_EQ(Settings::gridViewIconSize(), 70);
     EXPECT_EQ(Settings::maxSearchResults(), 100);
     EXPECT_EQ(Settings::getFavorites(), QStringList{QString()});
-    EXPECT_EQ(Settings::gridIconSizeOptions(), (QList<int>{50, 70, 100, 140, 200}));
+    EXPECT_EQ(Settings::gridIconSizeOptions(),
+              (QList<QPair<QString, int>>{{QStringLiteral("50"), 50},
+                                          {QStringLiteral("70"), 70},
+                                          {QStringLiteral("100"), 100},
+                                          {QStringLiteral("140"), 140},
+                                          {QStringLiteral("200"), 200}}));
 }
 
 TEST_F(SettingsTest, BuiltInOtherAppsIsOneCompactEntry)

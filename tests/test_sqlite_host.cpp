@@ -2,6 +2,10 @@
 
 #include <QCoro/QCoroTimer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTimer>
+#include <algorithm>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -274,4 +278,163 @@ TEST(SqliteHostDirectory, IsCreatedUnderTheOverride)
     EXPECT_TRUE(QDir(wanted).exists());
     setDatabasesDirectoryOverride({});
     EXPECT_TRUE(databasesDirectory().endsWith(QStringLiteral("/databases")));
+}
+
+namespace {
+
+// How many descriptors of this process are open on the file.
+int descriptorsOn(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    int n = 0;
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+        if (fd.symLinkTarget() == target)
+            ++n;
+    }
+    return n;
+}
+
+// A connection of another program's, through SQLite itself.
+class OtherConnection {
+public:
+    explicit OtherConnection(const QString &path)
+    {
+        sqlite3_open(QFile::encodeName(path).constData(), &m_handle);
+    }
+    ~OtherConnection() { sqlite3_close(m_handle); }
+    int exec(const char *sql) { return sqlite3_exec(m_handle, sql, nullptr, nullptr, nullptr); }
+
+private:
+    sqlite3 *m_handle = nullptr;
+};
+
+// Restores the host's busy timeout.
+struct BusyTimeout {
+    explicit BusyTimeout(std::chrono::milliseconds timeout) { host().setBusyTimeout(timeout); }
+    ~BusyTimeout() { host().setBusyTimeout(std::chrono::seconds(5)); }
+};
+
+} // namespace
+
+TEST_F(SqliteHostTest, AStatementWaitsForAnotherProgramsLock)
+{
+    const SqlDatabase db = openNotes();
+    OtherConnection other(m_path);
+    ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    QTimer::singleShot(300, [&] { other.exec("COMMIT"); });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(awaitTask(countNotes(db)), 1);
+    EXPECT_GE(clock.elapsed(), 250) << "the count waited for the lock";
+}
+
+TEST_F(SqliteHostTest, ALockHeldTooLongFailsWithOneLine)
+{
+    const SqlDatabase db = openNotes();
+    const BusyTimeout shortWait(std::chrono::milliseconds(100));
+    OtherConnection other(m_path);
+    ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    ::testing::internal::CaptureStderr();
+    try {
+        awaitTask(countNotes(db));
+        ADD_FAILURE() << "the count should give up";
+    } catch (const SqliteError &e) {
+        EXPECT_EQ(e.code() & 0xff, SQLITE_BUSY);
+    }
+    const std::string lines = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+    EXPECT_NE(lines.find("notes.db"), std::string::npos) << lines;
+    other.exec("COMMIT");
+}
+
+TEST_F(SqliteHostTest, AFailedOpenLeavesNoConnection)
+{
+    // A new file whose creation transaction cannot begin: another program
+    // holds the write lock.
+    QFile(m_path).open(QIODevice::WriteOnly);
+    const BusyTimeout shortWait(std::chrono::milliseconds(50));
+    OtherConnection other(m_path);
+    ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+    const int before = descriptorsOn(m_path);
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(openNotes(), SqliteError);
+    ::testing::internal::GetCapturedStderr();
+    // SQLite keeps a closed descriptor while this process holds a lock on
+    // the file, so the count is taken once the lock is gone.
+    other.exec("ROLLBACK");
+    EXPECT_EQ(descriptorsOn(m_path), before);
+    openNotes();
+    EXPECT_EQ(g_creations, 1);
+}
+
+TEST_F(SqliteHostTest, ReplacingAFile)
+{
+    const SqlDatabase old = openNotes();
+    const QString replacement = m_dir.filePath(QStringLiteral("new.db"));
+    {
+        const SqlDatabase fresh = awaitTask(host().openDatabase(replacement, 3, &createNotes));
+        awaitTask(host().insert(fresh, QStringLiteral("notes"), {{QStringLiteral("text"), QStringLiteral("new")}}));
+        awaitTask(host().closeDatabase(fresh));
+    }
+    for (const char *suffix : {"-journal", "-wal"}) {
+        QFile journal(m_path + QLatin1String(suffix));
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write("old journal");
+    }
+
+    // A rename that fails leaves the old file and its journals.
+    EXPECT_THROW(awaitTask(host().replaceDatabase(m_path, m_dir.filePath(QStringLiteral("missing.db")))),
+                 SqliteError);
+    QStringList files = QDir(m_dir.path()).entryList(QDir::Files);
+    EXPECT_EQ(files, (QStringList{QStringLiteral("new.db"), QStringLiteral("notes.db"),
+                                  QStringLiteral("notes.db-journal"), QStringLiteral("notes.db-wal")}));
+    for (const char *suffix : {"-journal", "-wal"}) {
+        QFile journal(m_path + QLatin1String(suffix));
+        ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+        EXPECT_EQ(journal.readAll(), QByteArray("old journal"));
+    }
+
+    // One that succeeds takes them away; the open connection keeps its file.
+    for (const char *suffix : {"-journal", "-wal"})
+        QFile::remove(m_path + QLatin1String(suffix)); // a real one would be played into the old file
+    QFile journal(m_path + QStringLiteral("-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.close();
+    awaitTask(host().replaceDatabase(m_path, replacement));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("notes.db")});
+    EXPECT_EQ(awaitTask(countNotes(old)), 1);
+    const SqlDatabase reopened = openNotes();
+    EXPECT_EQ(awaitTask(countNotes(reopened)), 2);
+}
+
+namespace {
+
+void addTwoThenFail(SqlSession &session)
+{
+    session.execute(QStringLiteral("INSERT INTO notes (text) VALUES (?)"), {QStringLiteral("a")});
+    session.execute(QStringLiteral("INSERT INTO notes (text) VALUES (?)"), {QStringLiteral("b")});
+    throw std::runtime_error("batch failed");
+}
+
+} // namespace
+
+TEST_F(SqliteHostTest, JobsRunManyStatementsAtOnce)
+{
+    const SqlDatabase db = openNotes();
+    qint64 id = 0;
+    QStringList texts;
+    const SessionWork add = [&](SqlSession &session) {
+        session.execute(QStringLiteral("INSERT INTO notes (text) VALUES (?)"), {QStringLiteral("second")});
+        id = session.lastInsertRowId();
+        session.forEachRow(QStringLiteral("SELECT text FROM notes ORDER BY _id"), {},
+                           [&](const SqlCursor &row) { texts.append(row.text(0)); });
+    };
+    awaitTask(host().runTransactionJob(db, add));
+    EXPECT_EQ(id, 2);
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+
+    EXPECT_THROW(awaitTask(host().runTransactionJob(db, &addTwoThenFail)), std::runtime_error);
+    EXPECT_EQ(awaitTask(countNotes(db)), 2) << "the failed job was rolled back";
+    awaitTask(host().transaction(db, &insertOne));
+    EXPECT_EQ(awaitTask(countNotes(db)), 3) << "and left nothing locked";
 }

@@ -256,6 +256,8 @@ TEST_F(AppTest, PushedSetAndWordPages)
     EXPECT_FALSE(findItem(wordPage, "titleLabel")->isVisible()) << "the field stands in the app bar instead";
     EXPECT_EQ(stack->property("depth").toInt(), 3);
 
+    // A stack in its push transition takes no clicks.
+    ASSERT_TRUE(waitFor([&] { return !stack->property("busy").toBool(); }));
     click(findItem(wordPage, "backButton"));
     ASSERT_TRUE(waitFor([&] { return stack->property("depth").toInt() == 2; }));
 }

@@ -103,9 +103,12 @@ void Settings::setOtherApps(const QString &json)
     store().setString(QStringLiteral("otherApps"), json);
 }
 
-const QList<int> &Settings::gridIconSizeOptions()
+const QList<QPair<QString, int>> &Settings::gridIconSizeOptions()
 {
-    static const QList<int> options{50, 70, 100, 140, 200};
+    static const QList<QPair<QString, int>> options{
+        {QStringLiteral("50"), 50},   {QStringLiteral("70"), 70},   {QStringLiteral("100"), 100},
+        {QStringLiteral("140"), 140}, {QStringLiteral("200"), 200},
+    };
     return options;
 }
 
@@ -118,7 +121,12 @@ const QList<int> &Settings::maxSearchResultsOptions()
 const QList<int> &Settings::offeredGridIconSizes()
 {
     // The values of the grid icon size chooser's options.
-    static const QList<int> sizes = gridIconSizeOptions();
+    static const QList<int> sizes = [] {
+        QList<int> values;
+        for (const auto &option : gridIconSizeOptions())
+            values.append(option.second);
+        return values;
+    }();
     return sizes;
 }
 

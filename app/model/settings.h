@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -53,8 +54,9 @@ public:
     static QString builtInOtherApps();
 
     static constexpr bool isDebugMode = false;
-    // The grid icon sizes on offer; each is shown as its decimal number.
-    static const QList<int> &gridIconSizeOptions();
+    // The grid icon sizes on offer, in order: each a label to show and the
+    // size it stands for.
+    static const QList<QPair<QString, int>> &gridIconSizeOptions();
     // The values gridViewIconSize() accepts: those of gridIconSizeOptions().
     static const QList<int> &offeredGridIconSizes();
     // The choices of the settings page's "Maximum Search Results" row.

@@ -10,9 +10,11 @@
 #include "font_registry.h"
 #include "model/settings.h"
 #include "os_info.h"
+#include "ui/catalogue_qml.h"
 #include "ui/settings_page.h"
 #include "ui/update_notice.h"
 #include "uncaught.h"
+#include "util/uiutil.h"
 
 namespace orbelin {
 
@@ -165,11 +167,39 @@ QCoro::Task<void> SearchPageState::copyDatabase()
 {
     QPointer<SearchPageState> self(this);
     m_loading = true;
-    co_await copyDatabaseFromAsset();
+    std::exception_ptr failure;
+    try {
+        co_await copyDatabaseFromAsset();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        platform::reportUncaught(failure);
     if (!self)
         co_return;
+    // The page opens either way: on the index in place when there is one,
+    // else with a word of why searches find nothing.
     m_loading = false;
     emit changed();
+    if (failure && iconIndexMissing())
+        showInstallFailure(failure);
+}
+
+void SearchPageState::showInstallFailure(std::exception_ptr failure)
+{
+    QString why;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        why = QString::fromUtf8(e.what());
+    } catch (...) {
+        why = QStringLiteral("unknown error");
+    }
+    m_installFailure = QStringLiteral("The icon index could not be installed: ") + why;
+    emit installFailed(m_installFailure);
+    // The page declares this state inside itself, so its frame is found from there.
+    if (SnackBarHost *frame = findPageFrame(qobject_cast<QQuickItem *>(parent())))
+        frame->show(m_installFailure, glyphValue(QStringLiteral("Icons.error_outline")), installFailureDuration);
 }
 
 QCoro::Task<void> SearchPageState::checkMacVersion()
@@ -227,9 +257,8 @@ GridSizeChooser::GridSizeChooser(QObject *parent)
     : QObject(parent)
 {
     const int current = Settings::gridViewIconSize();
-    for (int option : Settings::gridIconSizeOptions()) {
-        QString label = QString::number(option);
-        const int size = QString::number(option).toInt();
+    for (const auto &[optionLabel, size] : Settings::gridIconSizeOptions()) {
+        QString label = optionLabel;
         printLine(QByteArray::number(size + 10));
         if (size == current)
             label = QStringLiteral("\u2713 ") + label;

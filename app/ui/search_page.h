@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <exception>
 #include <optional>
 
 #include "model/searchresult.h"
@@ -44,6 +46,8 @@ class ORBELIN_EXPORT SearchPageState : public QObject {
     Q_PROPERTY(QString toggleGlyphKey READ toggleGlyphKey NOTIFY changed)
     // The grid icon size the grid is drawn at.
     Q_PROPERTY(int gridIconSize READ gridIconSize NOTIFY changed)
+    // Why the main page's installation left no index, or empty.
+    Q_PROPERTY(QString installFailure READ installFailure NOTIFY installFailed)
 
 public:
     enum class Mode { Main, Package, Query };
@@ -73,6 +77,7 @@ public:
     bool showsHelp() const;
     QString toggleGlyphKey() const { return m_mode.toggleGlyphKey(); }
     int gridIconSize() const { return m_mode.gridIconSize(); }
+    QString installFailure() const { return m_installFailure; }
 
     // What happens when the page's state is created: by mode, loads the
     // set, or installs the database (and on a desktop checks for an
@@ -102,9 +107,12 @@ signals:
     void changed();
     // The search field is to give up the keyboard focus.
     void searchFocusReleased();
+    // The installation failed and left no index; the snack bar says so.
+    void installFailed(const QString &message);
 
 private:
     void startSearch(const QString &text);
+    void showInstallFailure(std::exception_ptr failure);
 
     QString m_title;
     std::optional<QString> m_package;
@@ -117,7 +125,11 @@ private:
     SearchResultModel *m_results;
     QString m_fieldText; // the text controller
     ResultViewMode m_mode;
+    QString m_installFailure;
 };
+
+// How long the snack bar tells of a failed installation.
+inline constexpr std::chrono::milliseconds installFailureDuration{10000};
 
 // The grid-size chooser sheet's model: the options with the current one
 // marked, and the press that stores a choice.

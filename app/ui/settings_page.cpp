@@ -57,7 +57,10 @@ int SettingsPageState::gridIconSizeInitValue() const
 
 QVariantList SettingsPageState::gridIconSizeOptions()
 {
-    return SelectRowState::optionsOf(Settings::gridIconSizeOptions());
+    QVariantList options;
+    for (const auto &[label, value] : Settings::gridIconSizeOptions())
+        options.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}});
+    return options;
 }
 
 QString SettingsPageState::versionText() const

@@ -8,17 +8,16 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cstdio>
 #include <exception>
-#include <optional>
 
 #include "bzip2.h"
 #include "db.h"
 #include "app_dirs.h"
+#include "task_waiter.h"
 
 namespace orbelin::detail {
 
@@ -33,41 +32,10 @@ int searchRowLimit()
 namespace {
 
 using namespace orbelin;
+using platform::awaitTask;
 
-template<typename T>
-QCoro::Task<void> drive(QCoro::Task<T> task, std::optional<T> *result, std::exception_ptr *error, bool *done,
-                        QEventLoop *loop)
-{
-    try {
-        result->emplace(co_await std::move(task));
-    } catch (...) {
-        *error = std::current_exception();
-    }
-    *done = true;
-    loop->quit();
-}
-
-QCoro::Task<bool> finished(QCoro::Task<void> task)
-{
-    co_await std::move(task);
-    co_return true;
-}
-
-// Runs the event loop until the task is over.
-template<typename T>
-T wait(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    std::optional<T> result;
-    std::exception_ptr error;
-    bool done = false;
-    drive(std::move(task), &result, &error, &done, &loop);
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
+// The build takes as long as it takes.
+constexpr int kNoTimeout = -1;
 
 // Everything the queries can see, the creation time of the versions row aside.
 QCoro::Task<QByteArray> contentDigest(platform::SqlDatabase db)
@@ -132,10 +100,11 @@ int main(int argc, char **argv)
         QDir(workDir).removeRecursively();
         platform::setDatabasesDirectoryOverride(workDir);
         // A file that is thrown away on a crash needs no syncing to the disk.
-        wait(finished(_openDatabase()));
-        wait(finished(platform::SqliteHost::instance().execute(*_db, QStringLiteral("PRAGMA synchronous = OFF"))));
-        wait(finished(makeIndex()));
-        const QByteArray digest = wait(contentDigest(*_db));
+        awaitTask(_openDatabase(), kNoTimeout);
+        awaitTask(platform::SqliteHost::instance().execute(*_db, QStringLiteral("PRAGMA synchronous = OFF")),
+                  kNoTimeout);
+        awaitTask(makeIndex(), kNoTimeout);
+        const QByteArray digest = awaitTask(contentDigest(*_db), kNoTimeout);
 
         if (QFileInfo::exists(packedPath) && QFileInfo::exists(infoPath) && readFile(infoPath) == digest)
             return 0;
