@@ -471,6 +471,26 @@ QCoro::Task<void> writeBatch(QList<PackageIcon> *queue, bool full)
         printLine(QStringLiteral("-----------"));
 }
 
+QCoro::Task<void> setSynchronous(QString mode)
+{
+    const platform::SessionWork set = [&mode](platform::SqlSession &session) {
+        session.execute(QStringLiteral("PRAGMA synchronous = ") + mode);
+    };
+    co_await host().runJob(openDb(), set);
+}
+
+// One commit with the disk synced, which writes out every page that the
+// unsynced commits before it left in the system's cache.
+QCoro::Task<void> syncDatabase()
+{
+    const platform::SessionWork touch = [](platform::SqlSession &session) {
+        const platform::SqlRows rows = session.rawQuery(QStringLiteral("PRAGMA user_version"));
+        const int version = rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("user_version")).toInt();
+        session.execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    };
+    co_await host().runTransactionJob(openDb(), touch);
+}
+
 // Opens the file for a query; false when a failed installation left no
 // index to open, so that the query answers nothing.
 QCoro::Task<bool> openForQuery()
@@ -665,17 +685,35 @@ QCoro::Task<void> detail::makeIndexOf(QStringList keys)
     printLine(QStringLiteral("makeIndex start"));
     if (!_db)
         co_await _openDatabase();
-    QList<PackageIcon> queue;
-    for (const QString &key : std::as_const(keys)) {
-        const qsizetype dot = key.indexOf(QLatin1Char('.'));
-        if (dot < 0)
-            queue.append(PackageIcon{key, QString()});
-        else
-            queue.append(PackageIcon{key.left(dot), key.mid(dot + 1)});
-        if (queue.size() >= kBatchSize)
-            co_await writeBatch(&queue, true);
+    // The index is made from the catalogue, so its batches need not each wait
+    // for the disk: they commit without a sync, and one synced commit at the
+    // end makes the whole file durable (a sync writes out every page of the
+    // file). An index cut short by a power loss fails the usability check at
+    // the next start and is installed again.
+    co_await setSynchronous(QStringLiteral("OFF"));
+    std::exception_ptr failure;
+    try {
+        QList<PackageIcon> queue;
+        for (const QString &key : std::as_const(keys)) {
+            const qsizetype dot = key.indexOf(QLatin1Char('.'));
+            if (dot < 0)
+                queue.append(PackageIcon{key, QString()});
+            else
+                queue.append(PackageIcon{key.left(dot), key.mid(dot + 1)});
+            if (queue.size() >= kBatchSize)
+                co_await writeBatch(&queue, true);
+        }
+        co_await writeBatch(&queue, false);
+    } catch (...) {
+        failure = std::current_exception();
     }
-    co_await writeBatch(&queue, false);
+    if (_db) {
+        co_await setSynchronous(QStringLiteral("FULL"));
+        if (!failure)
+            co_await syncDatabase();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
     printLine(QStringLiteral("makeIndex done"));
 }
 

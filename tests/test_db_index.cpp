@@ -152,6 +152,8 @@ TEST_F(IndexBuild, WritesBatchesOf51)
     EXPECT_EQ(lines.last(), QStringLiteral("makeIndex done"));
     EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("-----------")) << "the empty final batch prints nothing";
     EXPECT_EQ(countOf(QStringLiteral("icon")), 102);
+    EXPECT_EQ(rowsOf(QStringLiteral("PRAGMA synchronous")).first().values().first().toInt(), 2)
+        << "after the build, writes wait for the disk again";
 }
 
 TEST_F(IndexBuild, AFailingBatchRollsBackAloneAndEndsTheBuild)
@@ -168,6 +170,8 @@ TEST_F(IndexBuild, AFailingBatchRollsBackAloneAndEndsTheBuild)
                   .toLongLong(),
               0);
     EXPECT_FALSE(lines.contains(QStringLiteral("makeIndex done")));
+    EXPECT_EQ(rowsOf(QStringLiteral("PRAGMA synchronous")).first().values().first().toInt(), 2)
+        << "a failed build, too, leaves writes waiting for the disk";
 }
 
 TEST_F(IndexBuild, GenerateIndexRebuildsTheWholeCatalogue)
