@@ -19,6 +19,7 @@
 #include "async_helpers.h"
 #include "model/settings.h"
 #include "preference_store.h"
+#include "register_plugins.h"
 
 using namespace orbelin;
 
@@ -95,6 +96,7 @@ BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    orbelin::shell::registerPluginsWithoutShell();
     platform::PreferenceStore::setFilePathForTesting(scratch().filePath(QStringLiteral("preferences.ini")));
     awaitTask(Settings::loadSettings());
     benchmark::Initialize(&argc, argv);

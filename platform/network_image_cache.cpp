@@ -4,13 +4,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QQmlEngine>
-#include <QStandardPaths>
+
+#include "app_dirs.h"
 
 namespace orbelin::platform {
 
 QString networkImageCacheDirectory()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("images"));
+    return QDir(AppDirectories::instance().cacheDirectory()).filePath(QStringLiteral("images"));
 }
 
 DiskCacheNetworkFactory::DiskCacheNetworkFactory(QString directory)

@@ -14,6 +14,7 @@
 
 #include "app_dirs.h"
 #include "background.h"
+#include "plugin_registry.h"
 
 namespace orbelin::platform {
 
@@ -499,8 +500,7 @@ SqliteHost::~SqliteHost() = default;
 
 SqliteHost &SqliteHost::instance()
 {
-    static SqliteHost host;
-    return host;
+    return registeredPlugin<SqliteHost>(SqlitePlugin::key());
 }
 
 QCoro::Task<QString> SqliteHost::databasesPath()

@@ -88,6 +88,8 @@ using TransactionCallback = std::function<QCoro::Task<void>(SqlTransaction trans
 
 class ORBELIN_PLATFORM_EXPORT SqliteHost {
 public:
+    // The host SqlitePlugin registered; throws MissingPluginError when that
+    // plug-in was not registered.
     static SqliteHost &instance();
 
     SqliteHost(const SqliteHost &) = delete;
@@ -126,6 +128,7 @@ public:
     QCoro::Task<SqlRows> queryFile(QString path, QString sql, QVariantList arguments = {});
 
 private:
+    friend class SqlitePlugin; // makes the one host when it registers
     SqliteHost();
     ~SqliteHost();
 

@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 
+#include "plugin_registry.h"
+
 namespace orbelin::platform {
 
 bool canOpenUrl(const QString &text)
@@ -24,8 +26,7 @@ UrlLaunchError::UrlLaunchError(const QString &url)
 
 UrlLauncher &UrlLauncher::instance()
 {
-    static UrlLauncher launcher;
-    return launcher;
+    return registeredPlugin<UrlLauncher>(UrlLauncherPlugin::key());
 }
 
 QCoro::Task<bool> UrlLauncher::canLaunch(QString url)

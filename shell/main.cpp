@@ -3,5 +3,6 @@
 // The arguments go to the application as they are; the shell reads none.
 int main(int argc, char **argv)
 {
-    return orbelin::shell::applicationMain(argc, argv);
+    orbelin::shell::applicationMain(argc, argv);
+    return 0;
 }

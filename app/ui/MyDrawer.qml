@@ -21,7 +21,7 @@ Drawer {
     }
     function openPackage(setKey) {
         drawer.close()
-        const w = drawer.ApplicationWindow.window
+        const w = AppShell.root
         if (w && typeof w.pushSearchPage === "function")
             return w.pushSearchPage({ title: setKey, "package": setKey })
         return null
@@ -31,8 +31,8 @@ Drawer {
     edge: Qt.LeftEdge
     // No swipe from the edge while another page covers the main page.
     interactive: !drawer.parent || drawer.parent.StackView.status === StackView.Active
-    width: Math.min(304, Math.max(0, (drawer.ApplicationWindow.window ? drawer.ApplicationWindow.window.width : 360) - 56))
-    height: drawer.ApplicationWindow.window ? drawer.ApplicationWindow.window.height : 0
+    width: Math.min(304, Math.max(0, (AppShell.root ? AppShell.root.width : 360) - 56))
+    height: AppShell.root ? AppShell.root.height : 0
     padding: 0
 
     background: Rectangle { color: drawer.theme.primaryColor }

@@ -49,9 +49,9 @@ FocusScope {
     }
 
     // Pushes a search page over the page beneath: {title, package} or
-    // {title, initialSearch}, the way the application window pushes pages.
+    // {title, initialSearch}, the way the application shell pushes pages.
     function pushSearchPage(properties) {
-        const w = sheet.Window.window
+        const w = AppShell.root
         if (w && typeof w.pushSearchPage === "function")
             return w.pushSearchPage(properties)
         console.warn("no page stack to push on")

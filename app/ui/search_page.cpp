@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "db.h"
+#include "main.h"
 #include "model/settings.h"
 #include "os_info.h"
 #include "ui/settings_page.h"
@@ -248,16 +249,20 @@ QObject *selectGridSize(QQuickItem *context)
         return nullptr;
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Orbelin/ui/GridSizeSheet.qml")));
     auto *chooser = new GridSizeChooser;
+    // Over the whole shell, whose theme it takes.
+    QQuickItem *over = AppShell::rootFor(engine);
+    if (!over)
+        over = context->window()->contentItem();
     QObject *sheet = component.createWithInitialProperties(
         {{QStringLiteral("chooser"), QVariant::fromValue(chooser)},
-         {QStringLiteral("parent"), QVariant::fromValue(context->window()->contentItem())}});
+         {QStringLiteral("parent"), QVariant::fromValue(over)}});
     if (!sheet) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         delete chooser;
         return nullptr;
     }
     chooser->setParent(sheet);
-    sheet->setParent(context->window());
+    sheet->setParent(over);
     QObject::connect(sheet, SIGNAL(closed()), sheet, SLOT(deleteLater()));
     QMetaObject::invokeMethod(sheet, "open");
     return sheet;

@@ -19,6 +19,7 @@
 #include "bzip2.h"
 #include "db.h"
 #include "app_dirs.h"
+#include "register_plugins.h"
 
 namespace orbelin::detail {
 
@@ -116,6 +117,7 @@ QByteArray readFile(const QString &path)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    shell::registerPluginsWithoutShell();
     if (argc != 5) {
         std::fprintf(stderr, "usage: %s <work dir> <db.bz2> <dbinfo.txt> <log file>\n", argv[0]);
         return 2;
