@@ -43,7 +43,9 @@ PublishedPlugins &published()
 // As the process exits, the services that need it are ended, in the reverse
 // order of their registration; asking for one afterwards fails as for a
 // plug-in never registered.
-void endPublishedPlugins()
+} // namespace
+
+void endPlugins()
 {
     PublishedPlugins &plugins = published();
     for (;;) {
@@ -63,6 +65,8 @@ void endPublishedPlugins()
         ending.deleter(ending.service);
     }
 }
+
+namespace {
 
 } // namespace
 
@@ -89,7 +93,7 @@ void publishPlugin(const QString &key, void *service, const std::type_info &type
     plugins.byKey.insert(key, {service, &type, deleter});
     plugins.order.append(key);
     static const bool endsAtExit = [] {
-        std::atexit(&endPublishedPlugins);
+        std::atexit(&endPlugins);
         return true;
     }();
     (void)endsAtExit;
@@ -122,8 +126,9 @@ void AppDirectoriesPlugin::registerWithRegistrar(PluginRegistrar *registrar)
 void PreferencesPlugin::registerWithRegistrar(PluginRegistrar *registrar)
 {
     // The store reads its file when it is first asked for. It is never
-    // deleted: its last writes happen while the process exits.
-    registrar->publish<PreferenceStore>([] { return new PreferenceStore(QString()); });
+    // deleted; ending it writes what is still pending.
+    registrar->publish<PreferenceStore>([] { return new PreferenceStore(QString()); },
+                                        [](void *store) { static_cast<PreferenceStore *>(store)->flush(); });
 }
 
 void SqlitePlugin::registerWithRegistrar(PluginRegistrar *registrar)

@@ -33,10 +33,10 @@ namespace detail {
 // The service published under key, or null. Throws std::logic_error when it
 // is not of the type asked for.
 ORBELIN_PLATFORM_EXPORT void *publishedPlugin(const QString &key, const std::type_info &type);
-// Keeps the service under key for the rest of the process; deleter, when
-// given, ends it as the process exits.
+// Keeps the service under key for the rest of the process; end, when given,
+// ends it in endPlugins().
 ORBELIN_PLATFORM_EXPORT void publishPlugin(const QString &key, void *service, const std::type_info &type,
-                                           void (*deleter)(void *));
+                                           void (*end)(void *));
 } // namespace detail
 
 // The native side the plug-in under pluginKey published. Throws
@@ -50,6 +50,13 @@ Service &registeredPlugin(const QString &pluginKey)
     return *static_cast<Service *>(service);
 }
 
+// Ends the services that need ending, in the reverse order of their
+// registration: writes the preferences still pending and stops the SQLite
+// host's thread after the statement it runs. Runs by itself as the process
+// exits; a program that ends its process otherwise calls it first. A service
+// asked for afterwards fails as for a plug-in never registered.
+ORBELIN_PLATFORM_EXPORT void endPlugins();
+
 // Handed to one plug-in so it can register itself with a host.
 class ORBELIN_PLATFORM_EXPORT PluginRegistrar {
 public:
@@ -60,14 +67,15 @@ public:
 
     // Publishes the plug-in's native side under the registrar's key (make()
     // gives it, unless an earlier registration in this process already
-    // did) and tells the host the plug-in is in place.
+    // did) and tells the host the plug-in is in place. end, when given,
+    // ends the service (see endPlugins).
     template<typename Service, typename Make>
-    Service &publish(Make make, void (*deleter)(void *) = nullptr)
+    Service &publish(Make make, void (*end)(void *) = nullptr)
     {
         auto *service = static_cast<Service *>(detail::publishedPlugin(m_key, typeid(Service)));
         if (!service) {
             service = make();
-            detail::publishPlugin(m_key, service, typeid(Service), deleter);
+            detail::publishPlugin(m_key, service, typeid(Service), end);
         }
         if (m_record)
             m_record(m_key);

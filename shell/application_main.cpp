@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "interface_file.h"
+#include "plugin_registry.h"
 
 namespace orbelin::shell {
 
@@ -31,10 +32,20 @@ void applicationMain(int &argc, char **argv)
             if (objects.visibleAtLaunch)
                 objects.mainWindow->show();
             QGuiApplication::exec();
+            // The application has terminated. Its window and the app in it go
+            // now, and the plug-ins end: the preferences still pending reach
+            // the disk, the SQLite host finishes the statement it runs. Then
+            // the process ends at once, as a system's application main ends
+            // it: the toolkit's exit handlers would wait for work whose end
+            // nobody sees, such as the host name lookup of a request in
+            // flight, which cannot be cancelled.
+            objects = {};
+            platform::endPlugins();
+            std::fflush(nullptr);
+            std::_Exit(EXIT_SUCCESS);
         }
     }
-    if (!loaded)
-        std::exit(EXIT_FAILURE);
+    std::exit(EXIT_FAILURE);
 }
 
 } // namespace orbelin::shell
