@@ -32,14 +32,16 @@ void applicationMain(int &argc, char **argv)
             if (objects.visibleAtLaunch)
                 objects.mainWindow->show();
             QGuiApplication::exec();
-            // The application has terminated. Its window and the app in it go
-            // now, and the plug-ins end: the preferences still pending reach
-            // the disk, the SQLite host finishes the statement it runs. Then
-            // the process ends at once, as a system's application main ends
-            // it: the toolkit's exit handlers would wait for work whose end
-            // nobody sees, such as the host name lookup of a request in
-            // flight, which cannot be cancelled.
-            objects = {};
+            // The application has terminated. Its window goes at once and
+            // the plug-ins end: the preferences still pending reach the
+            // disk, the SQLite host finishes the statement it runs and
+            // closes its files. Then the process ends, as a system's
+            // application main ends it, without tearing the objects down
+            // one by one: the toolkit would wait for work whose end nobody
+            // sees, such as the host name lookup of a request in flight
+            // (which cannot be cancelled), and the QML scene's teardown
+            // alone takes longer than a user waits for a closed window.
+            objects.mainWindow->hide();
             platform::endPlugins();
             std::fflush(nullptr);
             std::_Exit(EXIT_SUCCESS);
