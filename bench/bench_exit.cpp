@@ -8,7 +8,9 @@
 //   database    the database installation still running
 //   network     a request whose host name lookup is still running (a slow
 //               name server, 3 s a lookup)
-// Each figure is the time from the key to the end of the process.
+// Each figure is the time from the key to the end of the process, and apart
+// the part of it after the window went (closed or hidden; seen by asking
+// the X server every few milliseconds) until the process ended.
 //
 //     xvfb-run -a -s "-screen 0 1280x800x24" bench/bench_exit
 
@@ -63,9 +65,13 @@ bool waitUntil(Pred pred, int timeoutMs)
 
 enum class Scenario { Bare, Idle, Preference, Database, Network };
 
-// One launch and quit; the milliseconds from the key to the process's end,
-// or a negative number when the run went wrong.
-double quitOnce(Scenario scenario, QString *error)
+struct Quit {
+    double total = -1;      // key to the process's end, ms
+    double afterWindow = 0; // the window gone to the process's end, ms
+};
+
+// One launch and quit; total is negative when the run went wrong.
+Quit quitOnce(Scenario scenario, QString *error)
 {
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -91,11 +97,12 @@ double quitOnce(Scenario scenario, QString *error)
         program.start(QStringLiteral(ORBELIN_PROGRAM), {});
     if (!program.waitForStarted()) {
         *error = QStringLiteral("did not start");
-        return -1;
+        return {};
     }
-    const QString window = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                    QStringLiteral("--pid"), QString::number(program.processId()), QStringLiteral("--name"),
-                                    bare ? QStringLiteral("^Bare$") : QStringLiteral("^Orbelin$")})
+    const QStringList findWindow{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                 QString::number(program.processId()), QStringLiteral("--name"),
+                                 bare ? QStringLiteral("^Bare$") : QStringLiteral("^Orbelin$")};
+    const QString window = xdotool(QStringList{QStringLiteral("search"), QStringLiteral("--sync")} + findWindow.mid(1))
                                .section(QLatin1Char('\n'), 0, 0);
     const auto installed = [&] { return !fileUnder(home.path(), QStringLiteral("dbinfo.txt")).isEmpty(); };
     switch (scenario) {
@@ -127,26 +134,32 @@ double quitOnce(Scenario scenario, QString *error)
     QElapsedTimer timer;
     timer.start();
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")});
-    const bool ended = program.waitForFinished(15000);
+    double gone = -1;
+    bool ended = false;
+    while (!(ended = program.waitForFinished(1)) && timer.elapsed() < 15000) {
+        if (gone < 0 && xdotool(findWindow).isEmpty())
+            gone = double(timer.nsecsElapsed()) / 1e6;
+    }
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     if (!ended) {
         program.kill();
         program.waitForFinished();
-        *error = QStringLiteral("still running 15 s after Ctrl+Q");
-        return -1;
+        *error = gone < 0 ? QStringLiteral("the window still showed 15 s after Ctrl+Q")
+                          : QStringLiteral("still running 15 s after Ctrl+Q, its window gone");
+        return {};
     }
     if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0) {
         *error = QStringLiteral("ended with status %1").arg(program.exitCode());
-        return -1;
+        return {};
     }
     if (scenario == Scenario::Preference) {
         QFile prefs(fileUnder(home.path(), QStringLiteral("preferences.ini")));
         if (!prefs.open(QIODevice::ReadOnly) || !prefs.readAll().contains("kestrix.isListView=false")) {
             *error = QStringLiteral("the changed preference did not reach the disk");
-            return -1;
+            return {};
         }
     }
-    return ms;
+    return {ms, gone < 0 ? 0 : ms - gone};
 }
 
 double median(std::vector<double> v)
@@ -158,29 +171,35 @@ double median(std::vector<double> v)
 void BM_QuitAfterCtrlQ(benchmark::State &state, Scenario scenario, const char *name)
 {
     for (auto _ : state) {
-        std::vector<double> program, bare, ratio;
+        std::vector<double> program, after, bare, bareAfter, ratio;
         for (int round = 0; round < kRounds; ++round) {
             QString error;
-            const double b = quitOnce(Scenario::Bare, &error);
-            const double p = b < 0 ? -1 : quitOnce(scenario, &error);
-            if (p < 0) {
+            const Quit b = quitOnce(Scenario::Bare, &error);
+            const Quit p = b.total < 0 ? Quit{} : quitOnce(scenario, &error);
+            if (p.total < 0) {
                 state.SkipWithError(qPrintable(error));
                 return;
             }
-            bare.push_back(b);
-            program.push_back(p);
-            ratio.push_back(p / b);
+            bare.push_back(b.total);
+            bareAfter.push_back(b.afterWindow);
+            program.push_back(p.total);
+            after.push_back(p.afterWindow);
+            ratio.push_back(p.total / b.total);
         }
         state.SetIterationTime(median(program) / 1000);
         state.counters["program_ms"] = median(program);
+        state.counters["after_window_ms"] = median(after);
         state.counters["bare_ms"] = median(bare);
         state.counters["ratio_min"] = *std::min_element(ratio.begin(), ratio.end());
         state.counters["ratio_med"] = median(ratio);
         state.counters["ratio_max"] = *std::max_element(ratio.begin(), ratio.end());
-        std::printf("%-10s program %6.0f ms (min %4.0f, max %4.0f)   bare window %4.0f ms   ratio min %.2f median %.2f max %.2f\n",
+        std::printf("%-10s program %4.0f ms (min %4.0f, max %4.0f), after the window %3.0f ms (max %3.0f) | "
+                    "bare window %4.0f ms, after it %3.0f ms | ratio min %.2f median %.2f max %.2f\n",
                     name, median(program), *std::min_element(program.begin(), program.end()),
-                    *std::max_element(program.begin(), program.end()), median(bare), state.counters["ratio_min"].value,
-                    state.counters["ratio_med"].value, state.counters["ratio_max"].value);
+                    *std::max_element(program.begin(), program.end()), median(after),
+                    *std::max_element(after.begin(), after.end()), median(bare), median(bareAfter),
+                    state.counters["ratio_min"].value, state.counters["ratio_med"].value,
+                    state.counters["ratio_max"].value);
         std::fflush(stdout);
     }
 }

@@ -1,5 +1,6 @@
 #include "plugin_registry.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <cstdlib>
 #include <mutex>
@@ -126,9 +127,13 @@ void AppDirectoriesPlugin::registerWithRegistrar(PluginRegistrar *registrar)
 void PreferencesPlugin::registerWithRegistrar(PluginRegistrar *registrar)
 {
     // The store reads its file when it is first asked for. It is never
-    // deleted; ending it writes what is still pending.
-    registrar->publish<PreferenceStore>([] { return new PreferenceStore(QString()); },
-                                        [](void *store) { static_cast<PreferenceStore *>(store)->flush(); });
+    // deleted; ending it writes what is still pending. Once the application
+    // object is gone its timer is too: the store's own exit handler writes
+    // then.
+    registrar->publish<PreferenceStore>([] { return new PreferenceStore(QString()); }, [](void *store) {
+        if (QCoreApplication::instance())
+            static_cast<PreferenceStore *>(store)->flush();
+    });
 }
 
 void SqlitePlugin::registerWithRegistrar(PluginRegistrar *registrar)
