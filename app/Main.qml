@@ -3,10 +3,11 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Orbelin
 
-// The application shell: the Material window in the current theme, with the
-// main search page at the bottom of a stack of pages.
-ApplicationWindow {
-    id: window
+// The application shell: the Material surface in the current theme, with
+// the main search page at the bottom of a stack of pages. It is an item: the
+// host shows it as the content of its own window.
+Page {
+    id: shell
 
     readonly property var theme: AppTheme.theme
 
@@ -22,14 +23,11 @@ ApplicationWindow {
         return stack.push(searchPageComponent, page)
     }
 
-    objectName: "appWindow"
+    objectName: "appShell"
+    // The application's title, which the window shows.
     title: "Orbelin"
-    width: 1024
-    height: 720
-    minimumWidth: 320
-    minimumHeight: 360
-    visible: true
-    color: theme.backgroundColor
+    padding: 0
+    focus: true
 
     Material.theme: theme.isDark ? Material.Dark : Material.Light
     Material.primary: theme.primaryColor
@@ -37,6 +35,30 @@ ApplicationWindow {
     Material.foreground: theme.bodyText2Color
     Material.background: theme.backgroundColor
     font.pixelSize: theme.bodyText2Size
+
+    background: Rectangle { color: shell.theme.backgroundColor }
+
+    // The window shows the theme's background too, where the shell has not
+    // drawn yet (while it is resized), and the application's title.
+    Binding {
+        target: shell.Window.window
+        when: shell.Window.window !== null
+        property: "color"
+        value: shell.theme.backgroundColor
+    }
+    Binding {
+        target: shell.Window.window
+        when: shell.Window.window !== null
+        property: "title"
+        value: shell.title
+    }
+    // Popups take their Material style from the window they show in: the
+    // window carries the shell's.
+    Binding { target: shell.Window.window; when: shell.Window.window !== null; property: "Material.theme"; value: shell.Material.theme }
+    Binding { target: shell.Window.window; when: shell.Window.window !== null; property: "Material.primary"; value: shell.Material.primary }
+    Binding { target: shell.Window.window; when: shell.Window.window !== null; property: "Material.accent"; value: shell.Material.accent }
+    Binding { target: shell.Window.window; when: shell.Window.window !== null; property: "Material.foreground"; value: shell.Material.foreground }
+    Binding { target: shell.Window.window; when: shell.Window.window !== null; property: "Material.background"; value: shell.Material.background }
 
     StackView {
         id: stack

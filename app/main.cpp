@@ -76,6 +76,27 @@ bool MyApp::build(platform::Engine &engine)
     return loaded;
 }
 
+AppShell::AppShell(QQmlEngine *engine)
+    : m_engine(engine)
+{
+    if (auto *app = qobject_cast<QQmlApplicationEngine *>(engine))
+        connect(app, &QQmlApplicationEngine::objectCreated, this, &AppShell::rootChanged);
+}
+
+AppShell *AppShell::create(QQmlEngine *engine, QJSEngine *)
+{
+    return new AppShell(engine); // the engine owns its singletons
+}
+
+QQuickItem *AppShell::rootFor(QQmlEngine *engine)
+{
+    auto *app = qobject_cast<QQmlApplicationEngine *>(engine);
+    if (!app)
+        return nullptr;
+    const QList<QObject *> roots = app->rootObjects();
+    return roots.isEmpty() ? nullptr : qobject_cast<QQuickItem *>(roots.first());
+}
+
 platform::ThemeSwitcher *AppThemeForeign::create(QQmlEngine *, QJSEngine *)
 {
     platform::ThemeSwitcher *switcher = &appThemeSwitcher();

@@ -5,11 +5,15 @@
 // runs it, so no host names it.
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 #include "orbelin_export.h"
 #include "theme_switcher.h"
+
+class QQmlApplicationEngine;
 
 namespace orbelin {
 
@@ -31,11 +35,36 @@ class ORBELIN_EXPORT MyApp : public QObject {
 public:
     explicit MyApp(QObject *parent = nullptr);
 
-    // Starts the theme switcher and loads the shell's window; false when the
-    // QML could not be loaded.
+    // Starts the theme switcher and loads the shell, an item the host shows
+    // in its window; false when the QML could not be loaded.
     bool build(platform::Engine &engine);
 
     static QUrl shellUrl();
+};
+
+// QML's handle on the application shell (the root item of Main.qml): the
+// screens that lie outside its page stack, such as the drawer and the detail
+// sheet, push their pages through it and take its size.
+class ORBELIN_EXPORT AppShell : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QQuickItem *root READ root NOTIFY rootChanged)
+public:
+    explicit AppShell(QQmlEngine *engine);
+    static AppShell *create(QQmlEngine *engine, QJSEngine *);
+
+    // Null until the shell is made, and in an engine that runs no shell.
+    QQuickItem *root() const { return rootFor(m_engine); }
+
+    // The shell of the engine's scene, or null.
+    static QQuickItem *rootFor(QQmlEngine *engine);
+
+signals:
+    void rootChanged();
+
+private:
+    QPointer<QQmlEngine> m_engine;
 };
 
 // QML's handle on the theme switcher.

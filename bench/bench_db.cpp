@@ -32,6 +32,7 @@
 #include "model/settings.h"
 #include "preference_store.h"
 #include "task_waiter.h"
+#include "register_plugins.h"
 
 using namespace orbelin;
 
@@ -389,6 +390,7 @@ void printTable()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    orbelin::shell::registerPluginsWithoutShell();
     platform::PreferenceStore::setFilePathForTesting(scratch().filePath(QStringLiteral("preferences.ini")));
     awaitTask(Settings::loadSettings());
     benchmark::Initialize(&argc, argv);

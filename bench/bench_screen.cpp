@@ -53,6 +53,7 @@
 #include "model/settings.h"
 #include "os_info.h"
 #include "running_app.h"
+#include "register_plugins.h"
 #include "side_by_side.h"
 #include "ui/catalogue_qml.h"
 #include "ui/gridview.h"
@@ -798,6 +799,7 @@ int main(int argc, char **argv)
             role = QString::fromLatin1(argv[i] + 8);
     report();
     QGuiApplication app(argc, argv);
+    orbelin::shell::registerPluginsWithoutShell();
     QQuickStyle::setStyle(QStringLiteral("Material"));
     if (!role.isEmpty())
         return runChildRole(role);

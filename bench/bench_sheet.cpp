@@ -15,6 +15,7 @@
 
 #include "running_app.h"
 #include "ui/bottomsheet.h"
+#include "register_plugins.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
+    orbelin::shell::registerPluginsWithoutShell();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

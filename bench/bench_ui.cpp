@@ -24,6 +24,8 @@
 #include "preference_store.h"
 #include "ui/result_model.h"
 #include "ui/search_page.h"
+#include "register_plugins.h"
+#include "running_app.h"
 
 using namespace orbelin;
 
@@ -60,18 +62,13 @@ void waitForFrame(QQuickWindow *window)
     QObject::disconnect(c);
 }
 
-// The application, run as the host runs it, with its main page ready.
+// The application, shown as the shell shows it, with its main page ready.
 struct App {
-    std::unique_ptr<platform::Engine> engine;
-    QQuickWindow *window = nullptr;
+    test::AppHost host;
+    QQuickWindow *window = host.window();
 
     App()
     {
-        engine = std::make_unique<platform::Engine>();
-        QObject::connect(engine.get(), &platform::Engine::windowCreated, engine.get(),
-                         [this](QQuickWindow *w) { window = w; });
-        engine->run();
-        spinUntil([&] { return window != nullptr; });
         window->resize(1000, 700);
         if (!QTest::qWaitForWindowExposed(window))
             qFatal("the window did not show");
@@ -154,7 +151,7 @@ void buildView(benchmark::State &state, const QByteArray &qml, const char *first
     // under test and little else.
     a.item("searchField")->setProperty("text", QString());
     spinUntil([&] { return a.item("helpText") != nullptr; });
-    QQmlComponent component(&a.engine->qmlEngine());
+    QQmlComponent component(&a.host.engine().qmlEngine());
     component.setData(qml, QUrl());
     bool first = true;
     for (auto _ : state) {
@@ -236,6 +233,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication qapp(argc, argv);
+    orbelin::shell::registerPluginsWithoutShell();
     QTemporaryDir dir;
     platform::PreferenceStore::setFilePathForTesting(dir.filePath(QStringLiteral("preferences.ini")));
     platform::setDatabasesDirectoryOverride(dir.filePath(QStringLiteral("databases")));

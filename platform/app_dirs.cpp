@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include "plugin_registry.h"
+
 namespace orbelin::platform {
 
 namespace {
@@ -13,7 +15,12 @@ QString &databasesOverride()
 }
 } // namespace
 
-QString databasesDirectory()
+AppDirectories &AppDirectories::instance()
+{
+    return registeredPlugin<AppDirectories>(AppDirectoriesPlugin::key());
+}
+
+QString AppDirectories::databasesDirectory() const
 {
     if (!databasesOverride().isEmpty())
         return databasesOverride();
@@ -21,6 +28,16 @@ QString databasesDirectory()
     if (data.isEmpty())
         return {};
     return QDir(data).filePath(QStringLiteral("databases"));
+}
+
+QString AppDirectories::cacheDirectory() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
+
+QString databasesDirectory()
+{
+    return AppDirectories::instance().databasesDirectory();
 }
 
 void setDatabasesDirectoryOverride(const QString &dir)

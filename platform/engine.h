@@ -40,9 +40,10 @@ public:
     // Runs the registered entry point; false when none was registered.
     bool run();
 
-    // For the entry point: creates the app's root (a window, or an item the
-    // host shows) from a QML file. Emits windowCreated when the root is or
-    // already sits in a window; false when loading failed.
+    // For the entry point: creates the app's root, an item that the host's
+    // view controller shows in its window, from a QML file. Emits
+    // windowCreated once the root sits in a window; false when loading
+    // failed.
     bool runApp(const QUrl &root, const QVariantMap &initialProperties = {});
 
     // The root's window, or nullptr.

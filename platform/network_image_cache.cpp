@@ -5,8 +5,9 @@
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QQmlEngine>
-#include <QStandardPaths>
 #include <QTimer>
+
+#include "app_dirs.h"
 
 namespace orbelin::platform {
 
@@ -54,7 +55,7 @@ private:
 
 QString networkImageCacheDirectory()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("images"));
+    return QDir(AppDirectories::instance().cacheDirectory()).filePath(QStringLiteral("images"));
 }
 
 DiskCacheNetworkFactory::DiskCacheNetworkFactory(QString directory, int timeoutMs)

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "plugin_registry.h"
+
 namespace orbelin::platform {
 
 namespace {
@@ -118,10 +120,11 @@ PreferenceStore *PreferenceStore::loadedInstance()
 {
     if (s_instance)
         return s_instance;
+    PreferenceStore *store = &registeredPlugin<PreferenceStore>(PreferencesPlugin::key());
     const QString path = s_pathOverride ? *s_pathOverride : defaultPath();
     if (path.isEmpty())
         throw std::runtime_error("preferences: no configuration directory");
-    auto *store = new PreferenceStore(path); // lives as long as the process
+    store->m_path = path;
     store->load();
     s_instance = store;
     // Registered after QSettings has set up its own statics, so this runs

@@ -41,8 +41,9 @@ namespace orbelin::platform {
 class ORBELIN_PLATFORM_EXPORT PreferenceStore : public QObject {
     Q_OBJECT
 public:
-    // The one store, loaded from its file on the first call. Fails when the
-    // config directory is unknown.
+    // The one store, which PreferencesPlugin registered, loaded from its
+    // file on the first call. Fails when the config directory is unknown,
+    // and with MissingPluginError when the plug-in was not registered.
     static QCoro::Task<PreferenceStore *> getInstance();
 
     // The loaded value, or none when the key is absent or holds another kind.
@@ -72,6 +73,7 @@ public:
 private:
     using Value = std::variant<bool, int, QString>;
 
+    friend class PreferencesPlugin; // makes the one store when it registers
     explicit PreferenceStore(const QString &path);
     static PreferenceStore *loadedInstance();
     static void writePendingAtExit();

@@ -20,6 +20,7 @@
 
 #include "app_dirs.h"
 #include "background.h"
+#include "plugin_registry.h"
 
 namespace orbelin::platform {
 
@@ -648,8 +649,7 @@ SqliteHost::~SqliteHost() = default;
 
 SqliteHost &SqliteHost::instance()
 {
-    static SqliteHost host;
-    return host;
+    return registeredPlugin<SqliteHost>(SqlitePlugin::key());
 }
 
 QCoro::Task<QString> SqliteHost::databasesPath()

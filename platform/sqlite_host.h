@@ -147,6 +147,8 @@ using SessionWork = std::function<void(SqlSession &session)>;
 
 class ORBELIN_PLATFORM_EXPORT SqliteHost {
 public:
+    // The host SqlitePlugin registered; throws MissingPluginError when that
+    // plug-in was not registered.
     static SqliteHost &instance();
 
     SqliteHost(const SqliteHost &) = delete;
@@ -206,6 +208,7 @@ public:
     void setBusyTimeout(std::chrono::milliseconds timeout);
 
 private:
+    friend class SqlitePlugin; // makes the one host when it registers
     SqliteHost();
     ~SqliteHost();
 

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QUrlQuery>
 
+#include "plugin_registry.h"
+
 namespace orbelin::platform {
 
 namespace {
@@ -54,8 +56,7 @@ UrlLaunchError::UrlLaunchError(const QString &url)
 
 UrlLauncher &UrlLauncher::instance()
 {
-    static UrlLauncher launcher;
-    return launcher;
+    return registeredPlugin<UrlLauncher>(UrlLauncherPlugin::key());
 }
 
 QCoro::Task<bool> UrlLauncher::canLaunch(QString url)

@@ -30,6 +30,8 @@ public:
 
 class ORBELIN_PLATFORM_EXPORT UrlLauncher {
 public:
+    // The launcher UrlLauncherPlugin registered; throws MissingPluginError
+    // when that plug-in was not registered.
     static UrlLauncher &instance();
 
     // Whether launch() would hand the URL on.
@@ -45,6 +47,7 @@ public:
     void setOpenerForTesting(Opener opener);
 
 private:
+    friend class UrlLauncherPlugin; // makes the one launcher when it registers
     UrlLauncher() = default;
     Opener m_opener;
 };

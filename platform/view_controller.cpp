@@ -1,6 +1,5 @@
 #include "view_controller.h"
 
-#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -11,19 +10,24 @@
 
 namespace orbelin::platform {
 
+namespace {
+void report(const char *line)
+{
+    std::fprintf(stderr, "%s\n", line);
+    std::fflush(stderr);
+}
+} // namespace
+
 ViewController::ViewController()
     : m_engine(new Engine(this))
 {
-    // The app's root is shown by the view; a root window must not show
-    // itself as a window of its own first.
-    m_engine->qmlEngine().setInitialProperties({{QStringLiteral("visible"), false}});
     connect(&m_engine->qmlEngine(), &QQmlApplicationEngine::objectCreated, this,
             [this](QObject *root, const QUrl &) { show(root); });
 }
 
 ViewController::~ViewController()
 {
-    // The app's objects go before the view and the host window they sit in.
+    // The app's objects go before the view and the window they sit in.
     delete m_engine;
     delete m_view;
 }
@@ -36,14 +40,19 @@ void ViewController::installIn(QQuickWindow *window)
     delete m_view;
     m_view = new QQuickItem;
     m_view->setObjectName(QStringLiteral("viewControllerView"));
-    // The view follows the window, whose content item is sized only once
-    // the window is shown.
+    // The keyboard reaches the app through the view: it holds the focus of
+    // the window's scene and hands it on inside.
+    m_view->setFlag(QQuickItem::ItemIsFocusScope);
     m_view->setParentItem(window->contentItem());
+    m_view->setFocus(true);
+    // As content it sizes the window to its own preferred size (the window
+    // keeps its place); from then on the view follows the window.
+    window->resize(preferredContentSize());
     m_view->setSize(window->size());
     connect(window, &QWindow::widthChanged, m_view, [view = m_view.data()](int w) { view->setWidth(w); });
     connect(window, &QWindow::heightChanged, m_view, [view = m_view.data()](int h) { view->setHeight(h); });
     if (m_appRoot)
-        show(m_appRoot);
+        fill(m_appRoot, m_view);
     if (!m_started) {
         m_started = true;
         QTimer::singleShot(0, this, &ViewController::runEngine);
@@ -52,48 +61,24 @@ void ViewController::installIn(QQuickWindow *window)
 
 void ViewController::runEngine()
 {
-    if (!m_engine->run()) {
-        std::fputs("no entry point is registered: nothing to show\n", stderr);
-        std::fflush(stderr);
-    }
+    if (!m_engine->run())
+        report("no entry point is registered: nothing to show");
 }
 
 void ViewController::show(QObject *root)
 {
     if (!root || !m_view)
         return;
-    m_appRoot = root;
-    if (auto *appWindow = qobject_cast<QWindow *>(root))
-        embedWindow(appWindow);
-    else if (auto *item = qobject_cast<QQuickItem *>(root)) {
-        fill(item, m_view);
-        item->setVisible(true);
-    } else
+    auto *item = qobject_cast<QQuickItem *>(root);
+    if (!item) {
+        report("the app's root is not an item: nothing to show");
         return;
-    emit appRootShown(root);
-}
-
-// A root that is a window of its own becomes a child window that covers the
-// view, so it still lies inside the host window and follows its size.
-void ViewController::embedWindow(QWindow *appWindow)
-{
-    QPointer<QQuickWindow> host = m_window;
-    appWindow->setParent(host);
-    const auto follow = [appWindow, host] {
-        if (host)
-            appWindow->setGeometry(0, 0, host->width(), host->height());
-    };
-    follow();
-    connect(host, &QWindow::widthChanged, appWindow, follow);
-    connect(host, &QWindow::heightChanged, appWindow, follow);
-    // Keyboard input reaches a child window only when it holds the focus.
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, appWindow, [appWindow, host](QWindow *focus) {
-        if (focus && focus == host && appWindow->isVisible())
-            appWindow->requestActivate();
-    });
-    appWindow->setVisible(true);
-    if (QGuiApplication::focusWindow() == host)
-        appWindow->requestActivate();
+    }
+    m_appRoot = item;
+    fill(item, m_view);
+    item->setVisible(true);
+    item->setFocus(true);
+    emit appRootShown(item);
 }
 
 void ViewController::fill(QQuickItem *item, QQuickItem *within)

@@ -1,8 +1,9 @@
 #pragma once
 
 // The view controller of the toolkit's embedding: it owns the engine that
-// runs the App library, gives out plug-in registrars, and shows whatever the
-// App library makes as the content of the window it is installed in.
+// runs the App library, gives out plug-in registrars, and shows the item the
+// App library makes as the content of the window it is installed in: one
+// window, one scene.
 
 #include <QObject>
 #include <QPointer>
@@ -29,29 +30,31 @@ public:
     // The controller's view: an item that fills the window it is installed
     // in; null until then.
     QQuickItem *view() const { return m_view; }
-    // What the App library made, once it is shown in the view (an item, or
-    // a window embedded in the host window); null before.
-    QObject *appRoot() const { return m_appRoot; }
+    // What the App library made, once it is shown in the view; null before.
+    QQuickItem *appRoot() const { return m_appRoot; }
 
-    // Called by the window when it installs this controller as its content.
+    // The size the controller's view gives the window it is installed in.
+    static QSize preferredContentSize() { return {1024, 720}; }
+
+    // Called by the window when it installs this controller as its content:
+    // the window takes the view's preferred size, its place kept.
     // The engine starts on the next turn of the event loop, so plug-ins
     // registered right after installing are in place before the app runs.
     void installIn(QQuickWindow *window);
 
 signals:
-    // The App library's root object is shown in the view.
-    void appRootShown(QObject *root);
+    // The App library's root item is shown in the view.
+    void appRootShown(QQuickItem *root);
 
 private:
     void runEngine();
     void show(QObject *root);
-    void embedWindow(QWindow *appWindow);
     void fill(QQuickItem *item, QQuickItem *within);
 
     Engine *m_engine;
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_view;
-    QPointer<QObject> m_appRoot;
+    QPointer<QQuickItem> m_appRoot;
     bool m_started = false;
 };
 

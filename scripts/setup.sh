@@ -13,7 +13,7 @@ PACKAGES=(
     libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libbz2-dev bzip2
     libgtest-dev libgmock-dev libbenchmark-dev
     python3 python3-fonttools
-    xvfb xauth libgl1-mesa-dri fonts-dejavu-core desktop-file-utils
+    xvfb xauth libgl1-mesa-dri fonts-dejavu-core desktop-file-utils xdotool
 )
 
 # Node.js and npm: Debian's, unless the machine already has them.

@@ -2,30 +2,52 @@
 
 #include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
 
 #include "interface_file.h"
+#include "plugin_registry.h"
 
 namespace orbelin::shell {
 
-int applicationMain(int &argc, char **argv)
+void applicationMain(int &argc, char **argv)
 {
-    QGuiApplication application(argc, argv);
-    // What a bundle's property list would say about the program.
-    QGuiApplication::setApplicationDisplayName(QStringLiteral(ORBELIN_DISPLAY_NAME));
-    QGuiApplication::setApplicationVersion(QStringLiteral(ORBELIN_BUNDLE_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral(ORBELIN_DESKTOP_ID));
+    bool loaded = true;
+    {
+        QGuiApplication application(argc, argv);
+        // What a bundle's property list would say about the program.
+        QGuiApplication::setApplicationDisplayName(QStringLiteral(ORBELIN_DISPLAY_NAME));
+        QGuiApplication::setApplicationVersion(QStringLiteral(ORBELIN_BUNDLE_VERSION));
+        QGuiApplication::setDesktopFileName(QStringLiteral(ORBELIN_DESKTOP_ID));
 
-    InterfaceObjects objects;
-    try {
-        objects = loadInterfaceFile(mainInterfaceFile());
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "could not load the interface file: %s\n", e.what());
-        return 1;
+        InterfaceObjects objects;
+        try {
+            objects = loadInterfaceFile(mainInterfaceFile());
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "could not load the interface file: %s\n", e.what());
+            std::fflush(stderr);
+            loaded = false;
+        }
+        if (loaded) {
+            objects.delegate->attachTo(&application);
+            if (objects.visibleAtLaunch)
+                objects.mainWindow->show();
+            QGuiApplication::exec();
+            // The application has terminated. Its window goes at once and
+            // the plug-ins end: the preferences still pending reach the
+            // disk, the SQLite host finishes the statement it runs and
+            // closes its files. Then the process ends, as a system's
+            // application main ends it, without tearing the objects down
+            // one by one: the toolkit would wait for work whose end nobody
+            // sees, such as the host name lookup of a request in flight
+            // (which cannot be cancelled), and the QML scene's teardown
+            // alone takes longer than a user waits for a closed window.
+            objects.mainWindow->hide();
+            platform::endPlugins();
+            std::fflush(nullptr);
+            std::_Exit(EXIT_SUCCESS);
+        }
     }
-    objects.delegate->attachTo(&application);
-    if (objects.visibleAtLaunch)
-        objects.mainWindow->show();
-    return QGuiApplication::exec();
+    std::exit(EXIT_FAILURE);
 }
 
 } // namespace orbelin::shell

@@ -21,4 +21,14 @@ void registerPlugins(platform::PluginRegistry *registry)
     registerOne<platform::UrlLauncherPlugin>(registry);
 }
 
+void registerPluginsWithoutShell()
+{
+    static platform::PluginRecord *registry = [] {
+        auto *record = new platform::PluginRecord; // lasts for the process
+        registerPlugins(record);
+        return record;
+    }();
+    (void)registry;
+}
+
 } // namespace orbelin::shell

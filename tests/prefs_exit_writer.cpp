@@ -13,6 +13,7 @@
 
 #include "async_helpers.h"
 #include "preference_store.h"
+#include "register_plugins.h"
 
 using orbelin::platform::PreferenceStore;
 
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
         return 2;
     }
     QCoreApplication app(argc, argv);
+    orbelin::shell::registerPluginsWithoutShell();
     const char *mode = argv[1];
     PreferenceStore::setFilePathForTesting(QString::fromLocal8Bit(argv[2]));
     PreferenceStore *store = orbelin::test::awaitTask(PreferenceStore::getInstance());

@@ -15,6 +15,7 @@
 
 #include "async_helpers.h"
 #include "preference_store.h"
+#include "register_plugins.h"
 #include "quit_signals.h"
 
 using orbelin::platform::PreferenceStore;
@@ -26,6 +27,7 @@ int main(int argc, char **argv)
         return 2;
     }
     QCoreApplication app(argc, argv);
+    orbelin::shell::registerPluginsWithoutShell();
     PreferenceStore::setFilePathForTesting(QString::fromLocal8Bit(argv[1]));
     PreferenceStore *store = orbelin::test::awaitTask(PreferenceStore::getInstance());
     orbelin::platform::quitOnTerminationSignals();

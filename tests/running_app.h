@@ -1,8 +1,10 @@
 #pragma once
 
-// The real application, started in an engine as the shell starts it, with
-// its preferences and its database in a directory of the test's own. The
-// main page has installed the database by the time the constructor returns.
+// The real application, shown the way the shell shows it: the view
+// controller installed in a window of the test's own, with the platform
+// plug-ins registered with it. RunningApp adds preferences and a database in
+// a directory of the test's own; the main page has installed the database by
+// the time its constructor returns.
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -17,9 +19,45 @@
 
 #include "app_dirs.h"
 #include "engine.h"
+#include "item_lookup.h"
 #include "preference_store.h"
+#include "register_plugins.h"
+#include "view_controller.h"
 
 namespace orbelin::test {
+
+// A plain Qt Quick window with the view controller as its content: one
+// window, one scene, as in the shell. The engine runs the App library's
+// entry point on the next turn of the event loop.
+class AppHost {
+public:
+    AppHost()
+        : m_window(std::make_unique<QQuickWindow>())
+        , m_controller(new platform::ViewController)
+    {
+        m_controller->setParent(m_window.get());
+        m_controller->installIn(m_window.get());
+        shell::registerPlugins(m_controller);
+        m_window->show();
+    }
+    ~AppHost()
+    {
+        // The app goes while its window still stands.
+        delete m_controller;
+    }
+    AppHost(const AppHost &) = delete;
+    AppHost &operator=(const AppHost &) = delete;
+
+    QQuickWindow *window() const { return m_window.get(); }
+    platform::ViewController *controller() const { return m_controller; }
+    platform::Engine &engine() const { return m_controller->engine(); }
+    // The application shell, Main.qml's root item, once it is shown.
+    QQuickItem *shell() const { return m_controller ? m_controller->appRoot() : nullptr; }
+
+private:
+    std::unique_ptr<QQuickWindow> m_window;
+    QPointer<platform::ViewController> m_controller;
+};
 
 class RunningApp {
 public:
@@ -30,12 +68,12 @@ public:
         QStandardPaths::setTestModeEnabled(true);
         platform::PreferenceStore::setFilePathForTesting(m_dir.filePath(QStringLiteral("preferences.ini")));
         platform::setDatabasesDirectoryOverride(m_dir.filePath(QStringLiteral("databases")));
-        m_engine = std::make_unique<platform::Engine>();
+        m_host = std::make_unique<AppHost>();
         bool failed = false;
-        const auto watch = QObject::connect(&m_engine->qmlEngine(), &QQmlApplicationEngine::objectCreated,
+        const auto watch = QObject::connect(&m_host->engine().qmlEngine(), &QQmlApplicationEngine::objectCreated,
                                             [&failed](QObject *root, const QUrl &) { failed = failed || !root; });
         const auto unwatch = qScopeGuard([&] { QObject::disconnect(watch); });
-        if (!m_engine->run())
+        if (!platform::Engine::hasEntryPoint())
             throw std::runtime_error("the App library registered no entry point");
         const bool loaded = QTest::qWaitFor(
             [&] {
@@ -49,11 +87,18 @@ public:
             throw std::runtime_error("the main page did not finish loading");
     }
 
-    QQuickWindow *window() const { return m_engine->window(); }
+    QQuickWindow *window() const { return m_host->window(); }
+    // The application shell, the root item of the app's scene.
+    QQuickItem *shell() const { return m_host->shell(); }
+    // The first item of the window's scene with that object name (an open
+    // popup lies in the window's overlay, beside the shell), else one that
+    // the shell's objects hold outside the scene, such as a closed popup's.
     QQuickItem *find(const char *objectName) const
     {
-        // Items declared in an application window hang off the window itself.
-        return window() ? window()->findChild<QQuickItem *>(QString::fromUtf8(objectName)) : nullptr;
+        const QString name = QString::fromUtf8(objectName);
+        if (QQuickItem *item = findItem(window()->contentItem(), name))
+            return item;
+        return shell() ? shell()->findChild<QQuickItem *>(name) : nullptr;
     }
     QQuickItem *stack() const { return find("pageStack"); }
     // The page on top of the stack.
@@ -79,7 +124,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<platform::Engine> m_engine;
+    std::unique_ptr<AppHost> m_host;
 };
 
 } // namespace orbelin::test

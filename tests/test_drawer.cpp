@@ -187,7 +187,7 @@ TEST_F(DrawerAppTest, OnlyTheMainPageHasTheDrawer)
     launch(1000, 700);
     QVariant pushed;
     const QVariantMap properties{{"title", "Icons"}, {"package", "Icons"}};
-    QMetaObject::invokeMethod(window, "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
+    QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
     auto *setPage = qvariant_cast<QQuickItem *>(pushed);
     ASSERT_TRUE(waitFor([&] { return !stack()->property("busy").toBool(); }));
     EXPECT_FALSE(findItem(setPage, "menuButton")->isVisible());

@@ -250,7 +250,7 @@ TEST_F(KeyboardTest, AWordsPageHasItsFieldInTheBarBetweenBackAndToggle)
     launch(1000, 700);
     QVariant pushed;
     const QVariantMap properties{{"title", "Search"}, {"initialSearch", "plus"}};
-    QMetaObject::invokeMethod(window, "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
+    QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
     ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
     QQuickItem *wordPage = currentPage();
     QStringList reached;
@@ -331,15 +331,15 @@ TEST_F(KeyboardTest, GridSizeChooserByKeyboardAndTheFocusBack)
     // The context-menu key is the keyboard's long press.
     QTest::keyClick(window, Qt::Key_Menu);
     QQuickItem *sheet = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (sheet = item("gridSizeSheet")) || window->findChild<QObject *>("gridSizeSheet"); }));
-    QObject *chooser = window->findChild<QObject *>("gridSizeSheet");
+    ASSERT_TRUE(waitFor([&] { return (sheet = item("gridSizeSheet")) || shell()->findChild<QObject *>("gridSizeSheet"); }));
+    QObject *chooser = shell()->findChild<QObject *>("gridSizeSheet");
     ASSERT_NE(chooser, nullptr);
     ASSERT_TRUE(waitFor([&] { return chooser->property("opened").toBool(); }));
     EXPECT_EQ(walk(6), (QStringList{"sizeButton50", "sizeButton70", "sizeButton100", "sizeButton140",
                                     "sizeButton200", "sizeButton50"}));
     EXPECT_TRUE(showsFocusLook(focused()));
     QTest::keyClick(window, Qt::Key_Escape);
-    ASSERT_TRUE(waitFor([&] { return !window->findChild<QObject *>("gridSizeSheet"); }));
+    ASSERT_TRUE(waitFor([&] { return !shell()->findChild<QObject *>("gridSizeSheet"); }));
     QTest::qWait(20);
     EXPECT_EQ(focusName(), "viewToggle");
     EXPECT_TRUE(showsFocusLook(focused()));
@@ -348,13 +348,15 @@ TEST_F(KeyboardTest, GridSizeChooserByKeyboardAndTheFocusBack)
     // So is Shift+F10, for keyboards without that key.
     QTest::keyClick(window, Qt::Key_F10, Qt::ShiftModifier);
     ASSERT_TRUE(waitFor([&] {
-        QObject *c = window->findChild<QObject *>("gridSizeSheet");
+        QObject *c = shell()->findChild<QObject *>("gridSizeSheet");
         return c && c->property("opened").toBool();
     }));
     ASSERT_TRUE(tabTo("sizeButton140"));
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_EQ(Settings::gridViewIconSize(), 140);
-    ASSERT_TRUE(waitFor([&] { return !window->findChild<QObject *>("gridSizeSheet"); }));
+    ASSERT_TRUE(waitFor([&] { return !shell()->findChild<QObject *>("gridSizeSheet"); }));
+    // The focus goes back once the chooser has gone and the grid has its new size.
+    waitFor([&] { return focusName() == "viewToggle"; }, 1000);
     EXPECT_EQ(focusName(), "viewToggle");
     EXPECT_EQ(state()->gridIconSize(), 140);
 }

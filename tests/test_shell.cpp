@@ -15,6 +15,7 @@
 #include "main_kestrix_window.h"
 #include "plugin_registry.h"
 #include "register_plugins.h"
+#include "sqlite_host.h"
 #include "version.h"
 #include "view_controller.h"
 
@@ -97,20 +98,42 @@ TEST(RegisterPlugins, FourPluginsInOrderOnceEach)
     EXPECT_EQ(registry.registeredPlugins(), pluginOrder);
 }
 
-TEST(RegisterPlugins, ARegistrarThatOutlivesItsHostPublishesIntoNothing)
+TEST(RegisterPlugins, ARegistrarThatOutlivesItsHostRecordsIntoNothing)
 {
     std::shared_ptr<orbelin::platform::PluginRegistrar> kept;
     {
         PluginRecord registry;
         kept = registry.registrarForPlugin(QStringLiteral("Late"));
     }
-    kept->publish();
+    int made = 0;
+    kept->publish<int>([&] { return ++made, new int(7); });
     EXPECT_EQ(kept->key(), QStringLiteral("Late"));
+    EXPECT_EQ(orbelin::platform::registeredPlugin<int>(QStringLiteral("Late")), 7);
 }
 
+TEST(RegisterPlugins, AnotherHostSharesTheServicesTheFirstMade)
+{
+    // The test program registered the plug-ins once already, as a host.
+    orbelin::platform::SqliteHost *host = &orbelin::platform::SqliteHost::instance();
+    PluginRecord second;
+    registerPlugins(&second);
+    EXPECT_EQ(second.registeredPlugins(), pluginOrder);
+    EXPECT_EQ(&orbelin::platform::SqliteHost::instance(), host);
+}
+
+// Installing a view controller gives the window the view's own size; the
+// set-up puts the frame from before back.
 TEST_F(ShellTest, AwakeFromNibInstallsTheViewKeepsTheFrameAndRegistersFirst)
 {
     const QRect frame(100, 120, 640, 480);
+    ASSERT_NE(frame.size(), ViewController::preferredContentSize());
+    {
+        InterfaceWindow bare(frame, standardStyle);
+        bare.setContentViewController(new ViewController);
+        EXPECT_EQ(bare.frame().size(), ViewController::preferredContentSize())
+            << "installing alone would change the frame";
+    }
+
     MainKestrixWindow window(frame, standardStyle);
     QStringList atBaseSetUp;
     QObject::connect(&window, &InterfaceWindow::awokeFromNib, [&] {
@@ -122,8 +145,8 @@ TEST_F(ShellTest, AwakeFromNibInstallsTheViewKeepsTheFrameAndRegistersFirst)
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(controller->parent(), &window);
     EXPECT_EQ(controller->view()->parentItem(), window.contentItem());
-    EXPECT_EQ(controller->view()->size(), QSizeF(640, 480));
     EXPECT_EQ(window.frame(), frame);
+    EXPECT_EQ(controller->view()->size(), QSizeF(640, 480));
     EXPECT_EQ(atBaseSetUp, pluginOrder);
     EXPECT_EQ(controller->registeredPlugins(), pluginOrder);
     // The engine runs the app only once the event loop turns, after set-up.
@@ -219,25 +242,6 @@ TEST_F(ShellTest, WithoutTheDelegatesYesClosingDoesNotQuit)
     EXPECT_EQ(QGuiApplication::exec(), 7);
 }
 
-TEST_F(ShellTest, AnAppWindowIsShownInsideTheMainWindow)
-{
-    setRoot("import QtQuick\nWindow { objectName: \"appRoot\"; width: 50; height: 40; visible: true; color: \"red\" }\n");
-    InterfaceObjects objects = loadInterfaceFile(mainInterfaceFile());
-    MainKestrixWindow &w = *objects.mainWindow;
-    w.show();
-    ViewController *controller = w.contentViewController();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->appRoot() != nullptr; }, 5000));
-    auto *appWindow = qobject_cast<QWindow *>(controller->appRoot());
-    ASSERT_NE(appWindow, nullptr);
-    EXPECT_EQ(appWindow->parent(), &w);
-    EXPECT_TRUE(appWindow->isVisible());
-    EXPECT_EQ(appWindow->geometry(), QRect(QPoint(0, 0), w.size()));
-    EXPECT_EQ(QGuiApplication::topLevelWindows().count(&w), 1);
-    EXPECT_FALSE(QGuiApplication::topLevelWindows().contains(appWindow));
-    w.resize(700, 500);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return appWindow->size() == QSize(700, 500); }, 2000));
-}
-
 TEST_F(ShellTest, AnAppItemFillsTheView)
 {
     setRoot("import QtQuick\nRectangle { objectName: \"appRoot\"; color: \"red\" }\n");
@@ -249,6 +253,7 @@ TEST_F(ShellTest, AnAppItemFillsTheView)
     auto *item = qobject_cast<QQuickItem *>(controller->appRoot());
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->parentItem(), controller->view());
+    EXPECT_EQ(item->window(), &w) << "one window, one scene";
     EXPECT_EQ(item->size(), QSizeF(w.size()));
     w.resize(640, 520);
     EXPECT_TRUE(QTest::qWaitFor([&] { return item->size() == QSizeF(640, 520); }, 2000));
@@ -283,4 +288,5 @@ TEST(BundleFiles, PropertyListNamesTheProgramAndItsVersion)
     EXPECT_EQ(plist.value("CFBundleVersion"), orbelin::qnBuild());
     EXPECT_FALSE(plist.value("CFBundleIdentifier").isEmpty());
     EXPECT_EQ(plist.value("NSHighResolutionCapable"), QStringLiteral("true"));
+    EXPECT_EQ(plist.value("LSMinimumSystemVersion"), QStringLiteral("10.11"));
 }

@@ -1,51 +1,57 @@
+// The real application in the shell's own main window, on an X server: one
+// window, one scene, and the keyboard reaches the search field directly.
+
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "engine.h"
 #include "interface_file.h"
+#include "ui_test_support.h"
 #include "view_controller.h"
 
+using namespace orbelin;
 using namespace orbelin::shell;
-using orbelin::platform::Engine;
+using namespace orbelin::test;
 
 namespace {
 
-QString rootPath;
+class ShellWindowTest : public UiFixture {};
 
-void windowRootEntryPoint()
-{
-    Engine::current()->runApp(QUrl::fromLocalFile(rootPath));
-}
-
-} // namespace
-
-// On a real X server a window inside the main window receives the keyboard
-// only if it holds the input focus; the main window hands it on.
-TEST(ShellWindow, TheAppWindowInsideTakesTheKeyboard)
+TEST_F(ShellWindowTest, TheAppIsDrawnInTheMainWindowAndTakesTheKeyboard)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QTemporaryDir dir;
-    rootPath = dir.filePath(QStringLiteral("Root.qml"));
-    QFile f(rootPath);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("import QtQuick\nWindow { color: \"red\"; TextInput { objectName: \"input\"; focus: true; anchors.fill: parent } }\n");
-    f.close();
-    Engine::registerEntryPoint(&windowRootEntryPoint);
-
     InterfaceObjects objects = loadInterfaceFile(mainInterfaceFile());
     MainKestrixWindow &w = *objects.mainWindow;
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    auto *controller = w.contentViewController();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->appRoot() != nullptr; }, 5000));
-    auto *appWindow = qobject_cast<QWindow *>(controller->appRoot());
-    ASSERT_NE(appWindow, nullptr);
+    platform::ViewController *controller = w.contentViewController();
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem *page = findItem(w.contentItem(), "searchPage");
+        return page && !qvariant_cast<SearchPageState *>(page->property("pageState"))->loading();
+    }, 60000));
+
+    // The shell is an item of the main window's own scene, filling it.
+    QQuickItem *shellItem = controller->appRoot();
+    ASSERT_NE(shellItem, nullptr);
+    EXPECT_EQ(shellItem->objectName(), "appShell");
+    EXPECT_EQ(shellItem->window(), &w);
+    EXPECT_EQ(shellItem->size(), QSizeF(w.size()));
+    int shownWindows = 0;
+    for (QWindow *window : QGuiApplication::allWindows())
+        shownWindows += window->isVisible();
+    EXPECT_EQ(shownWindows, 1);
 
     w.requestActivate();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == appWindow; }, 5000))
-        << (QGuiApplication::focusWindow() ? qPrintable(QGuiApplication::focusWindow()->objectName()) : "no focus");
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == &w; }));
+    QQuickItem *field = findItem(w.contentItem(), "searchField");
+    ASSERT_NE(field, nullptr);
+    click(field);
+    ASSERT_TRUE(waitFor([&] { return field->hasActiveFocus(); }));
+    for (char c : QByteArray("alarm"))
+        QTest::keyClick(&w, c);
+    EXPECT_EQ(field->property("text").toString(), "alarm");
+    EXPECT_TRUE(waitFor([&] { return !visibleItems(w.contentItem(), "rowGlyph").isEmpty(); }));
 }
+
+} // namespace

@@ -231,7 +231,7 @@ TEST_F(AppTest, PushedSetAndWordPages)
     ASSERT_NE(stack, nullptr);
     QVariant pushed;
     const QVariantMap setPageProperties{{"title", "FontAwesomeIcons"}, {"package", "FontAwesomeIcons"}};
-    QMetaObject::invokeMethod(window, "pushSearchPage", Q_RETURN_ARG(QVariant, pushed),
+    QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed),
                               Q_ARG(QVariant, setPageProperties));
     auto *setPage = qvariant_cast<QQuickItem *>(pushed);
     ASSERT_NE(setPage, nullptr);
@@ -244,7 +244,7 @@ TEST_F(AppTest, PushedSetAndWordPages)
     EXPECT_NE(findItem(setPage, "bodySearchBar"), nullptr);
 
     const QVariantMap wordPageProperties{{"title", "Search"}, {"initialSearch", "arrow"}};
-    QMetaObject::invokeMethod(window, "pushSearchPage", Q_RETURN_ARG(QVariant, pushed),
+    QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed),
                               Q_ARG(QVariant, wordPageProperties));
     auto *wordPage = qvariant_cast<QQuickItem *>(pushed);
     auto *wordState = qvariant_cast<SearchPageState *>(wordPage->property("pageState"));

@@ -98,7 +98,7 @@ protected:
 TEST_F(ScreenshotTest, MainPageInLightAndDark)
 {
     launch(1000, 700);
-    EXPECT_EQ(window->objectName(), "appWindow");
+    EXPECT_EQ(shell()->objectName(), "appShell");
 
     // The help view's line on an empty field.
     QImage help = shoot("main_help_light");

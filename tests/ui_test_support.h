@@ -24,6 +24,7 @@
 #include "model/settings.h"
 #include "os_info.h"
 #include "preference_store.h"
+#include "running_app.h"
 #include "ui/update_notice.h"
 
 namespace orbelin::test {
@@ -104,19 +105,17 @@ inline void click(QQuickItem *item)
     QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
-// The application as a host runs it: the registered entry point in an
-// engine of the test's own, until the main page has its database.
+// The application as the shell runs it: the view controller in a window of
+// the test's own, until the main page has its database.
 class AppRun {
 public:
     void launch(int width = 1000, int height = 700)
     {
-        engine = std::make_unique<platform::Engine>();
-        QObject::connect(engine.get(), &platform::Engine::windowCreated, engine.get(), [this](QQuickWindow *w) {
-            darkWhenCreated = appThemeSwitcher().isDark();
-            window = w;
-        });
-        ASSERT_TRUE(engine->run());
-        ASSERT_TRUE(waitFor([&] { return window != nullptr; }));
+        host = std::make_unique<AppHost>();
+        window = host->window();
+        engine = &host->engine();
+        QObject::connect(host->controller(), &platform::ViewController::appRootShown, host->controller(),
+                         [this] { darkWhenCreated = appThemeSwitcher().isDark(); });
         window->resize(width, height);
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -125,12 +124,15 @@ public:
 
     void close()
     {
-        engine.reset();
+        host.reset();
         window = nullptr;
+        engine = nullptr;
     }
 
-    // The window's root item: the pages and the popups' overlay lie under it.
+    // The window's root item: the shell and the popups' overlay lie under it.
     QQuickItem *root() const { return window->contentItem(); }
+    // The application shell, Main.qml's root item.
+    QQuickItem *shell() const { return host ? host->shell() : nullptr; }
     QQuickItem *page() const { return findItem(window->contentItem(), "searchPage"); }
     SearchPageState *state() const { return qvariant_cast<SearchPageState *>(page()->property("pageState")); }
     QQuickItem *item(const QString &name) const { return findItem(root(), name); }
@@ -144,8 +146,10 @@ public:
             QTest::keyClick(window, c.toLatin1());
     }
 
-    std::unique_ptr<platform::Engine> engine;
+    std::unique_ptr<AppHost> host;
     QQuickWindow *window = nullptr;
+    platform::Engine *engine = nullptr; // the host's
+
     bool darkWhenCreated = true;
 };
 

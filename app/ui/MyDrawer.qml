@@ -13,8 +13,6 @@ Drawer {
     property StackView stack: null
     readonly property var theme: AppTheme.theme
     readonly property Item content: contentLoader.item as Item
-    // The window the drawer stands in, whatever the app's root is.
-    readonly property Window window: parent ? parent.Window.window : null
     // Where the keyboard focus was before the drawer opened.
     property Item focusBefore: null
     property bool focusBeforeByKeyboard: false
@@ -29,13 +27,7 @@ Drawer {
     }
     function openPackage(setKey) {
         drawer.close()
-        // The app's root pushes search pages, whether it is the window or
-        // an item in it.
-        for (let item = drawer.parent; item; item = item.parent) {
-            if (typeof item.pushSearchPage === "function")
-                return item.pushSearchPage({ title: setKey, "package": setKey })
-        }
-        const w = drawer.window
+        const w = AppShell.root
         if (w && typeof w.pushSearchPage === "function")
             return w.pushSearchPage({ title: setKey, "package": setKey })
         return null
@@ -64,8 +56,8 @@ Drawer {
     }
     // No swipe from the edge while another page covers the main page.
     interactive: !drawer.parent || drawer.parent.StackView.status === StackView.Active
-    width: Math.min(304, Math.max(0, (drawer.window ? drawer.window.width : 360) - 56))
-    height: drawer.window ? drawer.window.height : 0
+    width: Math.min(304, Math.max(0, (AppShell.root ? AppShell.root.width : 360) - 56))
+    height: AppShell.root ? AppShell.root.height : 0
     padding: 0
 
     background: Rectangle { color: drawer.theme.primaryColor }

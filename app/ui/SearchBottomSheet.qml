@@ -72,14 +72,9 @@ FocusScope {
     }
 
     // Pushes a search page over the page beneath: {title, package} or
-    // {title, initialSearch}, the way the application window pushes pages.
+    // {title, initialSearch}, the way the application shell pushes pages.
     function pushSearchPage(properties) {
-        // The app's root pushes them, whether it is the window or an item in it.
-        for (let item = sheet.parent; item; item = item.parent) {
-            if (typeof item.pushSearchPage === "function")
-                return item.pushSearchPage(properties)
-        }
-        const w = sheet.Window.window
+        const w = AppShell.root
         if (w && typeof w.pushSearchPage === "function")
             return w.pushSearchPage(properties)
         console.warn("no page stack to push on")

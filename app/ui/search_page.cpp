@@ -8,6 +8,7 @@
 
 #include "db.h"
 #include "font_registry.h"
+#include "main.h"
 #include "model/settings.h"
 #include "os_info.h"
 #include "ui/catalogue_qml.h"
@@ -280,16 +281,20 @@ QObject *selectGridSize(QQuickItem *context)
         return nullptr;
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Orbelin/ui/GridSizeSheet.qml")));
     auto *chooser = new GridSizeChooser;
+    // Over the whole shell, whose theme it takes.
+    QQuickItem *over = AppShell::rootFor(engine);
+    if (!over)
+        over = context->window()->contentItem();
     QObject *sheet = component.createWithInitialProperties(
         {{QStringLiteral("chooser"), QVariant::fromValue(chooser)},
-         {QStringLiteral("parent"), QVariant::fromValue(context->window()->contentItem())}});
+         {QStringLiteral("parent"), QVariant::fromValue(over)}});
     if (!sheet) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         delete chooser;
         return nullptr;
     }
     chooser->setParent(sheet);
-    sheet->setParent(context->window());
+    sheet->setParent(over);
     QObject::connect(sheet, SIGNAL(closed()), sheet, SLOT(deleteLater()));
     QMetaObject::invokeMethod(sheet, "open");
     return sheet;

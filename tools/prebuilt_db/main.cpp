@@ -18,6 +18,7 @@
 #include "db.h"
 #include "app_dirs.h"
 #include "task_waiter.h"
+#include "register_plugins.h"
 
 namespace orbelin::detail {
 
@@ -84,6 +85,7 @@ QByteArray readFile(const QString &path)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    shell::registerPluginsWithoutShell();
     if (argc != 5) {
         std::fprintf(stderr, "usage: %s <work dir> <db.bz2> <dbinfo.txt> <log file>\n", argv[0]);
         return 2;

@@ -7,7 +7,7 @@
 
 add_executable(orbelin_prebuilt_db ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_compile_options(orbelin_prebuilt_db PRIVATE ${ORBELIN_WARNINGS})
-target_link_libraries(orbelin_prebuilt_db PRIVATE orbelin_icondata orbelin_platform Qt6::Core)
+target_link_libraries(orbelin_prebuilt_db PRIVATE orbelin_icondata orbelin_plugins orbelin_platform Qt6::Core)
 
 set(_db_assets ${CMAKE_CURRENT_BINARY_DIR}/assets)
 # The program leaves both outputs as they are when the content has not
