@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 
-// The favourite button of a cell and a row: an icon button showing
-// favoriteIcon's heart.
+// The favourite button of a cell, a row and the detail sheet: an icon
+// button showing favoriteIcon's heart.
 IconButton {
     id: control
 

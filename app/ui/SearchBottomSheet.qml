@@ -214,18 +214,10 @@ FocusScope {
                         // The two corner buttons come first in the tree, so that
                         // Tab reads the sheet as the eye does: the top row, then
                         // the chips, then the lower box.
-                        IconButton {
-                            objectName: "favoriteButton"
+                        FavoriteButton {
                             anchors.left: parent.left
                             anchors.top: parent.top
-                            contentItem: Item {
-                                implicitWidth: 24
-                                implicitHeight: 24
-                                FavoriteIcon {
-                                    anchors.centerIn: parent
-                                    favorite: st.isFavorite
-                                }
-                            }
+                            favorite: st.isFavorite
                             onClicked: st.onFavoritePressed()
                         }
 
