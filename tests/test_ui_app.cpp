@@ -108,13 +108,14 @@ TEST_F(AppTest, RowButtonsFavouriteAndCopy)
     ASSERT_NE(model, nullptr);
     const QString key = model->at(0).key();
 
-    auto heartColour = [&] { return findItem(visibleItems(root(), "favoriteButton").first(), "favoriteButtonGlyph")->property("color").value<QColor>(); };
+    const auto topmost = [&](const char *name) { return topmostItem(root(), name); };
+    auto heartColour = [&] { return findItem(topmost("favoriteButton"), "favoriteButtonGlyph")->property("color").value<QColor>(); };
     EXPECT_FALSE(Favorites::instance().isFavorite(key));
     EXPECT_EQ(heartColour(), QColor::fromRgba(0x32000000));
-    click(visibleItems(root(), "favoriteButton").first());
+    click(topmost("favoriteButton"));
     EXPECT_TRUE(Favorites::instance().isFavorite(key));
     EXPECT_EQ(heartColour(), QColor::fromRgba(0xFFF44336));
-    click(visibleItems(root(), "favoriteButton").first());
+    click(topmost("favoriteButton"));
     EXPECT_FALSE(Favorites::instance().isFavorite(key)) << "the rebuilt row does the opposite";
     EXPECT_EQ(heartColour(), QColor::fromRgba(0x32000000));
 
@@ -122,7 +123,7 @@ TEST_F(AppTest, RowButtonsFavouriteAndCopy)
     EXPECT_EQ(item("searchBottomSheet"), nullptr) << "the button does not open the sheet";
 
     QGuiApplication::clipboard()->clear();
-    click(visibleItems(root(), "copyButton").first());
+    click(topmost("copyButton"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Icon(" + key + ")");
     QQuickItem *snack = item("snackBarText");
     ASSERT_NE(snack, nullptr);

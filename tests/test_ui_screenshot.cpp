@@ -148,7 +148,7 @@ TEST_F(ScreenshotTest, SnackBarAndSizeChooser)
     launch(1000, 700);
     type("alarm");
     ASSERT_TRUE(waitFor([&] { return visibleItems(root(), "copyButton").size() > 3; }));
-    click(visibleItems(root(), "copyButton").first());
+    click(topmostItem(root(), "copyButton"));
     const QImage snack = shoot("snack_bar_light");
     QQuickItem *text = item("snackBarText");
     ASSERT_NE(text, nullptr);

@@ -98,6 +98,23 @@ inline QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &name)
     return out;
 }
 
+// The visible item of that name nearest the top of the scene (then the
+// left): the first row's or cell's, where a view keeps more built beyond
+// its edge than it shows.
+inline QQuickItem *topmostItem(QQuickItem *root, const QString &name)
+{
+    QQuickItem *top = nullptr;
+    QPointF topAt;
+    for (QQuickItem *item : visibleItems(root, name)) {
+        const QPointF at = item->mapToScene({0, 0});
+        if (!top || at.y() < topAt.y() || (at.y() == topAt.y() && at.x() < topAt.x())) {
+            top = item;
+            topAt = at;
+        }
+    }
+    return top;
+}
+
 // Clicks the middle of an item.
 inline void click(QQuickItem *item)
 {
