@@ -283,6 +283,8 @@ void FontRegistry::registerFamilies(int index)
             = id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(name) && QFontDatabase::hasFamily(name);
         QMutexLocker lock(&m_mutex);
         m_qtFamilies.insert(i, registered ? name : QString());
+        // A copy the worker made meanwhile is of no more use.
+        m_renamed.remove(i);
     }
 }
 
