@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
-#include <QTimer>
 #include <QTextStream>
 #include <QtEndian>
 #include <algorithm>
@@ -224,20 +223,69 @@ QString FontRegistry::qtFamilyAt(int index)
         if (auto it = m_qtFamilies.constFind(index); it != m_qtFamilies.constEnd())
             return *it;
     }
+    registerFamilies(index);
+    QMutexLocker lock(&m_mutex);
+    return m_qtFamilies.value(index);
+}
+
+QString FontRegistry::familyName(int index)
+{
     // A name no system font carries, one per manifest row.
-    const QString name = QStringLiteral("Orbelin Glyphs %1").arg(index);
-    QString registered;
-    const QByteArray renamed = withFamilyName(fileData(index), name);
-    if (!renamed.isEmpty()) {
-        const int id = QFontDatabase::addApplicationFontFromData(renamed);
+    return QStringLiteral("Orbelin Glyphs %1").arg(index);
+}
+
+void FontRegistry::prepareFamilies()
+{
+    const int count = rowCount();
+    for (int i = 0; i < count; ++i) {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_qtFamilies.contains(i) || m_renamed.contains(i))
+                continue;
+        }
+        const QByteArray renamed = withFamilyName(fileData(i), familyName(i));
+        QMutexLocker lock(&m_mutex);
+        if (!m_qtFamilies.contains(i) && !m_renamed.contains(i))
+            m_renamed.insert(i, renamed);
+    }
+}
+
+void FontRegistry::registerFamilies(int index)
+{
+    // Every change of the font database makes each window lay out all its
+    // text again and drop every font engine with its glyphs, at the next
+    // frame: the fonts that are ready go in together, so that it happens
+    // once rather than once for each font.
+    QList<int> wanted;
+    {
+        QMutexLocker lock(&m_mutex);
+        const int count = int(m_rows.size());
+        for (int i = 0; i < count; ++i)
+            if (!m_qtFamilies.contains(i) && (i == index || m_renamed.contains(i)))
+                wanted.push_back(i);
+    }
+    QList<std::pair<int, int>> added; // row index, application font id
+    for (const int i : wanted) {
+        QByteArray renamed;
+        {
+            QMutexLocker lock(&m_mutex);
+            renamed = m_renamed.take(i);
+        }
+        if (renamed.isEmpty())
+            renamed = withFamilyName(fileData(i), familyName(i));
+        added.push_back({i, renamed.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(renamed)});
+    }
+    for (const auto &[i, id] : added) {
+        const QString name = familyName(i);
         // Reading the families back brings the database up to date at once,
         // so that the first text in this font finds it.
-        if (id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(name) && QFontDatabase::hasFamily(name))
-            registered = name;
+        const bool registered
+            = id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(name) && QFontDatabase::hasFamily(name);
+        QMutexLocker lock(&m_mutex);
+        m_qtFamilies.insert(i, registered ? name : QString());
+        // A copy the worker made meanwhile is of no more use.
+        m_renamed.remove(i);
     }
-    QMutexLocker lock(&m_mutex);
-    m_qtFamilies.insert(index, registered);
-    return registered;
 }
 
 int FontRegistry::loadedCount() const
@@ -271,21 +319,6 @@ void FontRegistry::loadAllFiles()
         fileData(int(i));
 }
 
-namespace {
-
-// Enters the fonts into Qt's font database one per turn of the event loop,
-// so that typing goes on while they register and the first results' text
-// finds them there.
-void registerFamiliesFrom(FontRegistry *registry, int index)
-{
-    if (index >= registry->rowCount())
-        return;
-    registry->qtFamilyAt(index);
-    QTimer::singleShot(0, QCoreApplication::instance(), [registry, index] { registerFamiliesFrom(registry, index + 1); });
-}
-
-} // namespace
-
 void preloadIconFonts()
 {
     static const bool started = [] {
@@ -295,8 +328,9 @@ void preloadIconFonts()
         // at exit: it is made after it, and so destroyed before it.
         QThreadPool::globalInstance()->start([registry, app] {
             registry->loadAllFiles();
+            registry->prepareFamilies();
             if (app)
-                QMetaObject::invokeMethod(app, [registry] { registerFamiliesFrom(registry, 0); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(app, [registry] { registry->registerFamilies(); }, Qt::QueuedConnection);
         });
         return true;
     }();

@@ -58,6 +58,14 @@ public:
     // Safe to call from any thread.
     void loadAllFiles();
 
+    // Makes the renamed copies of every font file for the font database,
+    // ready to be registered. Safe to call from any thread.
+    void prepareFamilies();
+    // Enters every font made ready by prepareFamilies into the font
+    // database, and the row `index` (if any) in any case, all in one go.
+    // UI thread only.
+    void registerFamilies(int index = -1);
+
     static QString resourcePath(const QString &relativePath);
     static QString manifestResource();
 
@@ -65,18 +73,21 @@ private:
     FontRegistry() = default;
     int findIndex(const QString &package, bool hasPackage, const QString &family);
     QByteArray fileData(int index);
+    static QString familyName(int index);
 
     mutable QMutex m_mutex;
     bool m_parsed = false;
     QList<FontManifestRow> m_rows;
     QHash<int, QByteArray> m_files; // row index -> the font file's bytes
     QHash<int, QString> m_qtFamilies; // row index -> registered family, or empty
+    QHash<int, QByteArray> m_renamed; // row index -> file renamed, not yet registered
 };
 
 // Starts reading every icon font on a worker thread and returns at once; the
-// files read, their families are entered into Qt's font database on the UI
-// thread, one per turn of the event loop, so that the first results find
-// their fonts ready. Later calls do nothing. The glyphs are still drawn from
+// files read and renamed there, their families are entered into Qt's font
+// database on the UI thread, all in one turn of the event loop, so that the
+// first results find their fonts ready and the windows lay out their text
+// again once, not once per font. Later calls do nothing. The glyphs are still drawn from
 // the font their (package, family) selects: this only loads them sooner.
 ORBELIN_PLATFORM_EXPORT void preloadIconFonts();
 

@@ -6,6 +6,9 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QRawFont>
+#include <QSet>
+#include <QTimer>
+#include <QGuiApplication>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -157,6 +160,32 @@ TEST(FontPreload, ReadsEachFontForItsOwnPackageAndFamily)
         EXPECT_EQ(loaded.fontTable("glyf"), fromFile.fontTable("glyf")) << row.family.toStdString();
         EXPECT_EQ(loaded.fontTable("CFF "), fromFile.fontTable("CFF ")) << row.family.toStdString();
     }
+}
+
+// Each change of the font database makes every window lay out its text again
+// and drop its glyphs at its next frame: the preloaded fonts all go in within
+// one turn of the event loop, never one font per turn while results draw.
+TEST(FontPreload, EntersEveryFontInOneTurnOfTheEventLoop)
+{
+    FontRegistry &fonts = FontRegistry::instance();
+    const int all = int(fonts.rows().size());
+    int turn = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] { ++turn; });
+    turns.start();
+    QList<int> changedAt;
+    QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, &turns, [&] { changedAt.push_back(turn); });
+    platform::preloadIconFonts();
+    ASSERT_TRUE(waitFor([&] { return changedAt.size() >= all; }));
+    EXPECT_EQ(changedAt.front(), changedAt.back()) << "the fonts went in over several turns";
+    // All of them are there, each under its own family.
+    QSet<QString> families;
+    for (int i = 0; i < all; ++i)
+        families.insert(fonts.qtFamilyAt(i));
+    EXPECT_EQ(changedAt.size(), all) << "asking for a family entered none again";
+    families.remove(QString());
+    EXPECT_EQ(families.size(), all);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // a building grid, the mouse wheel, and the keyboard.
 
 #include <QGuiApplication>
+#include <cmath>
 #include <QMutex>
 #include <QStringList>
 #include <QWheelEvent>
@@ -257,3 +258,30 @@ TEST_F(ResultViewsTest, GridCellsTakeTabAndArrowKeys)
 }
 
 } // namespace
+
+// A keystroke's results build only the cells that show: a grid of 500
+// results makes no more cells than the rows in view hold (and the row that
+// comes into view next), before and after it scrolls.
+TEST_F(ResultViewsTest, GridBuildsOnlyTheCellsInView)
+{
+    storeInt("maxSearchResults", 500);
+    launchIn(false, 70);
+    showResults("ar");
+    QQuickItem *grid = view();
+    const int count = grid->property("count").toInt();
+    ASSERT_GT(count, 300);
+    const double side = grid->property("cellHeight").toDouble();
+    const int columns = int(grid->width() / grid->property("cellWidth").toDouble());
+    auto cellsBuilt = [&] {
+        int built = 0;
+        auto *content = grid->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *cell : content->childItems())
+            built += cell->isVisible() && cell->objectName() == QLatin1String("cellTap");
+        return built;
+    };
+    const int rowsInView = int(std::ceil(grid->height() / side)) + 2;
+    EXPECT_LE(cellsBuilt(), rowsInView * columns);
+    wheel(QPoint(0, -120 * 5));
+    QTest::qWait(50);
+    EXPECT_LE(cellsBuilt(), rowsInView * columns);
+}

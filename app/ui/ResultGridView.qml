@@ -31,6 +31,10 @@ GridView {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     reuseItems: true
+    // No cells made ahead beyond the window: a keystroke's results build
+    // the rows that show, and scrolling makes (or reuses) each row as it
+    // comes into view.
+    cacheBuffer: 0
     activeFocusOnTab: true
     ScrollBar.vertical: ScrollBar {}
     delegate: metrics.showButtons ? buttonCell : plainCell
