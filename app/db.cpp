@@ -54,13 +54,13 @@ const QString kSearchInSet = QStringLiteral(
     "iconidx.packageId=? LIMIT 0, ?");
 
 // Answers whether "icon.db" is a copy of the index the queries can use: a
-// SQLite file at user version 1 with the four tables, icons and words.
-// Compiling the statement fails when a table is missing.
+// SQLite file at user version 1 with the four tables, icons and words, and
+// sets (a row each) that the catalogue must know. Compiling the statement
+// fails when a table is missing.
 const QString kUsableIndex = QStringLiteral(
-    "SELECT (SELECT user_version FROM pragma_user_version) AS version, EXISTS (SELECT 1 FROM icon) AS icons, "
-    "EXISTS (SELECT 1 FROM iconidx) AS words, EXISTS (SELECT 1 FROM versions) AS versions");
-// ... and whose sets are all known to the catalogue.
-const QString kIndexSets = QStringLiteral("SELECT packageName FROM package");
+    "SELECT packageName, (SELECT user_version FROM pragma_user_version) AS version, "
+    "EXISTS (SELECT 1 FROM icon) AS icons, EXISTS (SELECT 1 FROM iconidx) AS words, "
+    "EXISTS (SELECT 1 FROM versions) AS versions FROM package");
 
 const QString kPackageIdOfName = QStringLiteral("SELECT _id FROM package WHERE packageName = ?");
 const QString kPackageNameOfId = QStringLiteral("SELECT packageName FROM package WHERE _id = ?");
@@ -254,7 +254,7 @@ bool infoDiffers(const QString &path, const QString &assetText)
 // thread, since the files may be anything.
 bool needsInstall(const QString &dbPath, const QString &infoPath, const QString &assetText)
 {
-    return !QFileInfo::exists(dbPath) || !QFileInfo::exists(infoPath) || infoDiffers(infoPath, assetText);
+    return !QFileInfo::exists(dbPath) || infoDiffers(infoPath, assetText); // a missing text differs
 }
 
 bool isDamage(const platform::SqliteError &error)
@@ -429,16 +429,16 @@ void printLines(const QStringList &lines)
 // make every search fail or find nothing; such a file counts as missing.
 QCoro::Task<bool> isUsableIndex(QString path)
 {
-    std::optional<platform::SqlRows> rows;
+    // One row a set, each with the file's version and whether icons and
+    // words exist; no row at all: no sets.
     std::optional<platform::SqlRows> sets;
     try {
-        rows = co_await host().queryFile(path, kUsableIndex);
-        sets = co_await host().queryFile(path, kIndexSets);
+        sets = co_await host().queryFile(path, kUsableIndex);
     } catch (const platform::SqliteError &) {
         co_return false;
     }
-    if (rows->isEmpty() || rows->first().value(u"version").toInt() != 1 || rows->first().value(u"icons").toInt() != 1
-        || rows->first().value(u"words").toInt() != 1 || sets->isEmpty())
+    if (sets->isEmpty() || sets->first().value(u"version").toInt() != 1 || sets->first().value(u"icons").toInt() != 1
+        || sets->first().value(u"words").toInt() != 1)
         co_return false;
     for (const platform::SqlRow &set : std::as_const(*sets)) {
         if (!packageInfoMap().find(set.value(u"packageName").toString().toStdString()))
@@ -451,10 +451,9 @@ QCoro::Task<void> writeBatch(QList<PackageIcon> *queue, bool full)
 {
     // The whole batch is one job: its transaction and every statement.
     QStringList lines;
-    const QList<PackageIcon> batch = *queue;
-    const platform::SessionWork add = [&lines, &batch](platform::SqlSession &session) {
+    const platform::SessionWork add = [&lines, queue](platform::SqlSession &session) {
         BatchSets sets;
-        for (const PackageIcon &entry : batch)
+        for (const PackageIcon &entry : std::as_const(*queue))
             addIconIn(session, entry.package, entry.icon, &lines, &sets);
     };
     std::exception_ptr failure;

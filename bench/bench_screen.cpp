@@ -122,21 +122,6 @@ void runFor(int ms)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Runs the event loop until pred holds; false after the timeout.
-template<typename Pred>
-bool runUntil(Pred pred, int timeoutMs = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
-
 // The time from t0 to the first frame swapped after now at which pred held
 // (the basic render loop swaps on this thread, so what pred sees is what the
 // frame showed); -1 when none came in time.
@@ -278,7 +263,7 @@ public:
     void show(const QString &text, int expected)
     {
         field()->setProperty("text", text);
-        if (!runUntil([&] { return showsResults(text, expected) || (text.isEmpty() && item("helpView")); }))
+        if (!QTest::qWaitFor([&] { return showsResults(text, expected) || (text.isEmpty() && item("helpView")); }, 20000))
             qFatal("the page did not show \"%s\"", qPrintable(text));
         settle(window());
     }
@@ -756,7 +741,7 @@ int childIdleCpu()
     other.resize(200, 100);
     other.show();
     other.requestActivate();
-    if (!runUntil([&] { return !s.window()->isActive(); }, 5000))
+    if (!QTest::qWaitFor([&] { return !s.window()->isActive(); }, 5000))
         return 1;
     runFor(300);
     const auto [inactiveCpu, inactiveFrames] = cpuAndFrames(s.window(), 2000);

@@ -125,6 +125,10 @@ void GlyphItem::setRightToLeft(bool rtl)
 
 void GlyphItem::resolve()
 {
+    // QML sets the glyph and the size one after the other: the font is
+    // looked up once, when both are in.
+    if (!isComponentComplete())
+        return;
     const bool drew = m_draws;
     m_draws = false;
     const int pixelSize = m_size > 0 ? std::max(1, int(std::lround(m_size))) : 0;
@@ -156,8 +160,7 @@ void GlyphItem::resolve()
             }
         }
     }
-    if (isComponentComplete())
-        sync();
+    sync();
     if (drew != m_draws || m_draws)
         emit drawsGlyphChanged();
 }
@@ -165,7 +168,7 @@ void GlyphItem::resolve()
 void GlyphItem::componentComplete()
 {
     QQuickItem::componentComplete();
-    sync();
+    resolve();
 }
 
 void GlyphItem::sync()

@@ -41,11 +41,11 @@ PublishedPlugins &published()
     return *plugins;
 }
 
+} // namespace
+
 // As the process exits, the services that need it are ended, in the reverse
 // order of their registration; asking for one afterwards fails as for a
 // plug-in never registered.
-} // namespace
-
 void endPlugins()
 {
     PublishedPlugins &plugins = published();
@@ -66,10 +66,6 @@ void endPlugins()
         ending.deleter(ending.service);
     }
 }
-
-namespace {
-
-} // namespace
 
 namespace detail {
 

@@ -62,10 +62,18 @@ void quitOnTerminationSignals()
     auto *app = QCoreApplication::instance();
     if (!app || s_pipe[0] >= 0)
         return;
-    if (::pipe2(s_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    // pipe2 is Linux's; pipe with fcntl is there on every system.
+    const auto setUp = [](int fd) {
+        return ::fcntl(fd, F_SETFD, FD_CLOEXEC) == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) == 0;
+    };
+    if (::pipe(s_pipe) != 0 || !setUp(s_pipe[0]) || !setUp(s_pipe[1])) {
         std::fprintf(stderr, "cannot watch for quit signals: %s\n", std::strerror(errno));
         std::fflush(stderr);
-        s_pipe[0] = s_pipe[1] = -1;
+        for (int &fd : s_pipe) {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
         return;
     }
     auto *notifier = new QSocketNotifier(s_pipe[0], QSocketNotifier::Read, app); // kept for the run

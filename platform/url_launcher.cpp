@@ -30,7 +30,7 @@ bool isPlainMailUrl(const QUrl &url)
                                      QStringLiteral("subject"), QStringLiteral("body")};
     const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
     for (const auto &item : items) {
-        if (!allowed.contains(item.first.toLower()))
+        if (!allowed.contains(item.first, Qt::CaseInsensitive))
             return false;
     }
     return true;

@@ -13,16 +13,15 @@
 #include "item_lookup.h"
 #include "main.h"
 #include "running_app.h"
+#include "pixel_checks.h"
 
 using orbelin::test::findItem;
 using orbelin::test::RunningApp;
 
-namespace {
+using orbelin::test::colourDistance;
+using orbelin::test::inked;
 
-int distance(QRgb a, QRgb b)
-{
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-}
+namespace {
 
 // The changed pixels of two shots within rect.
 QRect changed(const QImage &a, const QImage &b, const QRect &rect)
@@ -31,7 +30,7 @@ QRect changed(const QImage &a, const QImage &b, const QRect &rect)
     const QRect r = rect.intersected(a.rect());
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
-            if (distance(a.pixel(x, y), b.pixel(x, y)) > 3)
+            if (colourDistance(a.pixel(x, y), b.pixel(x, y)) > 3)
                 out |= QRect(x, y, 1, 1);
     return out;
 }
@@ -149,7 +148,7 @@ TEST_F(ControlsLookTest, AccentIsTheAppsLightBlueInBothThemes)
         QTest::qWait(50);
         const QImage shot = shoot(dark ? "caret_dark.png" : "caret_light.png");
         const QRect r = inPixels(caret);
-        EXPECT_LE(distance(shot.pixel(r.center()), lightBlue), 8)
+        EXPECT_LE(colourDistance(shot.pixel(r.center()), lightBlue), 8)
             << QColor(shot.pixel(r.center())).name().toStdString();
         QTest::keyClick(app->window(), Qt::Key_Backspace);
     }

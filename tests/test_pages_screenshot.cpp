@@ -12,16 +12,12 @@
 #include "model/settings.h"
 #include "pages_test_support.h"
 #include "ui/other_apps.h"
+#include "pixel_checks.h"
 
 using namespace orbelin;
 using namespace orbelin::test;
 
 namespace {
-
-int distance(QRgb a, QRgb b)
-{
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-}
 
 // c over base at alpha (0..255).
 QRgb over(QRgb base, QRgb c, int alpha)
@@ -68,17 +64,6 @@ protected:
         return QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect();
     }
 
-    // Pixels inside rect that are far from the surface colour.
-    static int inked(const QImage &img, const QRect &rect, QRgb surface)
-    {
-        int n = 0;
-        const QRect r = rect.intersected(img.rect());
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x)
-                n += distance(img.pixel(x, y), surface) > 80;
-        return n;
-    }
-
     static QString name(const char *what, const Look &look)
     {
         return QString::fromLatin1(what) + (look.dark ? "_dark" : "_light");
@@ -97,14 +82,14 @@ TEST_F(PagesScreenshotTest, DrawerInLightAndDark)
         const QRect l = sceneRect(list);
         // The drawer's surface, above the first set's texts.
         const QPoint surface(l.center().x(), l.top() + 3);
-        EXPECT_LE(distance(img.pixel(surface), look.bar), 6) << std::hex << img.pixel(surface);
+        EXPECT_LE(colourDistance(img.pixel(surface), look.bar), 6) << std::hex << img.pixel(surface);
         // The set key and its count are drawn in white on it.
         QQuickItem *mdi = item("packageButton_MdiIcons");
         EXPECT_GT(inked(img, sceneRect(findItem(mdi, "packageKey")), look.bar), 60);
         EXPECT_GT(inked(img, sceneRect(findItem(mdi, "packageCount")), look.bar), 40);
         // The line: white at alpha 50 over the surface.
         const QRect line = sceneRect(item("drawerLine"));
-        EXPECT_LE(distance(img.pixel(line.center().x(), line.top()), over(look.bar, 0xFFFFFFFF, 50)), 8)
+        EXPECT_LE(colourDistance(img.pixel(line.center().x(), line.top()), over(look.bar, 0xFFFFFFFF, 50)), 8)
             << std::hex << img.pixel(line.center().x(), line.top());
         // The foot buttons' titles.
         EXPECT_GT(inked(img, sceneRect(item("favoritesButton")), look.bar), 100);
@@ -126,9 +111,9 @@ TEST_F(PagesScreenshotTest, FavouritesPageInLightAndDark)
     for (const Look &look : {light, dark}) {
         appThemeSwitcher().setDark(look.dark);
         const QImage img = shoot(name("favorites", look));
-        EXPECT_LE(distance(img.pixel(img.width() / 2, 4), look.bar), 6) << std::hex << img.pixel(img.width() / 2, 4);
+        EXPECT_LE(colourDistance(img.pixel(img.width() / 2, 4), look.bar), 6) << std::hex << img.pixel(img.width() / 2, 4);
         // Below the four rows: the empty page.
-        EXPECT_LE(distance(img.pixel(img.width() / 2, img.height() - 40), look.background), 6)
+        EXPECT_LE(colourDistance(img.pixel(img.width() / 2, img.height() - 40), look.background), 6)
             << std::hex << img.pixel(img.width() / 2, img.height() - 40);
         const QRect glyph = sceneRect(visibleItems(page, "rowGlyph").first());
         EXPECT_GT(inked(img, glyph, look.background), 60);
@@ -137,7 +122,7 @@ TEST_F(PagesScreenshotTest, FavouritesPageInLightAndDark)
         int red = 0;
         for (int y = heart.top(); y <= heart.bottom(); ++y)
             for (int x = heart.left(); x <= heart.right(); ++x)
-                red += distance(img.pixel(x, y), 0xFFF44336) < 30;
+                red += colourDistance(img.pixel(x, y), 0xFFF44336) < 30;
         EXPECT_GT(red, 60);
     }
 }
@@ -179,28 +164,28 @@ TEST_F(PagesScreenshotTest, SettingsPageInLightAndDark)
             click(findItem(findItem(page, "darkModeRow"), "switch"));
         ASSERT_EQ(appThemeSwitcher().isDark(), look.dark);
         const QImage img = shoot(name("settings", look));
-        EXPECT_LE(distance(img.pixel(img.width() / 2, 4), look.bar), 6) << std::hex << img.pixel(img.width() / 2, 4);
+        EXPECT_LE(colourDistance(img.pixel(img.width() / 2, 4), look.bar), 6) << std::hex << img.pixel(img.width() / 2, 4);
         // Beside the column: the page.
-        EXPECT_LE(distance(img.pixel(8, img.height() / 2), look.background), 6) << std::hex << img.pixel(8, img.height() / 2);
+        EXPECT_LE(colourDistance(img.pixel(8, img.height() / 2), look.background), 6) << std::hex << img.pixel(8, img.height() / 2);
         // An app row: its translucent blue over the page, left of its marks.
         QQuickItem *row = visibleItems(page, "appRow").first();
         const QRect r = sceneRect(row);
         const QRgb rowColour = over(look.background, 0xFF2196F3, 0x32);
-        EXPECT_LE(distance(img.pixel(r.right() - 120, r.bottom() - 3), rowColour), 6)
+        EXPECT_LE(colourDistance(img.pixel(r.right() - 120, r.bottom() - 3), rowColour), 6)
             << std::hex << img.pixel(r.right() - 120, r.bottom() - 3) << " want " << rowColour;
         EXPECT_GT(inked(img, sceneRect(findItem(row, "appTitle")), rowColour), 60);
         // The icon, clipped to rounded corners: its colour in the middle, the
         // row's at the very corner.
         const QRect icon = sceneRect(findItem(row, "appIcon"));
-        EXPECT_LE(distance(img.pixel(icon.center()), iconColour), 6) << std::hex << img.pixel(icon.center());
-        EXPECT_LE(distance(img.pixel(icon.topLeft()), rowColour), 12) << std::hex << img.pixel(icon.topLeft());
-        EXPECT_LE(distance(img.pixel(icon.left() + 8, icon.top() + 1), iconColour), 12);
+        EXPECT_LE(colourDistance(img.pixel(icon.center()), iconColour), 6) << std::hex << img.pixel(icon.center());
+        EXPECT_LE(colourDistance(img.pixel(icon.topLeft()), rowColour), 12) << std::hex << img.pixel(icon.topLeft());
+        EXPECT_LE(colourDistance(img.pixel(icon.left() + 8, icon.top() + 1), iconColour), 12);
         // The Kestrix mark in its light blue.
         const QRect mark = sceneRect(findItem(row, "appleMark"));
         int blue = 0;
         for (int y = mark.top(); y <= mark.bottom(); ++y)
             for (int x = mark.left(); x <= mark.right(); ++x)
-                blue += distance(img.pixel(x, y), kestrixColor) < 30;
+                blue += colourDistance(img.pixel(x, y), kestrixColor) < 30;
         EXPECT_GT(blue, 40);
         // The titles and the headers are drawn.
         EXPECT_GT(inked(img, sceneRect(findItem(page, "informationHeader")), look.background), 60);

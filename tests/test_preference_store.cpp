@@ -242,6 +242,20 @@ TEST_P(PreferenceExitTest, PendingWritesReachTheFile)
 INSTANTIATE_TEST_SUITE_P(Ways, PreferenceExitTest, ::testing::Values("return", "quit", "exit"),
                          [](const auto &info) { return std::string(info.param); });
 
+// Starts the signal writer and waits until it has made its change.
+void startSignalWriter(QProcess &writer, const QStringList &arguments, QByteArray *out)
+{
+    writer.start(QStringLiteral(ORBELIN_PREFS_SIGNAL_WRITER), arguments);
+    ASSERT_TRUE(writer.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            writer.waitForReadyRead(50);
+            *out += writer.readAllStandardOutput();
+            return out->contains("ready\n");
+        },
+        30000));
+}
+
 // The end of a session, or Ctrl+C in a terminal, right after a change:
 // the program quits as it normally does, and the change reaches the file.
 class PreferenceSignalTest : public ::testing::TestWithParam<int> {};
@@ -251,16 +265,8 @@ TEST_P(PreferenceSignalTest, PendingWritesReachTheFile)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("preferences.ini"));
     QProcess writer;
-    writer.start(QStringLiteral(ORBELIN_PREFS_SIGNAL_WRITER), {file});
-    ASSERT_TRUE(writer.waitForStarted(10000));
     QByteArray out;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            writer.waitForReadyRead(50);
-            out += writer.readAllStandardOutput();
-            return out.contains("ready\n");
-        },
-        30000));
+    ASSERT_NO_FATAL_FAILURE(startSignalWriter(writer, {file}, &out));
     ::kill(pid_t(writer.processId()), GetParam());
     ASSERT_TRUE(writer.waitForFinished(30000));
     out += writer.readAllStandardOutput();
@@ -287,17 +293,9 @@ TEST(QuitSignals, AQuitThatCannotHappenGivesWayToTheSignal)
         SCOPED_TRACE(twice ? "sent twice" : "sent once");
         QTemporaryDir dir;
         QProcess writer;
-        writer.start(QStringLiteral(ORBELIN_PREFS_SIGNAL_WRITER),
-                     {dir.filePath(QStringLiteral("preferences.ini")), QStringLiteral("local")});
-        ASSERT_TRUE(writer.waitForStarted(10000));
         QByteArray out;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                writer.waitForReadyRead(50);
-                out += writer.readAllStandardOutput();
-                return out.contains("ready\n");
-            },
-            30000));
+        ASSERT_NO_FATAL_FAILURE(
+            startSignalWriter(writer, {dir.filePath(QStringLiteral("preferences.ini")), QStringLiteral("local")}, &out));
         ::kill(pid_t(writer.processId()), SIGTERM);
         if (twice) {
             QTest::qWait(100);

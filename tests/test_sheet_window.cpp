@@ -10,15 +10,14 @@
 #include "model/theme.h"
 #include "running_app.h"
 #include "ui/bottomsheet.h"
+#include "pixel_checks.h"
 
 using orbelin::test::RunningApp;
 
-namespace {
+using orbelin::test::colourDistance;
+using orbelin::test::inked;
 
-int distance(QRgb a, QRgb b)
-{
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-}
+namespace {
 
 // The Material surfaces of a sheet that stands on the window's foot.
 struct Surfaces {
@@ -89,19 +88,19 @@ protected:
         const QQuickItem *panel = item("sheetPanel");
         // The frame around the card (the card's shadow falls a little on
         // it), the card, an empty spot of it.
-        EXPECT_LE(distance(shot.pixel(at("sheetFrame", {0, panel->height() / 2})), want.frame), 8);
-        EXPECT_LE(distance(shot.pixel(at("upperBox", {item("upperBox")->width() * 0.2, 100})), want.card), 6);
-        EXPECT_LE(distance(shot.pixel(at("lowerBox", {item("lowerBox")->width() * 0.1, 100})), want.card), 6);
+        EXPECT_LE(colourDistance(shot.pixel(at("sheetFrame", {0, panel->height() / 2})), want.frame), 8);
+        EXPECT_LE(colourDistance(shot.pixel(at("upperBox", {item("upperBox")->width() * 0.2, 100})), want.card), 6);
+        EXPECT_LE(colourDistance(shot.pixel(at("lowerBox", {item("lowerBox")->width() * 0.1, 100})), want.card), 6);
         // The first chip's face, left of its label.
         const QQuickItem *chip = item("chip_numeric");
         ASSERT_NE(chip, nullptr);
-        EXPECT_LE(distance(shot.pixel(at("chip_numeric", {6, chip->height() / 2})), want.chip), 8);
+        EXPECT_LE(colourDistance(shot.pixel(at("chip_numeric", {6, chip->height() / 2})), want.chip), 8);
 
         // Above the sheet the page lies dimmed: the app bar is darker than
         // its own colour by the barrier's 54 %.
         const QRgb bar = theme.primaryColor.rgb();
         const QRgb dimmed = qRgb(qRed(bar) * 46 / 100, qGreen(bar) * 46 / 100, qBlue(bar) * 46 / 100);
-        EXPECT_LE(distance(shot.pixel(shot.width() / 2, 10), dimmed), 8);
+        EXPECT_LE(colourDistance(shot.pixel(shot.width() / 2, 10), dimmed), 8);
 
         // The glyph at 100 and the texts are drawn in the text colour.
         const QQuickItem *glyph = item("sheetGlyph");
@@ -110,14 +109,14 @@ protected:
         int inked = 0;
         for (int y = g0.y(); y < g1.y(); ++y)
             for (int x = g0.x(); x < g1.x(); ++x)
-                inked += distance(shot.pixel(x, y), want.card) > 100;
+                inked += colourDistance(shot.pixel(x, y), want.card) > 100;
         EXPECT_GT(inked, 1500);
         int textInk = 0;
         const QQuickItem *count = item("countLine");
         const QPoint c0 = at("countLine", {0, 0});
         for (int y = c0.y(); y < c0.y() + int(count->height()); ++y)
             for (int x = c0.x(); x < c0.x() + int(count->width()); ++x)
-                textInk += distance(shot.pixel(x, y), want.card) > 100;
+                textInk += colourDistance(shot.pixel(x, y), want.card) > 100;
         EXPECT_GT(textInk, 100);
     }
 
@@ -147,7 +146,7 @@ TEST_F(SheetWindowTest, TheToolkitsSetGetsTheLowerSheet)
     const qreal dpr = app->window()->devicePixelRatio();
     const int top = shot.height() - int(350 * dpr);
     // Dimmed page down to the sheet's top edge, the sheet's frame from there.
-    EXPECT_GT(distance(shot.pixel(2, top - 2), theme.backgroundColor.rgb()), 60);
-    EXPECT_LE(distance(shot.pixel(0, top + 2), theme.backgroundColor.rgb()), 8);
-    EXPECT_LE(distance(shot.pixel(at("lowerBox", {item("lowerBox")->width() * 0.1, 60})), theme.cardColor.rgb()), 6);
+    EXPECT_GT(colourDistance(shot.pixel(2, top - 2), theme.backgroundColor.rgb()), 60);
+    EXPECT_LE(colourDistance(shot.pixel(0, top + 2), theme.backgroundColor.rgb()), 8);
+    EXPECT_LE(colourDistance(shot.pixel(at("lowerBox", {item("lowerBox")->width() * 0.1, 60})), theme.cardColor.rgb()), 6);
 }

@@ -18,23 +18,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "pixel_checks.h"
+
+using orbelin::test::colourDistance;
+using orbelin::test::inked;
+
 namespace {
-
-int distance(QRgb a, QRgb b)
-{
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-}
-
-// Pixels in rect far from the colour.
-int inked(const QImage &img, const QRect &rect, QRgb surface)
-{
-    int n = 0;
-    const QRect r = rect.intersected(img.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += distance(img.pixel(x, y), surface) > 80;
-    return n;
-}
 
 class ShellProgramTest : public ::testing::Test {
 protected:
@@ -139,14 +128,14 @@ TEST_F(ShellProgramTest, SearchOpenTheSheetCloseItAndQuit)
     QImage sheet;
     EXPECT_TRUE(QTest::qWaitFor([&] {
         sheet = shoot(QStringLiteral("sheet"));
-        return distance(sheet.pixel(sheet.width() / 2, 4), bar) > 40;
+        return colourDistance(sheet.pixel(sheet.width() / 2, 4), bar) > 40;
     }, 5000)) << "no sheet over the page";
 
     // Esc closes it: the page shows undimmed again.
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     EXPECT_TRUE(QTest::qWaitFor([&] {
         const QImage closed = shoot(QStringLiteral("closed"));
-        return distance(closed.pixel(closed.width() / 2, 4), bar) <= 6;
+        return colourDistance(closed.pixel(closed.width() / 2, 4), bar) <= 6;
     }, 5000)) << "the sheet stayed";
 
     // The list-or-grid toggle in the app bar, then Ctrl+Q at once: the

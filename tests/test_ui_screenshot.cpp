@@ -14,21 +14,16 @@
 #include "ui/bottomsheet.h"
 #include "ui/settings_page.h"
 #include "ui_test_support.h"
+#include "pixel_checks.h"
 
 using namespace orbelin;
 using namespace orbelin::test;
 
 namespace {
 
-// Colour distance, per channel.
-int distance(QRgb a, QRgb b)
-{
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-}
-
 bool near(QRgb a, QRgb b, int tolerance = 6)
 {
-    return distance(a, b) <= tolerance;
+    return colourDistance(a, b) <= tolerance;
 }
 
 class ScreenshotTest : public UiFixture, public AppRun {
@@ -55,16 +50,6 @@ protected:
     {
         const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         return r.toAlignedRect();
-    }
-
-    // Pixels inside rect that are far from the given colour.
-    static int inked(const QImage &img, const QRect &rect, QRgb surface)
-    {
-        int n = 0;
-        for (int y = rect.top(); y <= rect.bottom(); ++y)
-            for (int x = rect.left(); x <= rect.right(); ++x)
-                n += distance(img.pixel(x, y), surface) > 80;
-        return n;
     }
 
     void checkMainPageWithResults(const QImage &img, QRgb bar, QRgb background, QRgb field)
@@ -194,7 +179,7 @@ Reach inkReach(const QImage &img, const QRect &square, QRgb surface, int margin)
     const QRect area = square.adjusted(-margin, -margin, margin, margin).intersected(img.rect());
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if (distance(img.pixel(x, y), surface) > 80) {
+            if (colourDistance(img.pixel(x, y), surface) > 80) {
                 r.left = std::min(r.left, x);
                 r.right = std::max(r.right, x);
                 r.top = std::min(r.top, y);

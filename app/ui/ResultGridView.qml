@@ -20,6 +20,9 @@ GridView {
     readonly property var metrics: ResultViews.gridMetrics(width, iconSize)
     readonly property var theme: AppTheme.theme
     readonly property alias common: common
+    // Every card's colours, worked out once for the grid rather than in each.
+    readonly property color cardColor: theme.cardColor
+    readonly property color shadowColor: Qt.tint(theme.backgroundColor, Qt.rgba(0, 0, 0, theme.isDark ? 0.35 : 0.14))
 
     // The user's own scrolling started, stopped or turned.
     signal userScrolled()
@@ -53,11 +56,11 @@ GridView {
     // them joins one batch with the other glyphs of its font and size.
     component Card: Rectangle {
         required property T.ItemDelegate control
-        readonly property var theme: AppTheme.theme
+        readonly property var view: control.GridView.view
 
         radius: 4
         antialiasing: false
-        color: theme.cardColor
+        color: view.cardColor
 
         Rectangle {
             z: -1
@@ -66,7 +69,7 @@ GridView {
             anchors.bottomMargin: -1
             radius: parent.radius
             antialiasing: false
-            color: Qt.tint(parent.theme.backgroundColor, Qt.rgba(0, 0, 0, parent.theme.isDark ? 0.35 : 0.14))
+            color: parent.view.shadowColor
         }
         Ripple {
             width: parent.width

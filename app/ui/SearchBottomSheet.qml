@@ -34,12 +34,6 @@ FocusScope {
 
     function open() {
         closing = false
-        for (let item = focusBefore; item; item = item.parent) {
-            if (item === sheet) {
-                focusBefore = null
-                break
-            }
-        }
         openAnimation.start()
         forceActiveFocus()
     }

@@ -197,7 +197,6 @@ void SearchPageState::showInstallFailure(std::exception_ptr failure)
         why = QStringLiteral("unknown error");
     }
     m_installFailure = QStringLiteral("The icon index could not be installed: ") + why;
-    emit installFailed(m_installFailure);
     // The page declares this state inside itself, so its frame is found from there.
     if (SnackBarHost *frame = findPageFrame(qobject_cast<QQuickItem *>(parent())))
         frame->show(m_installFailure, glyphValue(QStringLiteral("Icons.error_outline")), installFailureDuration);

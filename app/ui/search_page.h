@@ -47,7 +47,6 @@ class ORBELIN_EXPORT SearchPageState : public QObject {
     // The grid icon size the grid is drawn at.
     Q_PROPERTY(int gridIconSize READ gridIconSize NOTIFY changed)
     // Why the main page's installation left no index, or empty.
-    Q_PROPERTY(QString installFailure READ installFailure NOTIFY installFailed)
 
 public:
     enum class Mode { Main, Package, Query };
@@ -108,7 +107,6 @@ signals:
     // The search field is to give up the keyboard focus.
     void searchFocusReleased();
     // The installation failed and left no index; the snack bar says so.
-    void installFailed(const QString &message);
 
 private:
     void startSearch(const QString &text);

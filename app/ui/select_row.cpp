@@ -6,9 +6,17 @@ namespace orbelin {
 
 QVariantList SelectRowState::optionsOf(const QList<int> &values)
 {
-    QVariantList options;
+    QList<QPair<QString, int>> labelled;
     for (int v : values)
-        options.append(QVariantMap{{QStringLiteral("label"), QString::number(v)}, {QStringLiteral("value"), v}});
+        labelled.append({QString::number(v), v});
+    return optionsOf(labelled);
+}
+
+QVariantList SelectRowState::optionsOf(const QList<QPair<QString, int>> &labelled)
+{
+    QVariantList options;
+    for (const auto &[label, value] : labelled)
+        options.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}});
     return options;
 }
 

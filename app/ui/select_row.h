@@ -5,6 +5,7 @@
 // picks change it, and each pick tells the page before the row shows it.
 
 #include <QObject>
+#include <QPair>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -29,6 +30,8 @@ public:
     // Options as the settings page makes them: each value labelled by its
     // decimal digits.
     static QVariantList optionsOf(const QList<int> &values);
+    // Options from (label, value) pairs, in order.
+    static QVariantList optionsOf(const QList<QPair<QString, int>> &labelled);
 
     QVariantList options() const { return m_options; }
     void setOptions(const QVariantList &options);

@@ -57,10 +57,7 @@ int SettingsPageState::gridIconSizeInitValue() const
 
 QVariantList SettingsPageState::gridIconSizeOptions()
 {
-    QVariantList options;
-    for (const auto &[label, value] : Settings::gridIconSizeOptions())
-        options.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}});
-    return options;
+    return SelectRowState::optionsOf(Settings::gridIconSizeOptions());
 }
 
 QString SettingsPageState::versionText() const
