@@ -41,13 +41,10 @@ public:
     // must stay on the thread that made it, so each thread keeps its own.
     QRawFont font(const QString &package, bool hasPackage, const QString &family, int pixelSize);
 
-    // The family under which the font is known to Qt's font database, for
-    // text items: the file is registered once, on first use, under a name of
-    // its own, so that no other font (same internal name, or a system font)
-    // can answer for it. Empty when the font cannot be loaded. UI thread only.
-    QString qtFamily(const QString &package, bool hasPackage, const QString &family);
-    // The same for one manifest row, by its index; empty for no such row.
-    QString qtFamilyAt(int index);
+    // The manifest row of a glyph's font, or -1.
+    int indexOf(const QString &package, bool hasPackage, const QString &family);
+    // The font of one manifest row at a pixel size, as font() gives it.
+    QRawFont fontAt(int index, int pixelSize);
     int rowCount() { return int(rows().size()); }
 
     // How many font files have been read (fonts load on first use, or all
@@ -58,37 +55,23 @@ public:
     // Safe to call from any thread.
     void loadAllFiles();
 
-    // Makes the renamed copies of every font file for the font database,
-    // ready to be registered. Safe to call from any thread.
-    void prepareFamilies();
-    // Enters every font made ready by prepareFamilies into the font
-    // database, and the row `index` (if any) in any case, all in one go.
-    // UI thread only.
-    void registerFamilies(int index = -1);
-
     static QString resourcePath(const QString &relativePath);
     static QString manifestResource();
 
 private:
     FontRegistry() = default;
-    int findIndex(const QString &package, bool hasPackage, const QString &family);
     QByteArray fileData(int index);
-    static QString familyName(int index);
 
     mutable QMutex m_mutex;
     bool m_parsed = false;
     QList<FontManifestRow> m_rows;
     QHash<int, QByteArray> m_files; // row index -> the font file's bytes
-    QHash<int, QString> m_qtFamilies; // row index -> registered family, or empty
-    QHash<int, QByteArray> m_renamed; // row index -> file renamed, not yet registered
 };
 
-// Starts reading every icon font on a worker thread and returns at once; the
-// files read and renamed there, their families are entered into Qt's font
-// database on the UI thread, all in one turn of the event loop, so that the
-// first results find their fonts ready and the windows lay out their text
-// again once, not once per font. Later calls do nothing. The glyphs are still drawn from
-// the font their (package, family) selects: this only loads them sooner.
+// Starts reading every icon font file on a worker thread and returns at
+// once, so that the first results find their fonts in memory. Later calls do
+// nothing. The glyphs are still drawn from the font their (package, family)
+// selects: this only loads them sooner.
 ORBELIN_PLATFORM_EXPORT void preloadIconFonts();
 
 } // namespace orbelin::platform

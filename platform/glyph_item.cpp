@@ -1,60 +1,191 @@
 #include "glyph_item.h"
 
-#include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QMatrix4x4>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickWindow>
 #include <QRawFont>
+#include <QSGImageNode>
+#include <QSGTexture>
 #include <cmath>
+#include <list>
+#include <memory>
+#include <unordered_map>
 
 #include "font_registry.h"
 
 namespace orbelin::platform {
 
-// Mirrors the text item about the middle of the glyph's advance.
-class GlyphMirror : public QQuickTransform {
-public:
-    using QQuickTransform::QQuickTransform;
+namespace {
 
-    void set(bool on, qreal advance)
+// One picture of a glyph: its font row, size in device pixels, glyph, colour,
+// and where the pen stood inside its pixel, in quarters of a pixel across.
+struct PictureKey {
+    int fontRow = -1;
+    int pixelSize = 0;
+    quint32 glyph = 0;
+    QRgb colour = 0;
+    int quarter = 0;
+
+    bool operator==(const PictureKey &) const = default;
+};
+
+struct PictureKeyHash {
+    size_t operator()(const PictureKey &k) const noexcept
     {
-        if (on == m_on && advance == m_advance)
-            return;
-        m_on = on;
-        m_advance = advance;
-        update();
+        return qHashMulti(0, k.fontRow, k.pixelSize, k.glyph, k.colour, k.quarter);
+    }
+};
+
+struct Picture {
+    QSGTexture *texture = nullptr; // null: the glyph has no outline to draw
+    QRect rect;                    // device pixels, from the pen's whole pixel
+    int users = 0;
+    std::list<PictureKey>::iterator unused; // valid while users == 0
+};
+
+// The outline of the glyph filled in its colour, with a clear pixel round it
+// so that nothing of a neighbour in the atlas bleeds in.
+QImage rasterise(const QRawFont &font, quint32 glyph, const QColor &colour, qreal dx, QRect *rect)
+{
+    QPainterPath path = font.pathForGlyph(glyph);
+    if (path.isEmpty())
+        return {};
+    path.translate(dx, 0);
+    const QRect bounds = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-bounds.topLeft());
+    painter.fillPath(path, colour);
+    painter.end();
+    *rect = bounds;
+    return image;
+}
+
+// The pictures of one window's scene graph, shared by every glyph item in
+// it. Used on the window's render thread only. A picture no item shows is
+// kept a while, up to a budget, so that scrolling back finds it.
+class GlyphPictures {
+public:
+    static std::shared_ptr<GlyphPictures> of(QQuickWindow *window)
+    {
+        QMutexLocker lock(&s_mutex);
+        std::shared_ptr<GlyphPictures> &slot = s_windows[window];
+        if (!slot) {
+            slot = std::make_shared<GlyphPictures>();
+            // The atlas goes with the scene graph: its pictures go first.
+            QObject::connect(window, &QQuickWindow::sceneGraphInvalidated, window, [window] { forget(window); },
+                             Qt::DirectConnection);
+            QObject::connect(window, &QObject::destroyed, [window] { forget(window); });
+        }
+        return slot;
     }
 
-    void applyTo(QMatrix4x4 *matrix) const override
+    ~GlyphPictures() { clear(); }
+
+    const Picture *acquire(const PictureKey &key, QQuickWindow *window, qreal dx)
     {
-        if (!m_on)
+        auto it = m_pictures.find(key);
+        if (it == m_pictures.end()) {
+            Picture picture;
+            const QRawFont font = FontRegistry::instance().fontAt(key.fontRow, key.pixelSize);
+            const QImage image = rasterise(font, key.glyph, QColor::fromRgba(key.colour), dx, &picture.rect);
+            if (!image.isNull()) {
+                picture.texture = window->createTextureFromImage(
+                    image, QQuickWindow::CreateTextureOptions(QQuickWindow::TextureCanUseAtlas
+                                                              | QQuickWindow::TextureHasAlphaChannel));
+                if (picture.texture)
+                    picture.texture->setFiltering(QSGTexture::Linear);
+            }
+            it = m_pictures.emplace(key, picture).first;
+        } else if (it->second.users == 0) {
+            m_unused.erase(it->second.unused);
+            m_unusedBytes -= bytes(it->second);
+        }
+        ++it->second.users;
+        return &it->second;
+    }
+
+    void release(const PictureKey &key)
+    {
+        auto it = m_pictures.find(key);
+        if (it == m_pictures.end() || it->second.users <= 0)
             return;
-        matrix->translate(float(m_advance), 0);
-        matrix->scale(-1, 1);
+        if (--it->second.users > 0)
+            return;
+        it->second.unused = m_unused.insert(m_unused.end(), key);
+        m_unusedBytes += bytes(it->second);
+        while (m_unusedBytes > kUnusedBudget && !m_unused.empty()) {
+            auto oldest = m_pictures.find(m_unused.front());
+            m_unused.pop_front();
+            m_unusedBytes -= bytes(oldest->second);
+            delete oldest->second.texture;
+            m_pictures.erase(oldest);
+        }
     }
 
 private:
-    bool m_on = false;
-    qreal m_advance = 0;
+    static constexpr qsizetype kUnusedBudget = 2 * 1024 * 1024;
+
+    static qsizetype bytes(const Picture &p) { return qsizetype(p.rect.width()) * p.rect.height() * 4; }
+
+    static void forget(QQuickWindow *window)
+    {
+        std::shared_ptr<GlyphPictures> gone;
+        {
+            QMutexLocker lock(&s_mutex);
+            auto it = s_windows.find(window);
+            if (it == s_windows.end())
+                return;
+            gone = std::move(it->second);
+            s_windows.erase(it);
+        }
+        // Nodes still holding the set find it empty; their textures went
+        // with the scene graph.
+        gone->clear();
+    }
+
+    void clear()
+    {
+        for (auto &[key, picture] : m_pictures)
+            delete picture.texture;
+        m_pictures.clear();
+        m_unused.clear();
+        m_unusedBytes = 0;
+    }
+
+    std::unordered_map<PictureKey, Picture, PictureKeyHash> m_pictures;
+    std::list<PictureKey> m_unused; // oldest first
+    qsizetype m_unusedBytes = 0;
+
+    static inline QMutex s_mutex;
+    static inline std::unordered_map<QQuickWindow *, std::shared_ptr<GlyphPictures>> s_windows;
 };
 
-namespace {
+// An item's node: holds its picture while it shows it.
+class GlyphNode : public QSGNode {
+public:
+    explicit GlyphNode(std::shared_ptr<GlyphPictures> pictures)
+        : pictures(std::move(pictures))
+    {
+    }
+    ~GlyphNode() override
+    {
+        if (holds)
+            pictures->release(key);
+    }
 
-constexpr char textComponentProperty[] = "_orbelin_glyphText";
-
-// One component per engine makes every glyph's text item: plain text,
-// rasterised at its size through the window's shared glyph cache.
-QQmlComponent *textComponent(QQmlEngine *engine)
-{
-    if (auto *c = qobject_cast<QQmlComponent *>(engine->property(textComponentProperty).value<QObject *>()))
-        return c;
-    auto *c = new QQmlComponent(engine, engine);
-    c->setData("import QtQuick\nText { textFormat: Text.PlainText; renderType: Text.NativeRendering }\n", QUrl());
-    engine->setProperty(textComponentProperty, QVariant::fromValue<QObject *>(c));
-    return c;
-}
+    std::shared_ptr<GlyphPictures> pictures;
+    PictureKey key;
+    bool holds = false;
+    const Picture *picture = nullptr;
+    QSGImageNode *image = nullptr;
+};
 
 } // namespace
 
@@ -62,6 +193,7 @@ GlyphItem::GlyphItem(QQuickItem *parent)
     : QQuickItem(parent)
     , m_rightToLeft(QGuiApplication::layoutDirection() == Qt::RightToLeft)
 {
+    setFlag(ItemHasContents);
     setImplicitSize(m_size, m_size);
 }
 
@@ -110,8 +242,7 @@ void GlyphItem::setColor(const QColor &color)
         return;
     m_color = color;
     emit colorChanged();
-    if (m_text)
-        m_text->setProperty("color", m_color);
+    update();
 }
 
 void GlyphItem::setRightToLeft(bool rtl)
@@ -120,7 +251,7 @@ void GlyphItem::setRightToLeft(bool rtl)
         return;
     m_rightToLeft = rtl;
     emit rightToLeftChanged();
-    place();
+    update();
 }
 
 void GlyphItem::resolve()
@@ -134,33 +265,24 @@ void GlyphItem::resolve()
     const int pixelSize = m_size > 0 ? std::max(1, int(std::lround(m_size))) : 0;
     if (m_parsed.valid && pixelSize > 0) {
         FontRegistry &fonts = FontRegistry::instance();
+        const int row = fonts.indexOf(m_parsed.package, m_parsed.hasPackage, m_parsed.family);
         // The font's own cmap decides: a code point it lacks draws nothing,
         // and no other font is asked for it.
-        const QRawFont raw = fonts.font(m_parsed.package, m_parsed.hasPackage, m_parsed.family, pixelSize);
-        const QString text = QString::fromUcs4(&m_parsed.codePoint, 1);
+        const QRawFont raw = fonts.fontAt(row, pixelSize);
         if (raw.isValid() && raw.supportsCharacter(uint(m_parsed.codePoint))) {
-            const QList<quint32> indexes = raw.glyphIndexesForString(text);
-            const QString family = indexes.size() == 1 && indexes.front() != 0
-                ? fonts.qtFamily(m_parsed.package, m_parsed.hasPackage, m_parsed.family)
-                : QString();
-            if (!family.isEmpty()) {
-                QFont font(family);
-                font.setFamilies({family});
-                font.setPixelSize(pixelSize);
-                font.setStyleStrategy(QFont::NoFontMerging);
-                font.setHintingPreference(QFont::PreferNoHinting);
-                font.setKerning(false);
-                const QFontMetricsF metrics(font);
-                m_font = font;
-                m_char = text;
-                m_advance = metrics.horizontalAdvance(text);
-                m_ascent = metrics.ascent();
-                m_descent = metrics.descent();
+            const QList<quint32> indexes = raw.glyphIndexesForString(QString::fromUcs4(&m_parsed.codePoint, 1));
+            if (indexes.size() == 1 && indexes.front() != 0) {
+                m_fontRow = row;
+                m_pixelSize = pixelSize;
+                m_glyphIndex = indexes.front();
+                m_advance = raw.advancesForGlyphIndexes(indexes).value(0).x();
+                m_ascent = raw.ascent();
+                m_descent = raw.descent();
                 m_draws = true;
             }
         }
     }
-    sync();
+    update();
     if (drew != m_draws || m_draws)
         emit drawsGlyphChanged();
 }
@@ -171,42 +293,6 @@ void GlyphItem::componentComplete()
     resolve();
 }
 
-void GlyphItem::sync()
-{
-    if (!m_draws) {
-        if (m_text)
-            m_text->setVisible(false);
-        return;
-    }
-    if (!m_text) {
-        // A hidden glyph (a heart shown only for favourites) costs no text
-        // item until it shows.
-        if (!isVisible())
-            return;
-        QQmlEngine *engine = qmlEngine(this);
-        if (!engine)
-            return;
-        QQmlComponent *component = textComponent(engine);
-        QQmlContext *context = qmlContext(this);
-        QObject *made = component->beginCreate(context ? context : engine->rootContext());
-        auto *text = qobject_cast<QQuickItem *>(made);
-        if (!text) {
-            delete made;
-            return;
-        }
-        QQmlEngine::setObjectOwnership(text, QQmlEngine::CppOwnership);
-        text->setParent(this);
-        text->setParentItem(this);
-        component->completeCreate();
-        m_text = text;
-    }
-    m_text->setProperty("font", m_font);
-    m_text->setProperty("text", m_char);
-    m_text->setProperty("color", m_color);
-    m_text->setVisible(true);
-    place();
-}
-
 QRectF GlyphItem::glyphBox() const
 {
     if (!m_draws)
@@ -215,32 +301,77 @@ QRectF GlyphItem::glyphBox() const
     return {(width() - m_advance) / 2, (height() - lineBox) / 2, m_advance, lineBox};
 }
 
-void GlyphItem::place()
+QSGNode *GlyphItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    if (!m_text || !m_draws)
-        return;
-    m_text->setPosition(glyphBox().topLeft());
-    const bool mirrored = m_parsed.mirror && m_rightToLeft;
-    if (mirrored && !m_mirror) {
-        m_mirror = new GlyphMirror(m_text);
-        m_mirror->appendToItem(m_text);
+    auto *node = static_cast<GlyphNode *>(old);
+    QQuickWindow *win = window();
+    if (!m_draws || !win) {
+        delete node;
+        return nullptr;
     }
-    if (m_mirror)
-        m_mirror->set(mirrored, m_advance);
+    const qreal dpr = win->effectiveDevicePixelRatio();
+    // The pen stands on the baseline at the left of the advance; its pixel
+    // down is whole, across it keeps a quarter pixel so that the glyph sits
+    // where its metrics put it.
+    const QRectF box = glyphBox();
+    const QPointF pen = QPointF(box.x(), box.y() + m_ascent) * dpr;
+    int penX = int(std::floor(pen.x()));
+    int quarter = int(std::lround((pen.x() - penX) * 4));
+    if (quarter == 4) {
+        ++penX;
+        quarter = 0;
+    }
+    const int penY = int(std::lround(pen.y()));
+    const PictureKey key{m_fontRow, std::max(1, int(std::lround(m_pixelSize * dpr))), m_glyphIndex, m_color.rgba(),
+                         quarter};
+
+    if (!node)
+        node = new GlyphNode(GlyphPictures::of(win));
+    if (!node->holds || !(node->key == key)) {
+        const Picture *picture = node->pictures->acquire(key, win, quarter / 4.0);
+        if (node->holds)
+            node->pictures->release(node->key);
+        node->key = key;
+        node->holds = true;
+        node->picture = picture;
+    }
+    const Picture *picture = node->picture;
+    if (!picture->texture) {
+        delete node->image;
+        node->image = nullptr;
+        return node;
+    }
+    if (!node->image) {
+        node->image = win->createImageNode();
+        node->image->setOwnsTexture(false);
+        node->image->setFiltering(QSGTexture::Linear);
+        node->appendChildNode(node->image);
+    }
+    node->image->setTexture(picture->texture);
+    node->image->setSourceRect(QRectF(QPointF(0, 0), picture->texture->textureSize()));
+    QRectF rect(QPointF(penX + picture->rect.x(), penY + picture->rect.y()) / dpr, QSizeF(picture->rect.size()) / dpr);
+    // Mirrored about the middle of the advance.
+    const bool mirrored = m_parsed.mirror && m_rightToLeft;
+    if (mirrored)
+        rect.moveLeft(2 * (box.x() + m_advance / 2) - rect.right());
+    node->image->setTextureCoordinatesTransform(mirrored ? QSGImageNode::MirrorHorizontally
+                                                         : QSGImageNode::NoTransform);
+    node->image->setRect(rect);
+    return node;
 }
 
 void GlyphItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
-        place();
+        update();
 }
 
 void GlyphItem::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickItem::itemChange(change, value);
-    if (change == ItemVisibleHasChanged && value.boolValue && !m_text && m_draws && isComponentComplete())
-        sync();
+    if (change == ItemDevicePixelRatioHasChanged)
+        update();
 }
 
 } // namespace orbelin::platform

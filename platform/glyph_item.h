@@ -6,13 +6,12 @@
 // and whatever reaches past the square is drawn, not clipped. Draws nothing,
 // and keeps its size, for no glyph or for a code point the font lacks.
 //
-// The glyph is drawn by a text item of the scene graph, so that glyphs share
-// the window's glyph cache and the glyphs of one font, size and colour go to
-// the screen in one batch, whichever item they belong to.
+// Each glyph is rasterised from its outline once per font, size and colour,
+// into a picture the window keeps in its shared texture atlas; every item
+// that shows the same glyph draws that one picture, and pictures that share
+// an atlas go to the screen in one batch, whichever item they belong to.
 
 #include <QColor>
-#include <QFont>
-#include <QPointer>
 #include <QQuickItem>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -20,8 +19,6 @@
 #include "orbelin_platform_export.h"
 
 namespace orbelin::platform {
-
-class GlyphMirror;
 
 class ORBELIN_PLATFORM_EXPORT GlyphItem : public QQuickItem {
     Q_OBJECT
@@ -53,9 +50,6 @@ public:
     bool drawsGlyph() const { return m_draws; }
     QRectF glyphBox() const;
 
-    // The text item that draws the glyph; null while nothing is drawn.
-    QQuickItem *textItem() const { return m_text; }
-
 signals:
     void glyphChanged();
     void sizeChanged();
@@ -65,6 +59,7 @@ signals:
 
 protected:
     void componentComplete() override;
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
@@ -80,9 +75,6 @@ private:
     static Parsed parse(const QVariant &glyph);
     // Works out the font and the metrics after a change of glyph or size.
     void resolve();
-    // Brings the text item in line with what resolve() found.
-    void sync();
-    void place();
 
     QVariant m_glyph;
     Parsed m_parsed;
@@ -91,14 +83,12 @@ private:
     bool m_rightToLeft = false;
 
     bool m_draws = false;
-    QFont m_font;
-    QString m_char;
+    int m_fontRow = -1;     // the font manifest's row
+    int m_pixelSize = 0;
+    quint32 m_glyphIndex = 0;
     qreal m_advance = 0;
     qreal m_ascent = 0;
     qreal m_descent = 0;
-
-    QPointer<QQuickItem> m_text;
-    GlyphMirror *m_mirror = nullptr;
 };
 
 } // namespace orbelin::platform

@@ -3,16 +3,19 @@
 #include <QFile>
 #include <QSet>
 #include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QRawFont>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "font_registry.h"
@@ -203,34 +206,65 @@ TEST(GlyphItem, ColourIsUsed)
     EXPECT_GT(red, 100);
 }
 
-// Fonts whose files carry one name (both Material Design Icons fonts) stay
-// apart: each glyph's text is set in its own file.
-TEST(GlyphItem, TextIsSetInTheFileItsPackageSelects)
+// Fonts whose files carry one name (both Material Design Icons fonts, the
+// Font Awesome styles) stay apart: a glyph is drawn from the file its
+// (package, family) selects, and the other file neither stands in for a code
+// point this one lacks nor lends its own shape.
+TEST(GlyphItem, DrawnFromTheFileItsPackageSelects)
 {
     struct Font {
         const char *package;
         const char *family;
     };
-    const Font fonts[] = {{"material_design_icons_kestrix", "Material Design Icons"},
-                          {"community_material_icon", "MaterialDesignIconFont"},
-                          {"font_awesome_kestrix", "FontAwesomeSolid"},
-                          {"font_awesome_kestrix", "FontAwesomeRegular"}};
-    QSet<QString> families;
-    for (const Font &f : fonts) {
-        SCOPED_TRACE(f.family);
-        const QString family = FontRegistry::instance().qtFamily(f.package, true, f.family);
-        ASSERT_FALSE(family.isEmpty());
-        families.insert(family);
-        QFont font(family);
-        font.setPixelSize(40);
-        font.setStyleStrategy(QFont::NoFontMerging);
-        const QRawFont used = QRawFont::fromFont(font);
-        const QRawFont file = FontRegistry::instance().font(f.package, true, f.family, 40);
-        EXPECT_EQ(used.fontTable("glyf").size() + used.fontTable("CFF ").size(),
-                  file.fontTable("glyf").size() + file.fontTable("CFF ").size());
-        EXPECT_EQ(used.fontTable("cmap"), file.fontTable("cmap"));
+    const Font mdi{"material_design_icons_kestrix", "Material Design Icons"};
+    const Font mdi3{"community_material_icon", "MaterialDesignIconFont"};
+    const Font solid{"font_awesome_kestrix", "FontAwesomeSolid"};
+    const Font regular{"font_awesome_kestrix", "FontAwesomeRegular"};
+    const std::pair<Font, Font> pairs[] = {{mdi, mdi3}, {mdi3, mdi}, {solid, regular}, {regular, solid}};
+    constexpr int side = 48;
+    FontRegistry &fonts = FontRegistry::instance();
+    auto indexOf = [](const QRawFont &font, char32_t c) {
+        return font.glyphIndexesForString(QString::fromUcs4(&c, 1)).value(0);
+    };
+    // The glyph as the file's outline draws it where the item puts it.
+    auto reference = [&](const QRawFont &font, char32_t c) {
+        const quint32 index = indexOf(font, c);
+        const qreal advance = font.advancesForGlyphIndexes({index}).value(0).x();
+        const qreal lineBox = font.ascent() + font.descent();
+        QImage img(side, side, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate((side - advance) / 2, (side - lineBox) / 2 + font.ascent());
+        p.fillPath(font.pathForGlyph(index), Qt::black);
+        return img;
+    };
+    for (const auto &[own, other] : pairs) {
+        SCOPED_TRACE(std::string(own.family) + " beside " + other.family);
+        const QRawFont a = fonts.font(own.package, true, own.family, side);
+        const QRawFont b = fonts.font(other.package, true, other.family, side);
+        ASSERT_TRUE(a.isValid() && b.isValid());
+        // A code point of this font that the other lacks or draws otherwise.
+        char32_t chosen = 0;
+        for (const auto &[from, to] : {std::pair{0xE000u, 0xF8FFu}, std::pair{0xF0000u, 0xF2000u}}) {
+            for (char32_t c = from; c < to && !chosen; ++c) {
+                if (!a.supportsCharacter(uint(c)) || a.pathForGlyph(indexOf(a, c)).isEmpty())
+                    continue;
+                if (!b.supportsCharacter(uint(c)) || alphaDistance(reference(a, c), reference(b, c)) > 0.15)
+                    chosen = c;
+            }
+        }
+        ASSERT_NE(chosen, 0u);
+        auto item = stage().make(QVariantMap{{"codePoint", uint(chosen)}, {"fontFamily", own.family},
+                                             {"fontPackage", own.package}},
+                                 side);
+        ASSERT_TRUE(item->drawsGlyph());
+        const QImage drawn = render(*item, side);
+        // Edges differ by the part of a pixel the pen is moved to sit on one.
+        EXPECT_LT(alphaDistance(drawn, reference(a, chosen)), 0.05);
+        if (b.supportsCharacter(uint(chosen)))
+            EXPECT_GT(alphaDistance(drawn, reference(b, chosen)), 0.1);
     }
-    EXPECT_EQ(families.size(), 4);
 }
 
 // Wide glyphs and fonts whose line box is taller than their em: each glyph

@@ -136,8 +136,14 @@ TEST_F(HelpViewTest, TheFirstLetterStartsReadingEveryIconFont)
     FontRegistry &fonts = FontRegistry::instance();
     const int all = int(fonts.rows().size());
     ASSERT_LT(fonts.loadedCount(), all) << "the help view needs one font, not all";
+    // A change of the font database makes every window lay out all its text
+    // again and drop its glyphs: reading the icon fonts changes nothing there.
+    int databaseChanges = 0;
+    QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [&] { ++databaseChanges; });
     type("a");
     EXPECT_TRUE(waitFor([&] { return fonts.loadedCount() == all; }));
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(databaseChanges, 0);
 }
 
 TEST(FontPreload, ReadsEachFontForItsOwnPackageAndFamily)
@@ -160,32 +166,6 @@ TEST(FontPreload, ReadsEachFontForItsOwnPackageAndFamily)
         EXPECT_EQ(loaded.fontTable("glyf"), fromFile.fontTable("glyf")) << row.family.toStdString();
         EXPECT_EQ(loaded.fontTable("CFF "), fromFile.fontTable("CFF ")) << row.family.toStdString();
     }
-}
-
-// Each change of the font database makes every window lay out its text again
-// and drop its glyphs at its next frame: the preloaded fonts all go in within
-// one turn of the event loop, never one font per turn while results draw.
-TEST(FontPreload, EntersEveryFontInOneTurnOfTheEventLoop)
-{
-    FontRegistry &fonts = FontRegistry::instance();
-    const int all = int(fonts.rows().size());
-    int turn = 0;
-    QTimer turns;
-    turns.setInterval(0);
-    QObject::connect(&turns, &QTimer::timeout, [&] { ++turn; });
-    turns.start();
-    QList<int> changedAt;
-    QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, &turns, [&] { changedAt.push_back(turn); });
-    platform::preloadIconFonts();
-    ASSERT_TRUE(waitFor([&] { return changedAt.size() >= all; }));
-    EXPECT_EQ(changedAt.front(), changedAt.back()) << "the fonts went in over several turns";
-    // All of them are there, each under its own family.
-    QSet<QString> families;
-    for (int i = 0; i < all; ++i)
-        families.insert(fonts.qtFamilyAt(i));
-    EXPECT_EQ(changedAt.size(), all) << "asking for a family entered none again";
-    families.remove(QString());
-    EXPECT_EQ(families.size(), all);
 }
 
 } // namespace
