@@ -116,13 +116,19 @@ QRawFont FontRegistry::fontAt(int index, int pixelSize)
     const quint64 key = (quint64(quint32(index)) << 32) | quint32(pixelSize);
     if (auto it = sized.constFind(key); it != sized.constEnd())
         return *it;
-    if (index >= rowCount())
+    const QRawFont font = loadFontAt(index, pixelSize);
+    sized.insert(key, font);
+    return font;
+}
+
+QRawFont FontRegistry::loadFontAt(int index, int pixelSize)
+{
+    if (index < 0 || index >= rowCount() || pixelSize <= 0)
         return {};
     QRawFont font;
     const QByteArray data = fileData(index);
     if (!data.isEmpty())
         font.loadFromData(data, pixelSize, QFont::PreferNoHinting);
-    sized.insert(key, font);
     return font;
 }
 

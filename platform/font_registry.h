@@ -45,6 +45,9 @@ public:
     int indexOf(const QString &package, bool hasPackage, const QString &family);
     // The font of one manifest row at a pixel size, as font() gives it.
     QRawFont fontAt(int index, int pixelSize);
+    // The same, made anew for the caller alone (a font keeps what it has
+    // rasterised for as long as it lives). Safe to call from any thread.
+    QRawFont loadFontAt(int index, int pixelSize);
     int rowCount() { return int(rows().size()); }
 
     // How many font files have been read (fonts load on first use, or all

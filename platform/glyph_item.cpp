@@ -21,14 +21,13 @@ namespace orbelin::platform {
 
 namespace {
 
-// One picture of a glyph: its font row, size in device pixels, glyph, colour,
-// and where the pen stood inside its pixel, in quarters of a pixel across.
+// One picture of a glyph: its font row, size in device pixels, glyph and
+// colour.
 struct PictureKey {
     int fontRow = -1;
     int pixelSize = 0;
     quint32 glyph = 0;
     QRgb colour = 0;
-    int quarter = 0;
 
     bool operator==(const PictureKey &) const = default;
 };
@@ -36,33 +35,52 @@ struct PictureKey {
 struct PictureKeyHash {
     size_t operator()(const PictureKey &k) const noexcept
     {
-        return qHashMulti(0, k.fontRow, k.pixelSize, k.glyph, k.colour, k.quarter);
+        return qHashMulti(0, k.fontRow, k.pixelSize, k.glyph, k.colour);
     }
 };
 
 struct Picture {
     QSGTexture *texture = nullptr; // null: the glyph has no outline to draw
-    QRect rect;                    // device pixels, from the pen's whole pixel
+    QRect rect;                    // device pixels, from the pen's pixel
     int users = 0;
     std::list<PictureKey>::iterator unused; // valid while users == 0
 };
 
-// The outline of the glyph filled in its colour, with a clear pixel round it
-// so that nothing of a neighbour in the atlas bleeds in.
-QImage rasterise(const QRawFont &font, quint32 glyph, const QColor &colour, qreal dx, QRect *rect)
+// The glyph in its colour, with a clear pixel round it so that nothing of a
+// neighbour in the atlas bleeds in; `rect` is where it lies from the pen.
+// The font's own rasteriser gives the coverage, which is where its glyph
+// box says; should the two not agree, the outline is filled instead.
+QImage rasterise(const QRawFont &font, quint32 glyph, const QColor &colour, QRect *rect)
 {
-    QPainterPath path = font.pathForGlyph(glyph);
-    if (path.isEmpty())
+    const QRect box = font.boundingRect(glyph).toAlignedRect();
+    if (box.isEmpty())
         return {};
-    path.translate(dx, 0);
-    const QRect bounds = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    QImage mask = font.alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing);
+    if (mask.format() != QImage::Format_Alpha8 && mask.format() != QImage::Format_Indexed8
+        && mask.format() != QImage::Format_Grayscale8)
+        mask = mask.convertToFormat(QImage::Format_Alpha8);
+    const QRect bounds = box.adjusted(-1, -1, 1, 1);
     QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(-bounds.topLeft());
-    painter.fillPath(path, colour);
-    painter.end();
+    if (mask.size() == box.size()) {
+        // Premultiplied colour times coverage, one byte of coverage a pixel.
+        const QRgb c = colour.rgba();
+        const uint r = qRed(c), g = qGreen(c), b = qBlue(c), a = qAlpha(c);
+        for (int y = 0; y < mask.height(); ++y) {
+            const uchar *in = mask.constScanLine(y);
+            auto *out = reinterpret_cast<QRgb *>(image.scanLine(y + 1)) + 1;
+            for (int x = 0; x < mask.width(); ++x) {
+                const uint alpha = (a * in[x] + 127) / 255;
+                out[x] = qRgba(int((r * alpha + 127) / 255), int((g * alpha + 127) / 255),
+                               int((b * alpha + 127) / 255), int(alpha));
+            }
+        }
+    } else {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(-bounds.topLeft());
+        painter.fillPath(font.pathForGlyph(glyph), colour);
+    }
     *rect = bounds;
     return image;
 }
@@ -88,13 +106,12 @@ public:
 
     ~GlyphPictures() { clear(); }
 
-    const Picture *acquire(const PictureKey &key, QQuickWindow *window, qreal dx)
+    const Picture *acquire(const PictureKey &key, QQuickWindow *window)
     {
         auto it = m_pictures.find(key);
         if (it == m_pictures.end()) {
             Picture picture;
-            const QRawFont font = FontRegistry::instance().fontAt(key.fontRow, key.pixelSize);
-            const QImage image = rasterise(font, key.glyph, QColor::fromRgba(key.colour), dx, &picture.rect);
+            const QImage image = rasterise(rasterFont(key), key.glyph, QColor::fromRgba(key.colour), &picture.rect);
             if (!image.isNull()) {
                 picture.texture = window->createTextureFromImage(
                     image, QQuickWindow::CreateTextureOptions(QQuickWindow::TextureCanUseAtlas
@@ -131,6 +148,25 @@ public:
 
 private:
     static constexpr qsizetype kUnusedBudget = 2 * 1024 * 1024;
+    // A font keeps the coverage of every glyph it has rasterised: the one
+    // that rasterises is made anew after so many, which bounds that memory.
+    static constexpr int kGlyphsPerRasterFont = 256;
+
+    struct RasterFont {
+        QRawFont font;
+        int glyphs = 0;
+    };
+
+    QRawFont rasterFont(const PictureKey &key)
+    {
+        RasterFont &f = m_rasterFonts[(quint64(quint32(key.fontRow)) << 32) | quint32(key.pixelSize)];
+        if (!f.font.isValid() || f.glyphs >= kGlyphsPerRasterFont) {
+            f.font = FontRegistry::instance().loadFontAt(key.fontRow, key.pixelSize);
+            f.glyphs = 0;
+        }
+        ++f.glyphs;
+        return f.font;
+    }
 
     static qsizetype bytes(const Picture &p) { return qsizetype(p.rect.width()) * p.rect.height() * 4; }
 
@@ -156,11 +192,13 @@ private:
             delete picture.texture;
         m_pictures.clear();
         m_unused.clear();
+        m_rasterFonts.clear();
         m_unusedBytes = 0;
     }
 
     std::unordered_map<PictureKey, Picture, PictureKeyHash> m_pictures;
     std::list<PictureKey> m_unused; // oldest first
+    QHash<quint64, RasterFont> m_rasterFonts;
     qsizetype m_unusedBytes = 0;
 
     static inline QMutex s_mutex;
@@ -310,25 +348,18 @@ QSGNode *GlyphItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         return nullptr;
     }
     const qreal dpr = win->effectiveDevicePixelRatio();
-    // The pen stands on the baseline at the left of the advance; its pixel
-    // down is whole, across it keeps a quarter pixel so that the glyph sits
-    // where its metrics put it.
+    // The pen stands on the baseline at the left of the advance, on the
+    // nearest whole pixel, so that the picture lands on the pixel grid.
     const QRectF box = glyphBox();
     const QPointF pen = QPointF(box.x(), box.y() + m_ascent) * dpr;
-    int penX = int(std::floor(pen.x()));
-    int quarter = int(std::lround((pen.x() - penX) * 4));
-    if (quarter == 4) {
-        ++penX;
-        quarter = 0;
-    }
+    const int penX = int(std::lround(pen.x()));
     const int penY = int(std::lround(pen.y()));
-    const PictureKey key{m_fontRow, std::max(1, int(std::lround(m_pixelSize * dpr))), m_glyphIndex, m_color.rgba(),
-                         quarter};
+    const PictureKey key{m_fontRow, std::max(1, int(std::lround(m_pixelSize * dpr))), m_glyphIndex, m_color.rgba()};
 
     if (!node)
         node = new GlyphNode(GlyphPictures::of(win));
     if (!node->holds || !(node->key == key)) {
-        const Picture *picture = node->pictures->acquire(key, win, quarter / 4.0);
+        const Picture *picture = node->pictures->acquire(key, win);
         if (node->holds)
             node->pictures->release(node->key);
         node->key = key;

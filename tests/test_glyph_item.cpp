@@ -262,8 +262,9 @@ TEST(GlyphItem, DrawnFromTheFileItsPackageSelects)
         const QImage drawn = render(*item, side);
         // Edges differ by the part of a pixel the pen is moved to sit on one.
         EXPECT_LT(alphaDistance(drawn, reference(a, chosen)), 0.05);
-        if (b.supportsCharacter(uint(chosen)))
+        if (b.supportsCharacter(uint(chosen))) {
             EXPECT_GT(alphaDistance(drawn, reference(b, chosen)), 0.1);
+        }
     }
 }
 
