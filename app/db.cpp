@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <any>
+#include <functional>
 #include <cerrno>
 #include <coroutine>
 #include <cstdlib>
@@ -171,33 +172,47 @@ void removeStaleCopies(const QString &path)
 
 // Writes data to a new file beside path and makes it reach the disk; gives
 // the new file's path.
-QString writeCopy(const QString &path, const QByteArray &data)
+// Writes a new file beside `path` with what `produce` hands to its writer,
+// synced to the disk, and returns its name; on any failure nothing is left.
+QString writeCopy(const QString &path,
+                  const std::function<void(const std::function<void(const char *, qsizetype)> &)> &produce)
 {
     QByteArray name = QFile::encodeName(path) + ".XXXXXX";
     const int fd = ::mkstemp(name.data());
     if (fd < 0)
         failWithErrno("cannot write beside " + path.toStdString());
     const QString copy = QFile::decodeName(name);
+    bool closed = false;
     auto fail = [&](const char *what) {
         const int error = errno;
         ::close(fd);
         ::unlink(name.constData());
+        closed = true;
         errno = error;
         failWithErrno(std::string(what) + " " + copy.toStdString());
     };
     if (::fchmod(fd, 0644) != 0)
         fail("cannot write");
-    const char *p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail("cannot write");
+    auto put = [&](const char *p, qsizetype left) {
+        while (left > 0) {
+            const ssize_t n = ::write(fd, p, size_t(left));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail("cannot write");
+            }
+            p += n;
+            left -= n;
         }
-        p += n;
-        left -= n;
+    };
+    try {
+        produce(put);
+    } catch (...) {
+        if (!closed) {
+            ::close(fd);
+            ::unlink(name.constData());
+        }
+        throw;
     }
     if (::fsync(fd) != 0)
         fail("cannot write");
@@ -208,6 +223,11 @@ QString writeCopy(const QString &path, const QByteArray &data)
         failWithErrno("cannot write " + copy.toStdString());
     }
     return copy;
+}
+
+QString writeCopy(const QString &path, const QByteArray &data)
+{
+    return writeCopy(path, [&data](const auto &put) { put(data.constData(), data.size()); });
 }
 
 void syncDirectoryOf(const QString &path)
@@ -545,11 +565,11 @@ QCoro::Task<void> copyDatabaseFromAsset()
         if (install) {
             printLine(QStringLiteral("deflating archive: ") + dbPath);
             const QByteArray packed = co_await platform::loadAsset(kDatabaseAsset);
-            auto decompress = [packed] { return platform::bzip2Decompress(packed); };
-            const QByteArray data = co_await platform::runInBackground(std::move(decompress));
-            auto write = [dbPath, data] {
+            // Unpacked straight into the new file, a piece at a time: the
+            // whole database is never in memory.
+            auto write = [dbPath, packed] {
                 removeStaleCopies(dbPath);
-                return writeCopy(dbPath, data);
+                return writeCopy(dbPath, [&packed](const auto &put) { platform::bzip2DecompressTo(packed, put); });
             };
             const QString copy = co_await platform::runInBackground(std::move(write));
             try {

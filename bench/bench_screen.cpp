@@ -690,6 +690,7 @@ int childRssApp()
     s.useGrid(50);
     runFor(500);
     printResult("ready_rss_kib", double(residentKiB()));
+    if (qEnvironmentVariableIsSet("BENCH_SMAPS")) { QFile in("/proc/self/smaps"); in.open(QIODevice::ReadOnly); QFile out(qEnvironmentVariable("BENCH_SMAPS") + ".ready"); out.open(QIODevice::WriteOnly); out.write(in.readAll()); }
     s.show(kWord500, resultCount(kWord500));
     runFor(500);
     printResult("searched_rss_kib", double(residentKiB()));
@@ -697,6 +698,7 @@ int childRssApp()
     settle(s.window());
     runFor(500);
     printResult("rss_kib", double(residentKiB()));
+    if (qEnvironmentVariableIsSet("BENCH_SMAPS")) { QFile in("/proc/self/smaps"); in.open(QIODevice::ReadOnly); QFile out(qEnvironmentVariable("BENCH_SMAPS") + ".scrolled"); out.open(QIODevice::WriteOnly); out.write(in.readAll()); }
     return 0;
 }
 
@@ -714,6 +716,7 @@ ApplicationWindow { visible: true; width: 1024; height: 720; title: "bare" }
     settle(window);
     runFor(500);
     printResult("rss_kib", double(residentKiB()));
+    if (qEnvironmentVariableIsSet("BENCH_SMAPS")) { QFile in("/proc/self/smaps"); in.open(QIODevice::ReadOnly); QFile out(qEnvironmentVariable("BENCH_SMAPS") + ".bare"); out.open(QIODevice::WriteOnly); out.write(in.readAll()); }
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QResource>
 #include <QStringDecoder>
 #include <stdexcept>
 
@@ -26,11 +27,24 @@ QString assetPath(const QString &key)
 
 } // namespace
 
+QByteArray resourceBytes(const QString &path)
+{
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression && resource.data())
+        return QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size());
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QCoro::Task<QByteArray> loadAsset(QString key)
 {
     // Read off the calling thread: the packed database takes a while to
     // come out of the resources.
     auto read = [path = assetPath(key), key] {
+        if (path.startsWith(QLatin1Char(':'))) {
+            if (QByteArray bytes = resourceBytes(path); !bytes.isNull())
+                return bytes;
+        }
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error("Unable to load asset: " + key.toStdString());

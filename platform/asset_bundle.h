@@ -16,6 +16,11 @@ namespace orbelin::platform {
 // asset.
 ORBELIN_PLATFORM_EXPORT QCoro::Task<QByteArray> loadAsset(QString key);
 
+// A resource's bytes (":/..."): in place when the resource is stored
+// uncompressed, so that nothing is copied; read out otherwise. Null when
+// there is no such resource.
+ORBELIN_PLATFORM_EXPORT QByteArray resourceBytes(const QString &path);
+
 // The asset as UTF-8 text; fails when it is missing or not UTF-8.
 ORBELIN_PLATFORM_EXPORT QCoro::Task<QString> loadAssetString(QString key);
 

@@ -23,40 +23,42 @@ void checkSize(const QByteArray &bytes)
 
 } // namespace
 
-QByteArray bzip2Decompress(const QByteArray &packed)
+void bzip2DecompressTo(const QByteArray &packed, const std::function<void(const char *, qsizetype)> &sink)
 {
     checkSize(packed);
     bz_stream stream{};
     int rc = BZ2_bzDecompressInit(&stream, 0, 0);
     if (rc != BZ_OK)
         bzipFailed("cannot start bzip2", rc);
+    struct End {
+        bz_stream *s;
+        ~End() { BZ2_bzDecompressEnd(s); }
+    } end{&stream};
 
-    QByteArray out;
-    out.resize(qMax<qsizetype>(packed.size() * 4, 4096));
+    constexpr unsigned kPiece = 256 * 1024;
+    QByteArray piece(kPiece, Qt::Uninitialized);
     stream.next_in = const_cast<char *>(packed.constData());
     stream.avail_in = unsigned(packed.size());
-    qsizetype produced = 0;
     for (;;) {
-        if (produced == out.size())
-            out.resize(out.size() * 2);
-        const qsizetype room = qMin<qsizetype>(out.size() - produced, std::numeric_limits<unsigned int>::max());
-        stream.next_out = out.data() + produced;
-        stream.avail_out = unsigned(room);
+        stream.next_out = piece.data();
+        stream.avail_out = kPiece;
         rc = BZ2_bzDecompress(&stream);
-        produced += room - qsizetype(stream.avail_out);
-        if (rc == BZ_STREAM_END)
-            break;
-        if (rc != BZ_OK) {
-            BZ2_bzDecompressEnd(&stream);
+        const qsizetype produced = qsizetype(kPiece - stream.avail_out);
+        if (rc != BZ_OK && rc != BZ_STREAM_END)
             bzipFailed("not a valid bzip2 stream", rc);
-        }
-        if (stream.avail_in == 0 && stream.avail_out != 0) {
-            BZ2_bzDecompressEnd(&stream);
+        if (produced > 0)
+            sink(piece.constData(), produced);
+        if (rc == BZ_STREAM_END)
+            return;
+        if (stream.avail_in == 0 && produced == 0)
             throw std::runtime_error("the bzip2 stream ends too early");
-        }
     }
-    BZ2_bzDecompressEnd(&stream);
-    out.resize(produced);
+}
+
+QByteArray bzip2Decompress(const QByteArray &packed)
+{
+    QByteArray out;
+    bzip2DecompressTo(packed, [&out](const char *data, qsizetype size) { out.append(data, size); });
     return out;
 }
 

@@ -3,6 +3,7 @@
 // bzip2 in memory, through libbz2.
 
 #include <QByteArray>
+#include <functional>
 
 #include "orbelin_platform_export.h"
 
@@ -11,6 +12,11 @@ namespace orbelin::platform {
 // Decompresses one bzip2 stream; throws std::runtime_error when the data is
 // not one.
 ORBELIN_PLATFORM_EXPORT QByteArray bzip2Decompress(const QByteArray &packed);
+
+// The same, handing the data to `sink` a piece at a time as it comes, so
+// that it never needs to be in memory whole. What the sink throws ends it.
+ORBELIN_PLATFORM_EXPORT void bzip2DecompressTo(const QByteArray &packed,
+                                               const std::function<void(const char *data, qsizetype size)> &sink);
 
 // Compresses with the largest block size.
 ORBELIN_PLATFORM_EXPORT QByteArray bzip2Compress(const QByteArray &data);

@@ -1,5 +1,7 @@
 #include "font_registry.h"
 
+#include "asset_bundle.h"
+
 #include <QFile>
 #include <QThreadPool>
 #include <QTextStream>
@@ -86,10 +88,7 @@ QByteArray FontRegistry::fileData(int index)
     // Read without the lock, so that one thread's read of a large font does
     // not hold up another thread that needs a different one. Two threads
     // that read the same file keep the first copy.
-    QByteArray data;
-    QFile file(resourcePath(m_rows[index].path));
-    if (file.open(QIODevice::ReadOnly))
-        data = file.readAll();
+    const QByteArray data = resourceBytes(resourcePath(m_rows[index].path));
     QMutexLocker lock(&m_mutex);
     if (!m_files.contains(index))
         m_files.insert(index, data);

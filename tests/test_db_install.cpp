@@ -181,6 +181,8 @@ TEST_F(Install, FailuresLeaveTheFilesAsTheyWere)
     EXPECT_EQ(lines, QStringList{QStringLiteral("deflating archive: ") + dbPath()});
     EXPECT_EQ(readBytes(dbPath()), m_older);
     EXPECT_EQ(readBytes(infoPath()), QByteArray("prebuilt 0"));
+    EXPECT_EQ(QDir(QFileInfo(dbPath()).path()).entryList({QStringLiteral("icon.db.*")}, QDir::Files), QStringList())
+        << "the part unpacked before the fault is removed";
 
     // The database cannot be written: the info file is not written either,
     // so the next start tries again.
