@@ -242,6 +242,16 @@ GlyphItem::Parsed GlyphItem::parse(const QVariant &glyph)
     Parsed p;
     if (!glyph.isValid() || glyph.isNull())
         return p;
+    if (glyph.metaType() == QMetaType::fromType<GlyphSpec>()) {
+        const auto *spec = static_cast<const GlyphSpec *>(glyph.constData());
+        p.codePoint = spec->codePoint;
+        p.family = spec->family;
+        p.package = spec->package;
+        p.hasPackage = spec->hasPackage;
+        p.mirror = spec->mirror;
+        p.valid = true;
+        return p;
+    }
     const QVariantMap map = glyph.toMap();
     if (!map.contains(QStringLiteral("codePoint")) || !map.contains(QStringLiteral("fontFamily")))
         return p;
@@ -259,8 +269,12 @@ GlyphItem::Parsed GlyphItem::parse(const QVariant &glyph)
 void GlyphItem::setGlyph(const QVariant &glyph)
 {
     m_glyph = glyph;
-    m_parsed = parse(glyph);
+    Parsed parsed = parse(glyph);
     emit glyphChanged();
+    // A cell reused for another row often shows the same glyph again.
+    if (parsed == m_parsed && isComponentComplete())
+        return;
+    m_parsed = std::move(parsed);
     resolve();
 }
 

@@ -20,11 +20,26 @@
 
 namespace orbelin::platform {
 
+// A glyph as a value: what a glyph map holds, handed to the item without
+// building a map (the result views make one for each cell they show).
+struct ORBELIN_PLATFORM_EXPORT GlyphSpec {
+    Q_GADGET
+
+public:
+    char32_t codePoint = 0;
+    QString family;
+    QString package;
+    bool hasPackage = false;
+    bool mirror = false; // follows the text direction
+
+    bool operator==(const GlyphSpec &) const = default;
+};
+
 class ORBELIN_PLATFORM_EXPORT GlyphItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     // A map with codePoint, fontFamily, fontPackage (absent or null: none)
-    // and matchTextDirection; undefined or null: no glyph.
+    // and matchTextDirection, or a GlyphSpec; undefined or null: no glyph.
     Q_PROPERTY(QVariant glyph READ glyph WRITE setGlyph NOTIFY glyphChanged)
     Q_PROPERTY(qreal size READ size WRITE setSize NOTIFY sizeChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
@@ -71,6 +86,8 @@ private:
         QString package;
         bool hasPackage = false;
         bool mirror = false;
+
+        bool operator==(const Parsed &) const = default;
     };
     static Parsed parse(const QVariant &glyph);
     // Works out the font and the metrics after a change of glyph or size.

@@ -87,9 +87,6 @@ GridView {
         id: cell
 
         required property int index
-        required property string setKey
-        required property string member
-        required property string license
         required property string iconKey
         required property var glyph
         readonly property var view: GridView.view
@@ -158,6 +155,11 @@ GridView {
         id: buttonCell
         Cell {
             id: cell
+            // What only this cell shows or copies; the plain cell needs none of it.
+            required property string setKey
+            required property string member
+            required property string license
+
             heartButton: heart
             copyButton: copy
 

@@ -1,8 +1,10 @@
 #include "catalogue_qml.h"
 
+#include <QHash>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include "glyph_item.h"
 #include "icon_index.h"
 
 namespace orbelin {
@@ -12,7 +14,34 @@ QString fromView(std::string_view s)
 {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
+
+// The catalogue's few family and package names, each made a string once:
+// they are views into its static tables, so their addresses tell them apart.
+QString interned(std::string_view s)
+{
+    thread_local QHash<const char *, QString> strings;
+    auto it = strings.constFind(s.data());
+    if (it == strings.constEnd())
+        it = strings.insert(s.data(), fromView(s));
+    return *it;
+}
 } // namespace
+
+QVariant glyphSpecValue(const QString &key)
+{
+    const QByteArray utf8 = key.toUtf8();
+    const std::optional<IconGlyph> g = iconIndex().get(std::string_view(utf8.constData(), size_t(utf8.size())));
+    if (!g)
+        return {};
+    platform::GlyphSpec spec;
+    spec.codePoint = g->codePoint;
+    spec.family = interned(g->fontFamily);
+    spec.hasPackage = g->fontPackage.has_value();
+    if (spec.hasPackage)
+        spec.package = interned(*g->fontPackage);
+    spec.mirror = g->matchTextDirection;
+    return QVariant::fromValue(spec);
+}
 
 QVariant glyphValue(const QString &key)
 {

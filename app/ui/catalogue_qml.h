@@ -14,6 +14,9 @@ namespace orbelin {
 // The glyph under an icon key as {codePoint, fontFamily, fontPackage (absent
 // for none), matchTextDirection}, or an invalid QVariant for an absent key.
 ORBELIN_EXPORT QVariant glyphValue(const QString &key);
+// The same glyph as a GlyphSpec value, which costs no map: for views that
+// make one for every cell.
+ORBELIN_EXPORT QVariant glyphSpecValue(const QString &key);
 
 class ORBELIN_EXPORT CatalogueQml : public QObject {
     Q_OBJECT

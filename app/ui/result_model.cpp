@@ -29,7 +29,7 @@ QVariant SearchResultModel::data(const QModelIndex &index, int role) const
     case IconKeyRole:
         return r.key();
     case GlyphRole:
-        return glyphValue(r.key());
+        return glyphSpecValue(r.key());
     default:
         return {};
     }
