@@ -147,8 +147,17 @@ double plainFrameMs(QQuickWindow *window)
 {
     QElapsedTimer t;
     t.start();
+    std::vector<QMetaObject::Connection> cs;
+    static const bool trace = qEnvironmentVariableIsSet("BENCH_TRACE");
+    if (trace) {
+        cs.push_back(QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] { std::fprintf(stderr, "plain sync %.2f\n", nowMs(t)); }, Qt::DirectConnection));
+        cs.push_back(QObject::connect(window, &QQuickWindow::afterRendering, window, [&] { std::fprintf(stderr, "plain rendered %.2f\n", nowMs(t)); }, Qt::DirectConnection));
+        cs.push_back(QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { std::fprintf(stderr, "plain swapped %.2f\n", nowMs(t)); }, Qt::DirectConnection));
+    }
     window->update();
-    return firstFrameWhere(window, t, [] { return true; }, 5000);
+    const double r = firstFrameWhere(window, t, [] { return true; }, 5000);
+    for (auto &c : cs) QObject::disconnect(c);
+    return r;
 }
 
 // Lets the window settle: no pending work, a frame or two drawn.
@@ -275,8 +284,33 @@ public:
         field()->forceActiveFocus();
         QElapsedTimer t;
         t.start();
+        std::vector<QMetaObject::Connection> cs;
+        static const bool trace = qEnvironmentVariableIsSet("BENCH_TRACE");
+        if (trace) {
+            cs.push_back(QObject::connect(state(), &SearchPageState::changed, window(), [&] { std::fprintf(stderr, "changed %.2f count %d\n", nowMs(t), int(state()->results()->count())); }));
+            cs.push_back(QObject::connect(window(), &QQuickWindow::beforeSynchronizing, window(), [&] { std::fprintf(stderr, "sync %.2f\n", nowMs(t)); }, Qt::DirectConnection));
+            cs.push_back(QObject::connect(window(), &QQuickWindow::afterAnimating, window(), [&] { std::fprintf(stderr, "animated %.2f\n", nowMs(t)); }, Qt::DirectConnection));
+            cs.push_back(QObject::connect(window(), &QQuickWindow::beforeFrameBegin, window(), [&] { std::fprintf(stderr, "framebegin %.2f\n", nowMs(t)); }, Qt::DirectConnection));
+            cs.push_back(QObject::connect(window(), &QQuickWindow::beforeRendering, window(), [&] { std::fprintf(stderr, "render %.2f\n", nowMs(t)); }, Qt::DirectConnection));
+            cs.push_back(QObject::connect(window(), &QQuickWindow::afterRendering, window(), [&] { std::fprintf(stderr, "rendered %.2f\n", nowMs(t)); }, Qt::DirectConnection));
+            cs.push_back(QObject::connect(window(), &QQuickWindow::frameSwapped, window(), [&] { std::fprintf(stderr, "swapped %.2f\n", nowMs(t)); }, Qt::DirectConnection));
+        }
+        struct Spy : QObject {
+            QElapsedTimer *t;
+            bool eventFilter(QObject *, QEvent *e) override {
+                if (e->type() == QEvent::UpdateRequest) std::fprintf(stderr, "update request %.2f\n", nowMs(*t));
+                return false;
+            }
+        } spy;
+        spy.t = &t;
+        if (trace) window()->installEventFilter(&spy);
         QTest::keyClick(window(), c.toLatin1());
-        return firstFrameWhere(window(), t, [&] { return showsResults(newText, expected); });
+        if (trace) std::fprintf(stderr, "key handled %.2f\n", nowMs(t));
+        const double r = firstFrameWhere(window(), t, [&] { return showsResults(newText, expected); });
+        for (auto &c : cs) QObject::disconnect(c);
+        window()->removeEventFilter(&spy);
+        if (trace) std::fprintf(stderr, "-- %.2f\n", r);
+        return r;
     }
 
     // Scrolls the grid to its end and back at kScrollSpeed; the frames'

@@ -206,6 +206,109 @@ TEST(GlyphItem, ColourIsUsed)
     EXPECT_GT(red, 100);
 }
 
+TEST(GlyphItem, AChangeOfColourIsDrawn)
+{
+    auto item = stage().make(glyphMap(*orbelin::iconIndex().find("Icons.favorite")), 48);
+    auto redPixels = [&] {
+        const QImage img = render(*item);
+        int red = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                red += qRed(img.pixel(x, y)) > 200 && qGreen(img.pixel(x, y)) < 60;
+        return red;
+    };
+    EXPECT_EQ(redPixels(), 0);
+    item->setColor(QColor(255, 0, 0));
+    EXPECT_GT(redPixels(), 100);
+    item->setColor(Qt::black);
+    EXPECT_EQ(redPixels(), 0);
+    EXPECT_GT(paintedPixels(render(*item)), 100);
+}
+
+// Glyphs share their pictures within a window; pictures that no longer
+// show make room for new ones, and what no longer fits the shared atlas is
+// still drawn. Three screens of large glyphs, one after the other.
+TEST(GlyphItem, EveryGlyphDrawsThroughScreensOfManyLargeOnes)
+{
+    QQuickWindow window;
+    window.resize(1000, 1000);
+    window.setColor(Qt::white);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    constexpr int side = 190, perRow = 5;
+    const auto &index = orbelin::iconIndex();
+    std::size_t next = 0;
+    for (int screen = 0; screen < 3; ++screen) {
+        std::vector<std::unique_ptr<GlyphItem>> items;
+        while (items.size() < perRow * perRow && next < index.size()) {
+            const auto entry = index[next++];
+            if (entry.value.fontPackage) // the toolkit's own set only: one font
+                continue;
+            auto item = std::make_unique<GlyphItem>();
+            QQmlEngine::setContextForObject(item.get(), stage().engine.rootContext());
+            const int i = int(items.size());
+            item->setParentItem(window.contentItem());
+            item->setPosition({5.0 + (i % perRow) * 198, 5.0 + (i / perRow) * 198});
+            item->setSize(side);
+            item->setWidth(side);
+            item->setHeight(side);
+            item->setGlyph(glyphMap(entry.value));
+            items.push_back(std::move(item));
+        }
+        const QImage all = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
+        for (const auto &item : items) {
+            SCOPED_TRACE("screen " + std::to_string(screen) + ", glyph at " + std::to_string(int(item->x())) + ","
+                         + std::to_string(int(item->y())));
+            ASSERT_TRUE(item->drawsGlyph());
+            EXPECT_GT(paintedPixels(all.copy(QRectF(item->position(), QSizeF(side, side)).toAlignedRect())), 500);
+        }
+    }
+}
+
+// A glyph draws in each window that shows it, also once another window
+// that showed it has gone, and after it moves from one window to another.
+TEST(GlyphItem, DrawsInEveryWindowThatShowsIt)
+{
+    const QVariantMap add = glyphMap(*orbelin::iconIndex().find("Icons.add"));
+    auto first = std::make_unique<QQuickWindow>();
+    QQuickWindow second;
+    for (QQuickWindow *w : {first.get(), &second}) {
+        w->resize(200, 200);
+        w->setColor(Qt::white);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    }
+    auto place = [&](QQuickWindow *w) {
+        auto item = std::make_unique<GlyphItem>();
+        QQmlEngine::setContextForObject(item.get(), stage().engine.rootContext());
+        item->setParentItem(w->contentItem());
+        item->setPosition({50, 50});
+        item->setSize(48);
+        item->setWidth(48);
+        item->setHeight(48);
+        item->setGlyph(add);
+        return item;
+    };
+    auto inFirst = place(first.get());
+    auto inSecond = place(&second);
+    EXPECT_GT(paintedPixels(render(*inFirst)), 50);
+    EXPECT_GT(paintedPixels(render(*inSecond)), 50);
+
+    inFirst.reset();
+    first.reset();
+    inSecond->setColor(QColor(0, 0, 1)); // drawn again, not only kept on screen
+    EXPECT_GT(paintedPixels(render(*inSecond)), 50);
+
+    QQuickWindow third;
+    third.resize(200, 200);
+    third.setColor(Qt::white);
+    third.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&third));
+    inSecond->setParentItem(third.contentItem());
+    EXPECT_GT(paintedPixels(render(*inSecond)), 50);
+    EXPECT_EQ(paintedPixels(second.grabWindow().convertToFormat(QImage::Format_ARGB32)), 0);
+}
+
 // Fonts whose files carry one name (both Material Design Icons fonts, the
 // Font Awesome styles) stay apart: a glyph is drawn from the file its
 // (package, family) selects, and the other file neither stands in for a code
