@@ -175,6 +175,25 @@ TEST(GlyphItem, AGlyphThatGoesAwayIsNoLongerDrawn)
     EXPECT_EQ(paintedPixels(stage().grab()), 0);
 }
 
+// A heart that shows only for favourites: set while hidden, drawn once shown.
+TEST(GlyphItem, AGlyphSetWhileHiddenDrawsWhenShown)
+{
+    auto item = std::make_unique<GlyphItem>();
+    QQmlEngine::setContextForObject(item.get(), stage().engine.rootContext());
+    item->setVisible(false);
+    item->setParentItem(stage().window.contentItem());
+    item->setPosition({100, 100});
+    item->setSize(48);
+    item->setWidth(48);
+    item->setHeight(48);
+    item->setGlyph(glyphMap(*orbelin::iconIndex().find("Icons.favorite")));
+    EXPECT_EQ(paintedPixels(stage().grab()), 0);
+    item->setVisible(true);
+    EXPECT_GT(paintedPixels(stage().grab()), 50);
+    item->setVisible(false);
+    EXPECT_EQ(paintedPixels(stage().grab()), 0);
+}
+
 TEST(GlyphItem, MirrorsOnlyGlyphsThatFollowTheTextDirection)
 {
     auto draw = [](const char *key, bool rtl) {
