@@ -148,23 +148,25 @@ public:
 
 private:
     static constexpr qsizetype kUnusedBudget = 2 * 1024 * 1024;
-    // A font keeps the coverage of every glyph it has rasterised: the one
-    // that rasterises is made anew after so many, which bounds that memory.
-    static constexpr int kGlyphsPerRasterFont = 256;
+    // A font keeps the coverage of every glyph it has rasterised, a byte a
+    // pixel: the one that rasterises is made anew once it holds this much.
+    static constexpr qsizetype kRasterFontBudget = 1024 * 1024;
 
     struct RasterFont {
         QRawFont font;
-        int glyphs = 0;
+        qsizetype bytes = 0;
     };
 
+    // The font to rasterise the glyph of key with.
     QRawFont rasterFont(const PictureKey &key)
     {
         RasterFont &f = m_rasterFonts[(quint64(quint32(key.fontRow)) << 32) | quint32(key.pixelSize)];
-        if (!f.font.isValid() || f.glyphs >= kGlyphsPerRasterFont) {
+        if (!f.font.isValid() || f.bytes >= kRasterFontBudget) {
             f.font = FontRegistry::instance().loadFontAt(key.fontRow, key.pixelSize);
-            f.glyphs = 0;
+            f.bytes = 0;
         }
-        ++f.glyphs;
+        // About what the glyph's coverage takes: its em square.
+        f.bytes += qsizetype(key.pixelSize) * key.pixelSize;
         return f.font;
     }
 
