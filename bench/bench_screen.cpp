@@ -45,6 +45,7 @@
 #include <unistd.h>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "async_helpers.h"
 #include "db.h"
@@ -579,6 +580,21 @@ std::map<std::string, double> runChild(const QString &role)
     return out;
 }
 
+// One child's results, or none, with the benchmark marked failed, when the
+// child did not end with every figure in `needed`.
+std::optional<std::map<std::string, double>> childResults(benchmark::State &state, const QString &role,
+                                                          std::initializer_list<const char *> needed)
+{
+    std::map<std::string, double> r = runChild(role);
+    for (const char *name : needed) {
+        if (!r.count(name)) {
+            state.SkipWithError("a child process failed");
+            return std::nullopt;
+        }
+    }
+    return r;
+}
+
 void printResult(const char *name, double value)
 {
     std::fprintf(report(), "@result %s %.3f\n", name, value);
@@ -591,9 +607,12 @@ void BM_FirstSearchAfterStart(benchmark::State &state)
     for (auto _ : state) {
         for (int i = 0; i < processes(); ++i) {
             for (const char *role : {"first-search", "first-search-at-once"}) {
-                auto r = runChild(QString::fromLatin1(role));
-                if (!r.count("first_ms") || !r.count("plain_ms") || r["first_ms"] < 0) {
-                    state.SkipWithError("a child process failed");
+                auto found = childResults(state, QString::fromLatin1(role), {"first_ms", "plain_ms"});
+                if (!found)
+                    return;
+                auto &r = *found;
+                if (r["first_ms"] < 0) {
+                    state.SkipWithError("the first search did not show");
                     return;
                 }
                 const bool isGap = std::string(role) == "first-search";
@@ -628,18 +647,18 @@ void BM_ResidentMemory(benchmark::State &state)
     for (auto _ : state) {
         for (int i = 0; i < processes(); ++i) {
             // In turn, in the other order each time.
-            std::map<std::string, double> bare, app;
+            std::optional<std::map<std::string, double>> bareRun, appRun;
             if (i % 2 == 0) {
-                bare = runChild(QStringLiteral("rss-bare"));
-                app = runChild(QStringLiteral("rss-app"));
+                bareRun = childResults(state, QStringLiteral("rss-bare"), {"rss_kib"});
+                appRun = bareRun ? childResults(state, QStringLiteral("rss-app"), {"rss_kib"}) : std::nullopt;
             } else {
-                app = runChild(QStringLiteral("rss-app"));
-                bare = runChild(QStringLiteral("rss-bare"));
+                appRun = childResults(state, QStringLiteral("rss-app"), {"rss_kib"});
+                bareRun = appRun ? childResults(state, QStringLiteral("rss-bare"), {"rss_kib"}) : std::nullopt;
             }
-            if (!bare.count("rss_kib") || !app.count("rss_kib")) {
-                state.SkipWithError("a child process failed");
+            if (!bareRun || !appRun)
                 return;
-            }
+            auto &bare = *bareRun;
+            auto &app = *appRun;
             bareMiB.push_back(bare["rss_kib"] / 1024);
             appMiB.push_back(app["rss_kib"] / 1024);
             readyMiB.push_back(app["ready_rss_kib"] / 1024);
@@ -661,11 +680,10 @@ void BM_HelpViewInactiveCpu(benchmark::State &state)
     std::vector<double> inactive, inactiveFrames, active, activeFrames;
     for (auto _ : state) {
         for (int i = 0; i < processes(); ++i) {
-            auto r = runChild(QStringLiteral("idle-cpu"));
-            if (!r.count("inactive_cpu_ms_per_s")) {
-                state.SkipWithError("a child process failed");
+            auto found = childResults(state, QStringLiteral("idle-cpu"), {"inactive_cpu_ms_per_s"});
+            if (!found)
                 return;
-            }
+            auto &r = *found;
             inactive.push_back(r["inactive_cpu_ms_per_s"]);
             inactiveFrames.push_back(r["inactive_frames_per_s"]);
             active.push_back(r["active_cpu_ms_per_s"]);

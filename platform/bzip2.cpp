@@ -55,13 +55,6 @@ void bzip2DecompressTo(const QByteArray &packed, const std::function<void(const 
     }
 }
 
-QByteArray bzip2Decompress(const QByteArray &packed)
-{
-    QByteArray out;
-    bzip2DecompressTo(packed, [&out](const char *data, qsizetype size) { out.append(data, size); });
-    return out;
-}
-
 QByteArray bzip2Compress(const QByteArray &data)
 {
     checkSize(data);

@@ -9,12 +9,9 @@
 
 namespace orbelin::platform {
 
-// Decompresses one bzip2 stream; throws std::runtime_error when the data is
-// not one.
-ORBELIN_PLATFORM_EXPORT QByteArray bzip2Decompress(const QByteArray &packed);
-
-// The same, handing the data to `sink` a piece at a time as it comes, so
-// that it never needs to be in memory whole. What the sink throws ends it.
+// Decompresses one bzip2 stream, handing the data to `sink` a piece at a
+// time as it comes, so that it never needs to be in memory whole; throws
+// std::runtime_error when the data is not one. What the sink throws ends it.
 ORBELIN_PLATFORM_EXPORT void bzip2DecompressTo(const QByteArray &packed,
                                                const std::function<void(const char *data, qsizetype size)> &sink);
 

@@ -72,12 +72,6 @@ int FontRegistry::indexOf(const QString &package, bool hasPackage, const QString
     return -1;
 }
 
-const FontManifestRow *FontRegistry::find(const QString &package, bool hasPackage, const QString &family)
-{
-    const int index = indexOf(package, hasPackage, family);
-    return index < 0 ? nullptr : &m_rows[index];
-}
-
 QByteArray FontRegistry::fileData(int index)
 {
     {

@@ -32,9 +32,6 @@ public:
     // The manifest's rows, read from the resources at first use.
     const QList<FontManifestRow> &rows();
 
-    // The manifest row for a glyph's font, or nullptr.
-    const FontManifestRow *find(const QString &package, bool hasPackage, const QString &family);
-
     // The font at a pixel size, loaded on first use; invalid when the
     // manifest has no such row or the file cannot be read. Safe to call from
     // any thread: glyphs are painted on the render thread, and a QRawFont

@@ -51,12 +51,14 @@ public:
             qFatal("the test window did not show");
     }
 
-    // A glyph item of the scene, made as QML makes it, at (x, y).
-    std::unique_ptr<GlyphItem> make(const QVariant &glyph, qreal side, qreal x = 100, qreal y = 100)
+    // A glyph item of the scene, made as QML makes it, at (x, y) in this
+    // window or in another one.
+    std::unique_ptr<GlyphItem> make(const QVariant &glyph, qreal side, qreal x = 100, qreal y = 100,
+                                    QQuickWindow *in = nullptr)
     {
         auto item = std::make_unique<GlyphItem>();
         QQmlEngine::setContextForObject(item.get(), engine.rootContext());
-        item->setParentItem(window.contentItem());
+        item->setParentItem((in ? in : &window)->contentItem());
         item->setPosition({x, y});
         item->setSize(side);
         item->setWidth(side);
@@ -178,14 +180,8 @@ TEST(GlyphItem, AGlyphThatGoesAwayIsNoLongerDrawn)
 // A heart that shows only for favourites: set while hidden, drawn once shown.
 TEST(GlyphItem, AGlyphSetWhileHiddenDrawsWhenShown)
 {
-    auto item = std::make_unique<GlyphItem>();
-    QQmlEngine::setContextForObject(item.get(), stage().engine.rootContext());
+    auto item = stage().make(QVariant(), 48);
     item->setVisible(false);
-    item->setParentItem(stage().window.contentItem());
-    item->setPosition({100, 100});
-    item->setSize(48);
-    item->setWidth(48);
-    item->setHeight(48);
     item->setGlyph(glyphMap(*orbelin::iconIndex().find("Icons.favorite")));
     EXPECT_EQ(paintedPixels(stage().grab()), 0);
     item->setVisible(true);
@@ -263,16 +259,9 @@ TEST(GlyphItem, EveryGlyphDrawsThroughScreensOfManyLargeOnes)
             const auto entry = index[next++];
             if (entry.value.fontPackage) // the toolkit's own set only: one font
                 continue;
-            auto item = std::make_unique<GlyphItem>();
-            QQmlEngine::setContextForObject(item.get(), stage().engine.rootContext());
             const int i = int(items.size());
-            item->setParentItem(window.contentItem());
-            item->setPosition({5.0 + (i % perRow) * 198, 5.0 + (i / perRow) * 198});
-            item->setSize(side);
-            item->setWidth(side);
-            item->setHeight(side);
-            item->setGlyph(glyphMap(entry.value));
-            items.push_back(std::move(item));
+            items.push_back(stage().make(glyphMap(entry.value), side, 5.0 + (i % perRow) * 198,
+                                         5.0 + (i / perRow) * 198, &window));
         }
         const QImage all = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
         for (const auto &item : items) {
@@ -297,19 +286,8 @@ TEST(GlyphItem, DrawsInEveryWindowThatShowsIt)
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     }
-    auto place = [&](QQuickWindow *w) {
-        auto item = std::make_unique<GlyphItem>();
-        QQmlEngine::setContextForObject(item.get(), stage().engine.rootContext());
-        item->setParentItem(w->contentItem());
-        item->setPosition({50, 50});
-        item->setSize(48);
-        item->setWidth(48);
-        item->setHeight(48);
-        item->setGlyph(add);
-        return item;
-    };
-    auto inFirst = place(first.get());
-    auto inSecond = place(&second);
+    auto inFirst = stage().make(add, 48, 50, 50, first.get());
+    auto inSecond = stage().make(add, 48, 50, 50, &second);
     EXPECT_GT(paintedPixels(render(*inFirst)), 50);
     EXPECT_GT(paintedPixels(render(*inSecond)), 50);
 

@@ -7,6 +7,7 @@
 #include <QQuickWindow>
 #include <QRawFont>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 #include <QGuiApplication>
 #include <QWindow>
@@ -142,7 +143,7 @@ TEST_F(HelpViewTest, TheFirstLetterStartsReadingEveryIconFont)
     QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [&] { ++databaseChanges; });
     type("a");
     EXPECT_TRUE(waitFor([&] { return fonts.loadedCount() == all; }));
-    waitFor([] { return false; }, 100);
+    QTest::qWait(100);
     EXPECT_EQ(databaseChanges, 0);
 }
 

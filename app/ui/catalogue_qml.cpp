@@ -25,12 +25,17 @@ QString interned(std::string_view s)
         it = strings.insert(s.data(), fromView(s));
     return *it;
 }
+
+std::optional<IconGlyph> glyphOf(const QString &key)
+{
+    const QByteArray utf8 = key.toUtf8();
+    return iconIndex().get(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
 } // namespace
 
 QVariant glyphSpecValue(const QString &key)
 {
-    const QByteArray utf8 = key.toUtf8();
-    const std::optional<IconGlyph> g = iconIndex().get(std::string_view(utf8.constData(), size_t(utf8.size())));
+    const std::optional<IconGlyph> g = glyphOf(key);
     if (!g)
         return {};
     platform::GlyphSpec spec;
@@ -45,8 +50,7 @@ QVariant glyphSpecValue(const QString &key)
 
 QVariant glyphValue(const QString &key)
 {
-    const QByteArray utf8 = key.toUtf8();
-    const std::optional<IconGlyph> g = iconIndex().get(std::string_view(utf8.constData(), size_t(utf8.size())));
+    const std::optional<IconGlyph> g = glyphOf(key);
     if (!g)
         return {};
     QVariantMap m;
