@@ -216,7 +216,7 @@ BENCHMARK(BM_FrameOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 
 void BM_GridBuild(benchmark::State &state)
 {
-    buildView(state, "import Orbelin\nResultGridView { width: 1000; height: 640 }", "cellGlyph");
+    buildView(state, "import Orbelin\nResultGridView { width: 1000; height: 640 }", "cellTap");
 }
 BENCHMARK(BM_GridBuild)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

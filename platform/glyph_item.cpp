@@ -229,17 +229,7 @@ public:
 
 } // namespace
 
-GlyphItem::GlyphItem(QQuickItem *parent)
-    : QQuickItem(parent)
-    , m_rightToLeft(QGuiApplication::layoutDirection() == Qt::RightToLeft)
-{
-    setFlag(ItemHasContents);
-    setImplicitSize(m_size, m_size);
-}
-
-GlyphItem::~GlyphItem() = default;
-
-GlyphItem::Parsed GlyphItem::parse(const QVariant &glyph)
+GlyphDrawing::Parsed GlyphDrawing::parse(const QVariant &glyph)
 {
     Parsed p;
     if (!glyph.isValid() || glyph.isNull())
@@ -268,16 +258,119 @@ GlyphItem::Parsed GlyphItem::parse(const QVariant &glyph)
     return p;
 }
 
+bool GlyphDrawing::setGlyph(const QVariant &glyph)
+{
+    Parsed parsed = parse(glyph);
+    if (parsed == m_parsed)
+        return false;
+    m_parsed = std::move(parsed);
+    return true;
+}
+
+void GlyphDrawing::resolve(qreal size)
+{
+    m_draws = false;
+    const int pixelSize = size > 0 ? std::max(1, int(std::lround(size))) : 0;
+    if (!m_parsed.valid || pixelSize <= 0)
+        return;
+    FontRegistry &fonts = FontRegistry::instance();
+    const int row = fonts.indexOf(m_parsed.package, m_parsed.hasPackage, m_parsed.family);
+    // The font's own cmap decides: a code point it lacks draws nothing, and
+    // no other font is asked for it.
+    const QRawFont raw = fonts.fontAt(row, pixelSize);
+    if (!raw.isValid() || !raw.supportsCharacter(uint(m_parsed.codePoint)))
+        return;
+    const QList<quint32> indexes = raw.glyphIndexesForString(QString::fromUcs4(&m_parsed.codePoint, 1));
+    if (indexes.size() != 1 || indexes.front() == 0)
+        return;
+    m_fontRow = row;
+    m_pixelSize = pixelSize;
+    m_glyphIndex = indexes.front();
+    m_advance = raw.advancesForGlyphIndexes(indexes).value(0).x();
+    m_ascent = raw.ascent();
+    m_descent = raw.descent();
+    m_draws = true;
+}
+
+QRectF GlyphDrawing::box(const QRectF &square) const
+{
+    if (!m_draws)
+        return {};
+    const qreal lineBox = m_ascent + m_descent;
+    return {square.x() + (square.width() - m_advance) / 2, square.y() + (square.height() - lineBox) / 2, m_advance,
+            lineBox};
+}
+
+QSGNode *GlyphDrawing::updateNode(QSGNode *old, QQuickWindow *win, const QRectF &square, const QColor &colour,
+                                  bool rightToLeft) const
+{
+    auto *node = static_cast<GlyphNode *>(old);
+    if (!m_draws || !win) {
+        delete node;
+        return nullptr;
+    }
+    const qreal dpr = win->effectiveDevicePixelRatio();
+    // The pen stands on the baseline at the left of the advance, on the
+    // nearest whole pixel, so that the picture lands on the pixel grid.
+    const QRectF glyphBox = box(square);
+    const QPointF pen = QPointF(glyphBox.x(), glyphBox.y() + m_ascent) * dpr;
+    const int penX = int(std::lround(pen.x()));
+    const int penY = int(std::lround(pen.y()));
+    const PictureKey key{m_fontRow, std::max(1, int(std::lround(m_pixelSize * dpr))), m_glyphIndex, colour.rgba()};
+
+    if (!node)
+        node = new GlyphNode(GlyphPictures::of(win));
+    if (!node->holds || !(node->key == key)) {
+        const Picture *picture = node->pictures->acquire(key, win);
+        if (node->holds)
+            node->pictures->release(node->key);
+        node->key = key;
+        node->holds = true;
+        node->picture = picture;
+    }
+    const Picture *picture = node->picture;
+    if (!picture->texture) {
+        delete node->image;
+        node->image = nullptr;
+        return node;
+    }
+    if (!node->image) {
+        node->image = win->createImageNode();
+        node->image->setOwnsTexture(false);
+        node->image->setFiltering(QSGTexture::Linear);
+        node->appendChildNode(node->image);
+    }
+    node->image->setTexture(picture->texture);
+    node->image->setSourceRect(QRectF(QPointF(0, 0), picture->texture->textureSize()));
+    QRectF rect(QPointF(penX + picture->rect.x(), penY + picture->rect.y()) / dpr, QSizeF(picture->rect.size()) / dpr);
+    // Mirrored about the middle of the advance.
+    const bool mirrored = m_parsed.mirror && rightToLeft;
+    if (mirrored)
+        rect.moveLeft(2 * (glyphBox.x() + m_advance / 2) - rect.right());
+    node->image->setTextureCoordinatesTransform(mirrored ? QSGImageNode::MirrorHorizontally
+                                                         : QSGImageNode::NoTransform);
+    node->image->setRect(rect);
+    return node;
+}
+
+GlyphItem::GlyphItem(QQuickItem *parent)
+    : QQuickItem(parent)
+    , m_rightToLeft(QGuiApplication::layoutDirection() == Qt::RightToLeft)
+{
+    setFlag(ItemHasContents);
+    setImplicitSize(m_size, m_size);
+}
+
+GlyphItem::~GlyphItem() = default;
+
 void GlyphItem::setGlyph(const QVariant &glyph)
 {
     m_glyph = glyph;
-    Parsed parsed = parse(glyph);
+    const bool changed = m_drawing.setGlyph(glyph);
     emit glyphChanged();
     // A cell reused for another row often shows the same glyph again.
-    if (parsed == m_parsed && isComponentComplete())
-        return;
-    m_parsed = std::move(parsed);
-    resolve();
+    if (changed)
+        resolve();
 }
 
 void GlyphItem::setSize(qreal size)
@@ -314,30 +407,10 @@ void GlyphItem::resolve()
     // looked up once, when both are in.
     if (!isComponentComplete())
         return;
-    const bool drew = m_draws;
-    m_draws = false;
-    const int pixelSize = m_size > 0 ? std::max(1, int(std::lround(m_size))) : 0;
-    if (m_parsed.valid && pixelSize > 0) {
-        FontRegistry &fonts = FontRegistry::instance();
-        const int row = fonts.indexOf(m_parsed.package, m_parsed.hasPackage, m_parsed.family);
-        // The font's own cmap decides: a code point it lacks draws nothing,
-        // and no other font is asked for it.
-        const QRawFont raw = fonts.fontAt(row, pixelSize);
-        if (raw.isValid() && raw.supportsCharacter(uint(m_parsed.codePoint))) {
-            const QList<quint32> indexes = raw.glyphIndexesForString(QString::fromUcs4(&m_parsed.codePoint, 1));
-            if (indexes.size() == 1 && indexes.front() != 0) {
-                m_fontRow = row;
-                m_pixelSize = pixelSize;
-                m_glyphIndex = indexes.front();
-                m_advance = raw.advancesForGlyphIndexes(indexes).value(0).x();
-                m_ascent = raw.ascent();
-                m_descent = raw.descent();
-                m_draws = true;
-            }
-        }
-    }
+    const bool drew = m_drawing.draws();
+    m_drawing.resolve(m_size);
     update();
-    if (drew != m_draws || m_draws)
+    if (drew != m_drawing.draws() || m_drawing.draws())
         emit drawsGlyphChanged();
 }
 
@@ -349,62 +422,12 @@ void GlyphItem::componentComplete()
 
 QRectF GlyphItem::glyphBox() const
 {
-    if (!m_draws)
-        return {};
-    const qreal lineBox = m_ascent + m_descent;
-    return {(width() - m_advance) / 2, (height() - lineBox) / 2, m_advance, lineBox};
+    return m_drawing.box(QRectF(0, 0, width(), height()));
 }
 
 QSGNode *GlyphItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<GlyphNode *>(old);
-    QQuickWindow *win = window();
-    if (!m_draws || !win) {
-        delete node;
-        return nullptr;
-    }
-    const qreal dpr = win->effectiveDevicePixelRatio();
-    // The pen stands on the baseline at the left of the advance, on the
-    // nearest whole pixel, so that the picture lands on the pixel grid.
-    const QRectF box = glyphBox();
-    const QPointF pen = QPointF(box.x(), box.y() + m_ascent) * dpr;
-    const int penX = int(std::lround(pen.x()));
-    const int penY = int(std::lround(pen.y()));
-    const PictureKey key{m_fontRow, std::max(1, int(std::lround(m_pixelSize * dpr))), m_glyphIndex, m_color.rgba()};
-
-    if (!node)
-        node = new GlyphNode(GlyphPictures::of(win));
-    if (!node->holds || !(node->key == key)) {
-        const Picture *picture = node->pictures->acquire(key, win);
-        if (node->holds)
-            node->pictures->release(node->key);
-        node->key = key;
-        node->holds = true;
-        node->picture = picture;
-    }
-    const Picture *picture = node->picture;
-    if (!picture->texture) {
-        delete node->image;
-        node->image = nullptr;
-        return node;
-    }
-    if (!node->image) {
-        node->image = win->createImageNode();
-        node->image->setOwnsTexture(false);
-        node->image->setFiltering(QSGTexture::Linear);
-        node->appendChildNode(node->image);
-    }
-    node->image->setTexture(picture->texture);
-    node->image->setSourceRect(QRectF(QPointF(0, 0), picture->texture->textureSize()));
-    QRectF rect(QPointF(penX + picture->rect.x(), penY + picture->rect.y()) / dpr, QSizeF(picture->rect.size()) / dpr);
-    // Mirrored about the middle of the advance.
-    const bool mirrored = m_parsed.mirror && m_rightToLeft;
-    if (mirrored)
-        rect.moveLeft(2 * (box.x() + m_advance / 2) - rect.right());
-    node->image->setTextureCoordinatesTransform(mirrored ? QSGImageNode::MirrorHorizontally
-                                                         : QSGImageNode::NoTransform);
-    node->image->setRect(rect);
-    return node;
+    return m_drawing.updateNode(old, window(), QRectF(0, 0, width(), height()), m_color, m_rightToLeft);
 }
 
 void GlyphItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)

@@ -12,6 +12,7 @@
 // an atlas go to the screen in one batch, whichever item they belong to.
 
 #include <QColor>
+#include <QRectF>
 #include <QQuickItem>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -33,6 +34,50 @@ public:
     bool mirror = false; // follows the text direction
 
     bool operator==(const GlyphSpec &) const = default;
+};
+
+// What draws one glyph in a square: the glyph taken apart, its font and
+// metrics worked out for a size, and the scene-graph node that shows it.
+// The glyph item is one square of it; a result cell draws its glyph and its
+// heart with two.
+class ORBELIN_PLATFORM_EXPORT GlyphDrawing {
+public:
+    // Takes a glyph map or GlyphSpec; false when it is the glyph held.
+    bool setGlyph(const QVariant &glyph);
+    // Works out the font and the metrics for a square of that side; the
+    // UI thread's work, done once after a change of glyph or size.
+    void resolve(qreal size);
+    // Whether the font has the glyph, so that something shows.
+    bool draws() const { return m_draws; }
+    // Where the glyph's advance and line box lie when it is centred in square.
+    QRectF box(const QRectF &square) const;
+    // The node showing the glyph in square, made or brought up to date from
+    // old (a node this made, or null); null when nothing draws. Called on
+    // the window's render thread, as an item's updatePaintNode is.
+    QSGNode *updateNode(QSGNode *old, QQuickWindow *window, const QRectF &square, const QColor &colour,
+                        bool rightToLeft) const;
+
+private:
+    struct Parsed {
+        bool valid = false;
+        char32_t codePoint = 0;
+        QString family;
+        QString package;
+        bool hasPackage = false;
+        bool mirror = false;
+
+        bool operator==(const Parsed &) const = default;
+    };
+    static Parsed parse(const QVariant &glyph);
+
+    Parsed m_parsed;
+    bool m_draws = false;
+    int m_fontRow = -1; // the font manifest's row
+    int m_pixelSize = 0;
+    quint32 m_glyphIndex = 0;
+    qreal m_advance = 0;
+    qreal m_ascent = 0;
+    qreal m_descent = 0;
 };
 
 class ORBELIN_PLATFORM_EXPORT GlyphItem : public QQuickItem {
@@ -62,7 +107,7 @@ public:
     bool rightToLeft() const { return m_rightToLeft; }
     void setRightToLeft(bool rtl);
     // Whether the font has the glyph, so that something shows.
-    bool drawsGlyph() const { return m_draws; }
+    bool drawsGlyph() const { return m_drawing.draws(); }
     QRectF glyphBox() const;
 
 signals:
@@ -79,33 +124,14 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
-    struct Parsed {
-        bool valid = false;
-        char32_t codePoint = 0;
-        QString family;
-        QString package;
-        bool hasPackage = false;
-        bool mirror = false;
-
-        bool operator==(const Parsed &) const = default;
-    };
-    static Parsed parse(const QVariant &glyph);
     // Works out the font and the metrics after a change of glyph or size.
     void resolve();
 
     QVariant m_glyph;
-    Parsed m_parsed;
+    GlyphDrawing m_drawing;
     qreal m_size = 24;
     QColor m_color = Qt::black;
     bool m_rightToLeft = false;
-
-    bool m_draws = false;
-    int m_fontRow = -1;     // the font manifest's row
-    int m_pixelSize = 0;
-    quint32 m_glyphIndex = 0;
-    qreal m_advance = 0;
-    qreal m_ascent = 0;
-    qreal m_descent = 0;
 };
 
 } // namespace orbelin::platform

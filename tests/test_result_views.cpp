@@ -285,3 +285,103 @@ TEST_F(ResultViewsTest, GridBuildsOnlyTheCellsInView)
     QTest::qWait(50);
     EXPECT_LE(cellsBuilt(), rowsInView * columns);
 }
+
+namespace {
+
+class GridCellTest : public ResultViewsTest {
+protected:
+    void SetUp() override
+    {
+        ResultViewsTest::SetUp();
+        launchIn(false, 70);
+        showResults("arrow");
+    }
+
+    QQuickItem *cellAt(int index)
+    {
+        QQuickItem *cell = nullptr;
+        QMetaObject::invokeMethod(view(), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell), Q_ARG(int, index));
+        return cell;
+    }
+    static QPoint centreOf(QQuickItem *item)
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    bool sheetShows() const { return item("sheetFrame") != nullptr; }
+    void closeSheet()
+    {
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([&] { return !sheetShows(); }, 3000));
+    }
+};
+
+// A cell is pressed as a button is: a press and a release over it open its
+// sheet; a press that becomes a flick of the grid, or is let go over
+// another cell, opens none.
+TEST_F(GridCellTest, OpensOnlyOnAReleaseOverIt)
+{
+    const double side = view()->property("cellWidth").toDouble();
+    struct Case {
+        const char *what;
+        QPoint by;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"pressed and released", {0, 0}, true},
+        {"dragged into a flick", {0, -int(2.5 * side)}, false},
+        {"let go over the next cell", {int(side), 0}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QMetaObject::invokeMethod(view(), "positionViewAtBeginning");
+        QTest::qWait(50);
+        QQuickItem *cell = cellAt(1);
+        ASSERT_NE(cell, nullptr);
+        const QPoint from = centreOf(cell);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+        EXPECT_TRUE(cell->property("pressed").toBool());
+        for (int step = 1; step <= 10; ++step) {
+            QTest::mouseMove(window, from + c.by * step / 10, 10);
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from + c.by);
+        EXPECT_FALSE(cell->property("pressed").toBool());
+        EXPECT_EQ(waitFor([&] { return sheetShows(); }, c.opens ? 3000 : 400), c.opens);
+        if (sheetShows())
+            closeSheet();
+    }
+}
+
+// The pointer over a cell and the keyboard's focus on it show the ripple;
+// Space, Enter and Return open its sheet, and the focus comes back to it
+// when the sheet closes.
+TEST_F(GridCellTest, ShowsHoverAndFocusAndTakesKeys)
+{
+    auto rippleOn = [](QQuickItem *cell) {
+        auto *ripple = cell->property("background").value<QQuickItem *>();
+        return ripple && ripple->inherits("QQuickMaterialRipple") && ripple->property("active").toBool();
+    };
+    QQuickItem *first = cellAt(0);
+    ASSERT_NE(first, nullptr);
+    QTest::mouseMove(window, centreOf(first));
+    ASSERT_TRUE(waitFor([&] { return first->property("hovered").toBool(); }, 2000));
+    EXPECT_TRUE(rippleOn(first));
+    QTest::mouseMove(window, item("searchField")->mapToScene(QPointF(5, 5)).toPoint());
+    ASSERT_TRUE(waitFor([&] { return !first->property("hovered").toBool(); }, 2000));
+    EXPECT_FALSE(rippleOn(first));
+
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        QMetaObject::invokeMethod(view()->property("common").value<QObject *>(), "focusAt", Q_ARG(int, 2),
+                                  Q_ARG(int, 0));
+        QQuickItem *cell = focused();
+        ASSERT_EQ(focusPlace(), std::make_pair(2, 0));
+        EXPECT_TRUE(cell->property("visualFocus").toBool());
+        EXPECT_TRUE(rippleOn(cell));
+        QTest::keyClick(window, key);
+        ASSERT_TRUE(waitFor([&] { return sheetShows(); }, 3000));
+        closeSheet();
+        EXPECT_TRUE(waitFor([&] { return focused() == cell; }, 2000)) << "the focus comes back to the cell";
+    }
+}
+
+} // namespace

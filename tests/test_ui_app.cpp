@@ -4,6 +4,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QStyleHints>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -146,7 +147,11 @@ TEST_F(AppTest, GridModeAndTheSizeChooser)
     // A favourite shows the small heart.
     auto *model = qvariant_cast<SearchResultModel *>(grid->property("model"));
     Favorites::instance().add(model->at(0).key());
-    ASSERT_TRUE(waitFor([&] { return visibleItems(root(), "smallHeart").size() == 1; }));
+    auto heartsDrawn = [&] {
+        const QList<QQuickItem *> cells = visibleItems(root(), "cellTap");
+        return std::count_if(cells.begin(), cells.end(), [](QQuickItem *c) { return c->property("drawsHeart").toBool(); });
+    };
+    ASSERT_TRUE(waitFor([&] { return heartsDrawn() == 1; }));
 
     testing::internal::CaptureStdout();
     QQuickItem *toggle = item("viewToggle");
@@ -179,7 +184,7 @@ TEST_F(AppTest, GridModeAndTheSizeChooser)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Icon(" + second + ")");
     QTest::qWait(100);
     EXPECT_EQ(item("searchBottomSheet"), nullptr);
-    click(visibleItems(root(), "cellGlyph").at(1));
+    click(visibleItems(root(), "cellTap").at(1));
     ASSERT_TRUE(waitFor([&] { return item("searchBottomSheet") != nullptr; }));
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] {

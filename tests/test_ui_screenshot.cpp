@@ -52,6 +52,12 @@ protected:
         return r.toAlignedRect();
     }
 
+    // A result cell's glyph square, in the window.
+    QRect glyphSquareOf(QQuickItem *cell) const
+    {
+        return cell->mapRectToScene(cell->property("glyphSquare").toRectF()).toAlignedRect();
+    }
+
     void checkMainPageWithResults(const QImage &img, QRgb bar, QRgb background, QRgb field)
     {
         // The app bar, in the theme's primary colour, flat: no shadow
@@ -107,14 +113,13 @@ TEST_F(ScreenshotTest, GridCardsInLightAndDark)
     storeInt("gridviewIconSize", 140);
     launch(1000, 700);
     type("arrow");
-    ASSERT_TRUE(waitFor([&] { return visibleItems(root(), "cellGlyph").size() > 3; }));
+    ASSERT_TRUE(waitFor([&] { return visibleItems(root(), "cellTap").size() > 3; }));
     for (bool dark : {false, true}) {
         appThemeSwitcher().setDark(dark);
         const QImage img = shoot(dark ? "main_grid_dark" : "main_grid_light");
         const QRgb background = dark ? 0xFF303030 : 0xFFFAFAFA;
         const QRgb card = dark ? 0xFF424242 : 0xFFFFFFFF;
-        QQuickItem *glyph = visibleItems(root(), "cellGlyph").first();
-        const QRect g = sceneRect(glyph);
+        const QRect g = glyphSquareOf(visibleItems(root(), "cellTap").first());
         // The card's surface beside the glyph, and the glyph on it.
         EXPECT_TRUE(near(img.pixel(g.left() - 4, g.center().y()), card)) << std::hex << img.pixel(g.left() - 4, g.center().y());
         EXPECT_GT(inked(img, g, card), 200);
@@ -223,7 +228,7 @@ protected:
     }
 
     // The cell of a member on screen, scrolled to if need be.
-    platform::GlyphItem *glyphOf(const QString &member)
+    QQuickItem *cellOf(const QString &member)
     {
         QQuickItem *grid = topGrid();
         auto *results = grid->property("results").value<SearchResultModel *>();
@@ -235,7 +240,7 @@ protected:
         QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 1 /* Center */));
         QQuickItem *cell = nullptr;
         QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell), Q_ARG(int, row));
-        return cell ? cell->findChild<platform::GlyphItem *>(QStringLiteral("cellGlyph")) : nullptr;
+        return cell;
     }
 };
 
@@ -260,15 +265,15 @@ TEST_F(SetGridScreenshotTest, WideAndTallGlyphsAreDrawnWhole)
             setIconSize(size);
             for (bool dark : {false, true}) {
                 appThemeSwitcher().setDark(dark);
-                platform::GlyphItem *glyph = glyphOf(c.member);
-                ASSERT_NE(glyph, nullptr);
+                QQuickItem *cell = cellOf(c.member);
+                ASSERT_NE(cell, nullptr);
                 const QString name = QStringLiteral("%1_grid_%2_%3").arg(c.set).arg(size).arg(dark ? "dark" : "light");
                 SCOPED_TRACE(name.toStdString());
                 const QImage img = shoot(name);
-                const QRect square = sceneRect(glyph);
+                const QRect square = glyphSquareOf(cell);
                 const QRgb card = dark ? 0xFF424242 : 0xFFFFFFFF;
                 const Reach reach = inkReach(img, square, card, square.width() / 2);
-                const QRectF box = glyph->mapRectToScene(glyph->glyphBox());
+                const QRectF box = cell->mapRectToScene(cell->property("glyphBox").toRectF());
                 if (c.wide) {
                     EXPECT_LT(reach.left, square.left() - 1) << "past the square's left edge";
                     EXPECT_GT(reach.right, square.right() + 1) << "past its right edge";

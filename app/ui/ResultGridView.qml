@@ -2,15 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Controls.Material.impl
-import QtQuick.Templates as T
 import Orbelin
 import Orbelin.Platform
 
 // The result grid: square cards across the whole width, as many columns as
 // the icon size gives; cells are made as they scroll into view and reused
-// as they scroll out. A cell is one control whose background is its card
-// and whose content is its glyph; the sizes that show labels and buttons
-// take a cell that has them.
+// as they scroll out. A cell is one item that draws its card and glyph
+// itself and makes its ripple only when the pointer or the focus first
+// comes to it; the sizes that show labels and buttons add them to it.
 GridView {
     id: grid
 
@@ -49,136 +48,87 @@ GridView {
         onUserScrolled: grid.userScrolled()
     }
 
-    // A cell's card: the toolkit's card with its margin, a faint shadow
-    // below it, and the touch ripple that also marks keyboard focus. Card
-    // and shadow are opaque (the shadow's tint worked out over the page),
-    // so they take no part in the blended pass and every glyph on top of
-    // them joins one batch with the other glyphs of its font and size.
-    component Card: Rectangle {
-        required property T.ItemDelegate control
-        readonly property var view: control.GridView.view
+    // What every cell takes, worked out once here for all of them.
+    ResultCellStyle {
+        id: cellStyle
+        metrics: grid.metrics
+        cardColor: grid.cardColor
+        shadowColor: grid.shadowColor
+        glyphColor: grid.Material.foreground
+        heartGlyph: Catalogue.glyph("Icons.favorite")
+        heartColor: UiUtil.favoriteColor(true, AppTheme.isDark)
+        highlight: cellRipple
+        behavior: common
+        view: grid
+        results: grid.results
+        showLink: grid.showLink
+    }
 
-        radius: 4
-        antialiasing: false
-        color: view.cardColor
-
-        Rectangle {
-            z: -1
-            anchors.fill: parent
-            anchors.topMargin: 1
-            anchors.bottomMargin: -1
-            radius: parent.radius
-            antialiasing: false
-            color: parent.view.shadowColor
-        }
+    // The touch ripple over a card, which also marks keyboard focus; a cell
+    // makes it the first time the pointer or the focus comes to it.
+    Component {
+        id: cellRipple
         Ripple {
-            width: parent.width
-            height: parent.height
+            required property ResultCell cell
+            x: grid.metrics.cardMargin
+            y: grid.metrics.cardMargin
+            width: cell.width - 2 * x
+            height: cell.height - 2 * y
             clip: visible
-            pressed: control.pressed
-            anchor: control
-            active: control.down || control.visualFocus || control.hovered
-            color: control.Material.rippleColor
+            pressed: cell.pressed
+            anchor: cell
+            active: cell.down || cell.visualFocus || cell.hovered
+            color: grid.Material.rippleColor
         }
     }
 
-    // What every cell is and does: the tap, the keys, the glyph in its band.
-    component Cell: T.ItemDelegate {
-        id: cell
-
-        required property int index
-        required property string iconKey
-        required property var glyph
-        readonly property var view: GridView.view
-        readonly property var metrics: view.metrics
-        readonly property bool favorite: view.common.isFavorite(iconKey)
-        // The cell's buttons, for the keyboard's places after the cell.
-        property Item heartButton: null
-        property Item copyButton: null
-
-        function placeOf(item) {
-            return item === cell ? 0 : item && item === heartButton ? 1 : item && item === copyButton ? 2 : -1
-        }
-        function focusSlot(place) {
-            const target = place === 1 ? heartButton : place === 2 ? copyButton : null
-            if (target)
-                target.forceActiveFocus(Qt.TabFocusReason)
-            else
-                cell.forceActiveFocus(Qt.TabFocusReason)
-        }
-
-        objectName: "cellTap"
-        width: view.cellWidth
-        height: view.cellHeight
-        focusPolicy: Qt.NoFocus
-        hoverEnabled: true
-        topInset: metrics.cardMargin
-        leftInset: metrics.cardMargin
-        rightInset: metrics.cardMargin
-        bottomInset: metrics.cardMargin
-        // The content is the glyph's square, centred in its band.
-        leftPadding: metrics.cardMargin + metrics.glyphX
-        topPadding: metrics.cardMargin + metrics.glyphY
-        rightPadding: width - leftPadding - metrics.glyphSize
-        bottomPadding: height - topPadding - metrics.glyphSize
-        Keys.onPressed: event => view.common.keyPressed(event, index, cell)
-        onClicked: ResultViews.open(view, view.results, cell.index, view.showLink)
-
-        background: Card { control: cell }
-        contentItem: GlyphItem {
-            objectName: "cellGlyph"
-            size: cell.metrics.glyphSize
-            glyph: cell.glyph
-            color: cell.Material.foreground
-        }
-    }
-
-    // Sizes below 100: the glyph, and a small heart for a favourite.
+    // Sizes below 100: a cell draws its card, its glyph and, for a
+    // favourite, the small heart, and handles the tap and the keys itself.
     Component {
         id: plainCell
-        Cell {
-            id: cell
-            FavoriteIcon {
-                objectName: "smallHeart"
-                visible: cell.favorite
-                z: 1
-                x: cell.metrics.cardMargin + 3
-                y: cell.metrics.cardMargin + 3
-                size: 15
-                favorite: true
-            }
+        ResultCell {
+            required index
+            required iconKey
+            required glyph
+            objectName: "cellTap"
+            style: cellStyle
         }
     }
 
     // Sizes from 100: the favourite and copy buttons, and from 120 the labels.
     Component {
         id: buttonCell
-        Cell {
+        ResultCell {
             id: cell
+            required index
+            required iconKey
+            required glyph
             // What only this cell shows or copies; the plain cell needs none of it.
             required property string setKey
             required property string member
             required property string license
 
+            objectName: "cellTap"
+            style: cellStyle
             heartButton: heart
             copyButton: copy
 
             Label {
                 objectName: "memberLabel"
-                visible: cell.metrics.showLabels
-                x: cell.metrics.cardMargin
+                visible: grid.metrics.showLabels
+                x: grid.metrics.cardMargin
                 width: cell.width - 2 * x
-                y: cell.height - cell.metrics.cardMargin - 20 - height
+                y: cell.height - grid.metrics.cardMargin - 20 - height
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideRight
                 text: cell.member
             }
             Label {
                 objectName: "setLabel"
-                visible: cell.metrics.showLabels
-                x: cell.metrics.cardMargin
+                visible: grid.metrics.showLabels
+                x: grid.metrics.cardMargin
                 width: cell.width - 2 * x
-                y: cell.height - cell.metrics.cardMargin - 3 - height
+                y: cell.height - grid.metrics.cardMargin - 3 - height
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideRight
                 text: cell.setKey
@@ -187,8 +137,8 @@ GridView {
             }
             FavoriteButton {
                 id: heart
-                x: cell.metrics.cardMargin
-                y: cell.metrics.cardMargin
+                x: grid.metrics.cardMargin
+                y: grid.metrics.cardMargin
                 focusPolicy: Qt.NoFocus
                 favorite: cell.favorite
                 onClicked: FavoritesScope.toggle(cell.iconKey, cell.favorite)
@@ -196,8 +146,8 @@ GridView {
             IconButton {
                 id: copy
                 objectName: "copyButton"
-                x: cell.width - cell.metrics.cardMargin - width
-                y: cell.metrics.cardMargin
+                x: cell.width - grid.metrics.cardMargin - width
+                y: grid.metrics.cardMargin
                 focusPolicy: Qt.NoFocus
                 glyphKey: "Icons.content_copy"
                 glyphColor: common.dim50
