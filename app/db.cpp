@@ -618,6 +618,24 @@ QCoro::Task<QList<SearchResult>> dbSearch(QString query, std::optional<QString> 
     co_return results;
 }
 
+QCoro::Task<void> dbPrepareSearch(QString text)
+{
+    static quint64 preparedFor = 0; // the file generation, plus one
+    if (preparedFor == s_generation + 1 || s_indexMissing)
+        co_return;
+    try {
+        if (!co_await openForQuery())
+            co_return;
+        const quint64 generation = s_generation;
+        const platform::SessionWork run = [&text](platform::SqlSession &session) {
+            session.forEachRow(kSearch, {text, 1}, [](const platform::SqlCursor &) {});
+        };
+        co_await host().runJob(openDb(), run);
+        preparedFor = generation + 1;
+    } catch (...) {
+    }
+}
+
 QCoro::Task<QList<SearchResult>> dbListPackage(QString package)
 {
     QList<SearchResult> results;

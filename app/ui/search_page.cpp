@@ -215,8 +215,11 @@ void SearchPageState::onFieldTextChanged(const QString &text)
         return;
     m_fieldText = text;
     m_searchText = text;
-    // From the first letter on, the icon fonts load while the user types.
+    // From the first letter on, the icon fonts load and the index gets
+    // ready while the user types.
     platform::preloadIconFonts();
+    if (!text.isEmpty())
+        platform::startDetached(dbPrepareSearch(text));
     startSearch(text);
 }
 
