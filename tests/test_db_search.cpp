@@ -185,3 +185,14 @@ TEST_F(Search, ASearchWaitsForAnotherProgramsLockAndAnswersOnceItGoes)
     EXPECT_EQ(m_lines, (QStringList{QStringLiteral("running query"), QStringLiteral("alarm found 7")}));
     sqlite3_close(other);
 }
+
+// Getting the index ready as the first letter comes prints nothing, and the
+// searches after it answer and print as ever.
+TEST_F(Search, GettingReadyPrintsNothingAndChangesNoAnswer)
+{
+    EXPECT_TRUE(consoleLinesOf([] { awaitTask(dbPrepareSearch(QStringLiteral("a"))); }).isEmpty());
+    EXPECT_EQ(keysOf(search(QStringLiteral("alarm"))), kAllAlarms);
+    EXPECT_EQ(m_lines, (QStringList{QStringLiteral("running query"), QStringLiteral("alarm found 7")}));
+    EXPECT_TRUE(consoleLinesOf([] { awaitTask(dbPrepareSearch(QStringLiteral("b"))); }).isEmpty());
+    EXPECT_EQ(keysOf(search(QStringLiteral("ya"))), QStringList{QStringLiteral("FontAwesomeIcons.yinYang")});
+}
