@@ -22,11 +22,15 @@ constexpr qreal kHeartInset = 3;
 
 // Cards and shadows in the material Qt Quick's own rectangles use, a
 // colour at each corner: every card and shadow of the grid shares one
-// pipeline and, being opaque, one batch.
+// pipeline and, being opaque, one batch. Only a see-through colour blends,
+// and it is never drawn in one batch with opaque ones.
 class CardMaterial : public QSGVertexColorMaterial {
 public:
     CardMaterial() { setFlag(Blending, false); }
-    int compare(const QSGMaterial *) const override { return 0; }
+    int compare(const QSGMaterial *other) const override
+    {
+        return int(flags() & Blending) - int(other->flags() & Blending);
+    }
 };
 
 // A rounded rectangle as one triangle strip, row by row from the top, its
@@ -104,46 +108,6 @@ ResultCellStyle::ResultCellStyle(QObject *parent)
     : QObject(parent)
 {
     connect(&Favorites::instance(), &Favorites::changed, this, &ResultCellStyle::favoritesChanged);
-}
-
-void ResultCellStyle::setHeartGlyph(const QVariant &glyph)
-{
-    if (m_heartGlyph == glyph)
-        return;
-    m_heartGlyph = glyph;
-    emit changed();
-}
-
-void ResultCellStyle::setHighlight(QQmlComponent *component)
-{
-    if (m_highlight == component)
-        return;
-    m_highlight = component;
-    emit changed();
-}
-
-void ResultCellStyle::setBehavior(ResultViewBehavior *behavior)
-{
-    if (m_behavior == behavior)
-        return;
-    m_behavior = behavior;
-    emit changed();
-}
-
-void ResultCellStyle::setView(QQuickItem *view)
-{
-    if (m_view == view)
-        return;
-    m_view = view;
-    emit changed();
-}
-
-void ResultCellStyle::setResults(SearchResultModel *results)
-{
-    if (m_results == results)
-        return;
-    m_results = results;
-    emit changed();
 }
 
 bool ResultCellStyle::isFavorite(const QString &iconKey) const

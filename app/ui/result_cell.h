@@ -65,17 +65,17 @@ public:
     QColor glyphColor() const { return m_glyphColor; }
     void setGlyphColor(const QColor &c) { assign(m_glyphColor, c); }
     QVariant heartGlyph() const { return m_heartGlyph; }
-    void setHeartGlyph(const QVariant &glyph);
+    void setHeartGlyph(const QVariant &glyph) { assign(m_heartGlyph, glyph); }
     QColor heartColor() const { return m_heartColor; }
     void setHeartColor(const QColor &c) { assign(m_heartColor, c); }
     QQmlComponent *highlight() const { return m_highlight; }
-    void setHighlight(QQmlComponent *component);
+    void setHighlight(QQmlComponent *component) { assign(m_highlight, component); }
     ResultViewBehavior *behavior() const { return m_behavior; }
-    void setBehavior(ResultViewBehavior *behavior);
+    void setBehavior(ResultViewBehavior *behavior) { assign(m_behavior, behavior); }
     QQuickItem *view() const { return m_view; }
-    void setView(QQuickItem *view);
+    void setView(QQuickItem *view) { assign(m_view, view); }
     SearchResultModel *results() const { return m_results; }
-    void setResults(SearchResultModel *results);
+    void setResults(SearchResultModel *results) { assign(m_results, results); }
     bool showLink() const { return m_showLink; }
     void setShowLink(bool show) { assign(m_showLink, show); }
 
@@ -88,8 +88,8 @@ signals:
     void favoritesChanged();
 
 private:
-    template<typename T>
-    void assign(T &member, const T &value)
+    template<typename Member, typename Value>
+    void assign(Member &member, const Value &value)
     {
         if (member == value)
             return;
