@@ -10,10 +10,13 @@
 #include <QRawFont>
 #include <QSGImageNode>
 #include <QSGTexture>
+#include <algorithm>
 #include <cmath>
 #include <list>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "font_registry.h"
 
@@ -28,6 +31,7 @@ struct PictureKey {
     int pixelSize = 0;
     quint32 glyph = 0;
     QRgb colour = 0;
+    bool mirrored = false;
 
     bool operator==(const PictureKey &) const = default;
 };
@@ -35,59 +39,96 @@ struct PictureKey {
 struct PictureKeyHash {
     size_t operator()(const PictureKey &k) const noexcept
     {
-        return qHashMulti(0, k.fontRow, k.pixelSize, k.glyph, k.colour);
+        return qHashMulti(0, k.fontRow, k.pixelSize, k.glyph, k.colour, k.mirrored);
+    }
+};
+
+class GlyphNode;
+
+// A page of glyph pictures: one image the pictures are drawn into, side by
+// side in shelves with a clear pixel round each, and one texture made from
+// it. A frame that adds pictures to a page uploads the page once, whatever
+// the number of its new pictures.
+struct Page {
+    static constexpr int kSide = 256;
+
+    QImage image{kSide, kSide, QImage::Format_ARGB32_Premultiplied};
+    QSGTexture *texture = nullptr; // null until the first frame that shows it
+    bool dirty = false;
+    int pictures = 0;
+    int shelfX = 0, shelfY = 0, shelfHeight = 0;
+    std::unordered_set<GlyphNode *> nodes; // the nodes showing its pictures
+
+    Page() { image.fill(Qt::transparent); }
+    ~Page() { delete texture; }
+
+    // A place for a picture of size s, or false when the page is full.
+    bool allocate(QSize s, QPoint *at)
+    {
+        if (shelfX + s.width() > kSide) {
+            shelfY += shelfHeight;
+            shelfX = 0;
+            shelfHeight = 0;
+        }
+        if (shelfY + s.height() > kSide || s.width() > kSide)
+            return false;
+        *at = {shelfX, shelfY};
+        shelfX += s.width();
+        shelfHeight = std::max(shelfHeight, s.height());
+        return true;
     }
 };
 
 struct Picture {
-    QSGTexture *texture = nullptr; // null: the glyph has no outline to draw
-    QRect rect;                    // device pixels, from the pen's pixel
+    Page *page = nullptr;             // where it is drawn, or
+    QSGTexture *ownTexture = nullptr; // a texture of its own, for one too big for a page
+    QRect rect;                       // device pixels, from the pen's pixel
+    QRect source;                     // where it lies in its texture
     int users = 0;
     std::list<PictureKey>::iterator unused; // valid while users == 0
+
+    bool draws() const { return page || ownTexture; }
 };
 
-// The glyph in its colour, with a clear pixel round it so that nothing of a
-// neighbour in the atlas bleeds in; `rect` is where it lies from the pen.
-// The font's own rasteriser gives the coverage, which is where its glyph
-// box says; should the two not agree, the outline is filled instead.
-QImage rasterise(const QRawFont &font, quint32 glyph, const QColor &colour, QRect *rect)
+// Draws the glyph in its colour into target with its box's top left corner
+// at `at`, mirrored across when asked. The font's own rasteriser gives the
+// coverage, which is where its glyph box says; should the two not agree,
+// the outline is filled instead.
+void rasteriseInto(const QRawFont &font, quint32 glyph, const QColor &colour, bool mirrored, const QRect &box,
+                   QImage *target, QPoint at)
 {
-    const QRect box = font.boundingRect(glyph).toAlignedRect();
-    if (box.isEmpty())
-        return {};
     QImage mask = font.alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing);
     if (mask.format() != QImage::Format_Alpha8 && mask.format() != QImage::Format_Indexed8
         && mask.format() != QImage::Format_Grayscale8)
         mask = mask.convertToFormat(QImage::Format_Alpha8);
-    const QRect bounds = box.adjusted(-1, -1, 1, 1);
-    QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
     if (mask.size() == box.size()) {
         // Premultiplied colour times coverage, one byte of coverage a pixel.
         const QRgb c = colour.rgba();
         const uint r = qRed(c), g = qGreen(c), b = qBlue(c), a = qAlpha(c);
         for (int y = 0; y < mask.height(); ++y) {
             const uchar *in = mask.constScanLine(y);
-            auto *out = reinterpret_cast<QRgb *>(image.scanLine(y + 1)) + 1;
-            for (int x = 0; x < mask.width(); ++x) {
-                const uint alpha = (a * in[x] + 127) / 255;
+            auto *out = reinterpret_cast<QRgb *>(target->scanLine(at.y() + y)) + at.x();
+            const int last = mask.width() - 1;
+            for (int x = 0; x <= last; ++x) {
+                const uint alpha = (a * in[mirrored ? last - x : x] + 127) / 255;
                 out[x] = qRgba(int((r * alpha + 127) / 255), int((g * alpha + 127) / 255),
                                int((b * alpha + 127) / 255), int(alpha));
             }
         }
-    } else {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(-bounds.topLeft());
-        painter.fillPath(font.pathForGlyph(glyph), colour);
+        return;
     }
-    *rect = bounds;
-    return image;
+    QPainter painter(target);
+    painter.setClipRect(QRect(at, box.size()));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(at - box.topLeft());
+    if (mirrored)
+        painter.setTransform(QTransform(-1, 0, 0, 1, 2 * box.left() + box.width(), 0), true);
+    painter.fillPath(font.pathForGlyph(glyph), colour);
 }
 
-// The pictures of one window's scene graph, shared by every glyph item in
-// it. Used on the window's render thread only. A picture no item shows is
-// kept a while, up to a budget, so that scrolling back finds it.
+// The pictures of one window's scene graph, shared by every glyph drawing
+// in it. Used on the window's render thread only. A picture no node shows
+// is kept a while, up to a budget, so that scrolling back finds it.
 class GlyphPictures {
 public:
     static std::shared_ptr<GlyphPictures> of(QQuickWindow *window)
@@ -96,10 +137,19 @@ public:
         std::shared_ptr<GlyphPictures> &slot = s_windows[window];
         if (!slot) {
             slot = std::make_shared<GlyphPictures>();
-            // The atlas goes with the scene graph: its pictures go first.
+            // The pages go with the scene graph.
             QObject::connect(window, &QQuickWindow::sceneGraphInvalidated, window, [window] { forget(window); },
                              Qt::DirectConnection);
             QObject::connect(window, &QObject::destroyed, [window] { forget(window); });
+            // The pages drawn into during the sync are uploaded before the
+            // frame renders, once each.
+            QObject::connect(
+                window, &QQuickWindow::afterSynchronizing, window,
+                [window] {
+                    if (std::shared_ptr<GlyphPictures> pictures = find(window))
+                        pictures->uploadPages(window);
+                },
+                Qt::DirectConnection);
         }
         return slot;
     }
@@ -110,16 +160,7 @@ public:
     {
         auto it = m_pictures.find(key);
         if (it == m_pictures.end()) {
-            Picture picture;
-            const QImage image = rasterise(rasterFont(key), key.glyph, QColor::fromRgba(key.colour), &picture.rect);
-            if (!image.isNull()) {
-                picture.texture = window->createTextureFromImage(
-                    image, QQuickWindow::CreateTextureOptions(QQuickWindow::TextureCanUseAtlas
-                                                              | QQuickWindow::TextureHasAlphaChannel));
-                if (picture.texture)
-                    picture.texture->setFiltering(QSGTexture::Linear);
-            }
-            it = m_pictures.emplace(key, picture).first;
+            it = m_pictures.emplace(key, draw(key, window)).first;
         } else if (it->second.users == 0) {
             m_unused.erase(it->second.unused);
             m_unusedBytes -= bytes(it->second);
@@ -141,9 +182,21 @@ public:
             auto oldest = m_pictures.find(m_unused.front());
             m_unused.pop_front();
             m_unusedBytes -= bytes(oldest->second);
-            delete oldest->second.texture;
+            drop(oldest->second);
             m_pictures.erase(oldest);
         }
+    }
+
+    // A texture of one clear pixel, shown by the nodes of a page until the
+    // page has a texture.
+    QSGTexture *blank(QQuickWindow *window)
+    {
+        if (!m_blank) {
+            QImage clear(1, 1, QImage::Format_ARGB32_Premultiplied);
+            clear.fill(Qt::transparent);
+            m_blank.reset(window->createTextureFromImage(clear, QQuickWindow::TextureHasAlphaChannel));
+        }
+        return m_blank.get();
     }
 
 private:
@@ -151,11 +204,70 @@ private:
     // A font keeps the coverage of every glyph it has rasterised, a byte a
     // pixel: the one that rasterises is made anew once it holds this much.
     static constexpr qsizetype kRasterFontBudget = 1024 * 1024;
+    // Pictures larger than this, across or down, get a texture of their own.
+    static constexpr int kLargestOnPage = Page::kSide / 2;
 
     struct RasterFont {
         QRawFont font;
         qsizetype bytes = 0;
     };
+
+    Picture draw(const PictureKey &key, QQuickWindow *window)
+    {
+        Picture picture;
+        const QRawFont font = rasterFont(key);
+        const QRect box = font.boundingRect(key.glyph).toAlignedRect();
+        if (box.isEmpty())
+            return picture;
+        // A clear pixel round the glyph, so that nothing of a neighbour
+        // bleeds in.
+        picture.rect = box.adjusted(-1, -1, 1, 1);
+        const QSize size = picture.rect.size();
+        const QColor colour = QColor::fromRgba(key.colour);
+        QPoint at;
+        if (size.width() <= kLargestOnPage && size.height() <= kLargestOnPage && pageFor(size, &at)) {
+            Page *page = m_pages.back().get();
+            rasteriseInto(font, key.glyph, colour, key.mirrored, box, &page->image, at + QPoint(1, 1));
+            page->dirty = true;
+            ++page->pictures;
+            picture.page = page;
+            picture.source = QRect(at, size);
+            return picture;
+        }
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        rasteriseInto(font, key.glyph, colour, key.mirrored, box, &image, QPoint(1, 1));
+        picture.ownTexture = window->createTextureFromImage(image, QQuickWindow::TextureHasAlphaChannel);
+        if (picture.ownTexture)
+            picture.ownTexture->setFiltering(QSGTexture::Linear);
+        picture.source = QRect(QPoint(0, 0), size);
+        return picture;
+    }
+
+    // Room for a picture on the newest page, or on a new one.
+    bool pageFor(QSize size, QPoint *at)
+    {
+        if (!m_pages.empty() && m_pages.back()->allocate(size, at))
+            return true;
+        m_pages.push_back(std::make_unique<Page>());
+        return m_pages.back()->allocate(size, at);
+    }
+
+    void drop(Picture &picture)
+    {
+        delete picture.ownTexture;
+        picture.ownTexture = nullptr;
+        if (Page *page = picture.page; page && --page->pictures == 0) {
+            // No picture left on it: the page goes (its nodes have gone
+            // with their pictures).
+            m_pages.erase(std::find_if(m_pages.begin(), m_pages.end(),
+                                       [page](const std::unique_ptr<Page> &p) { return p.get() == page; }));
+        }
+        picture.page = nullptr;
+    }
+
+    void uploadPages(QQuickWindow *window);
+
 
     // The font to rasterise the glyph of key with.
     QRawFont rasterFont(const PictureKey &key)
@@ -171,6 +283,13 @@ private:
     }
 
     static qsizetype bytes(const Picture &p) { return qsizetype(p.rect.width()) * p.rect.height() * 4; }
+
+    static std::shared_ptr<GlyphPictures> find(QQuickWindow *window)
+    {
+        QMutexLocker lock(&s_mutex);
+        auto it = s_windows.find(window);
+        return it == s_windows.end() ? nullptr : it->second;
+    }
 
     static void forget(QQuickWindow *window)
     {
@@ -188,17 +307,11 @@ private:
         gone->clear();
     }
 
-    void clear()
-    {
-        for (auto &[key, picture] : m_pictures)
-            delete picture.texture;
-        m_pictures.clear();
-        m_unused.clear();
-        m_rasterFonts.clear();
-        m_unusedBytes = 0;
-    }
+    void clear();
 
     std::unordered_map<PictureKey, Picture, PictureKeyHash> m_pictures;
+    std::vector<std::unique_ptr<Page>> m_pages;
+    std::unique_ptr<QSGTexture> m_blank;
     std::list<PictureKey> m_unused; // oldest first
     QHash<quint64, RasterFont> m_rasterFonts;
     qsizetype m_unusedBytes = 0;
@@ -207,7 +320,8 @@ private:
     static inline std::unordered_map<QQuickWindow *, std::shared_ptr<GlyphPictures>> s_windows;
 };
 
-// An item's node: holds its picture while it shows it.
+// A drawing's node: holds its picture while it shows it, and shows it
+// through an image node once the picture's texture is there.
 class GlyphNode : public QSGNode {
 public:
     explicit GlyphNode(std::shared_ptr<GlyphPictures> pictures)
@@ -216,16 +330,82 @@ public:
     }
     ~GlyphNode() override
     {
+        setPage(nullptr);
         if (holds)
             pictures->release(key);
+    }
+
+    void setPage(Page *p)
+    {
+        if (page == p)
+            return;
+        if (page)
+            page->nodes.erase(this);
+        page = p;
+        if (page)
+            page->nodes.insert(this);
+    }
+
+    // Shows the picture with texture, where the drawing put it.
+    void show(QQuickWindow *window, QSGTexture *texture)
+    {
+        const bool made = !image;
+        if (made) {
+            image = window->createImageNode();
+            image->setOwnsTexture(false);
+            image->setFiltering(QSGTexture::Linear);
+        }
+        image->setTexture(texture);
+        image->setSourceRect(source);
+        image->setRect(rect);
+        // Into the tree only once it is whole: a renderer may look at it
+        // at once.
+        if (made)
+            appendChildNode(image);
     }
 
     std::shared_ptr<GlyphPictures> pictures;
     PictureKey key;
     bool holds = false;
     const Picture *picture = nullptr;
+    Page *page = nullptr;
     QSGImageNode *image = nullptr;
+    QRectF rect;   // item coordinates
+    QRectF source; // texture pixels
 };
+
+void GlyphPictures::clear()
+{
+    for (auto &[key, picture] : m_pictures)
+        delete picture.ownTexture;
+    // Nodes that outlive the set hold no page.
+    for (const std::unique_ptr<Page> &page : m_pages)
+        for (GlyphNode *node : page->nodes)
+            node->page = nullptr;
+    m_pictures.clear();
+    m_pages.clear();
+    m_blank.reset();
+    m_unused.clear();
+    m_rasterFonts.clear();
+    m_unusedBytes = 0;
+}
+
+void GlyphPictures::uploadPages(QQuickWindow *window)
+{
+    for (const std::unique_ptr<Page> &page : m_pages) {
+        if (!page->dirty)
+            continue;
+        QSGTexture *fresh = window->createTextureFromImage(page->image, QQuickWindow::TextureHasAlphaChannel);
+        if (!fresh)
+            continue;
+        fresh->setFiltering(QSGTexture::Linear);
+        for (GlyphNode *node : page->nodes)
+            node->show(window, fresh);
+        delete page->texture;
+        page->texture = fresh;
+        page->dirty = false;
+    }
+}
 
 } // namespace
 
@@ -316,12 +496,19 @@ QSGNode *GlyphDrawing::updateNode(QSGNode *old, QQuickWindow *win, const QRectF 
     const QPointF pen = QPointF(glyphBox.x(), glyphBox.y() + m_ascent) * dpr;
     const int penX = int(std::lround(pen.x()));
     const int penY = int(std::lround(pen.y()));
-    const PictureKey key{m_fontRow, std::max(1, int(std::lround(m_pixelSize * dpr))), m_glyphIndex, colour.rgba()};
+    // Mirrored about the middle of the advance: the picture is drawn
+    // mirrored, and placed mirrored.
+    const bool mirrored = m_parsed.mirror && rightToLeft;
+    const PictureKey key{m_fontRow, std::max(1, int(std::lround(m_pixelSize * dpr))), m_glyphIndex, colour.rgba(),
+                         mirrored};
 
     if (!node)
         node = new GlyphNode(GlyphPictures::of(win));
     if (!node->holds || !(node->key == key)) {
         const Picture *picture = node->pictures->acquire(key, win);
+        // Off the old page before its picture goes, which may take the
+        // page with it.
+        node->setPage(picture->page);
         if (node->holds)
             node->pictures->release(node->key);
         node->key = key;
@@ -329,27 +516,24 @@ QSGNode *GlyphDrawing::updateNode(QSGNode *old, QQuickWindow *win, const QRectF 
         node->picture = picture;
     }
     const Picture *picture = node->picture;
-    if (!picture->texture) {
+    if (!picture->draws()) {
         delete node->image;
         node->image = nullptr;
         return node;
     }
-    if (!node->image) {
-        node->image = win->createImageNode();
-        node->image->setOwnsTexture(false);
-        node->image->setFiltering(QSGTexture::Linear);
-        node->appendChildNode(node->image);
-    }
-    node->image->setTexture(picture->texture);
-    node->image->setSourceRect(QRectF(QPointF(0, 0), picture->texture->textureSize()));
-    QRectF rect(QPointF(penX + picture->rect.x(), penY + picture->rect.y()) / dpr, QSizeF(picture->rect.size()) / dpr);
-    // Mirrored about the middle of the advance.
-    const bool mirrored = m_parsed.mirror && rightToLeft;
+    node->source = QRectF(picture->source);
+    node->rect = QRectF(QPointF(penX + picture->rect.x(), penY + picture->rect.y()) / dpr,
+                        QSizeF(picture->rect.size()) / dpr);
     if (mirrored)
-        rect.moveLeft(2 * (glyphBox.x() + m_advance / 2) - rect.right());
-    node->image->setTextureCoordinatesTransform(mirrored ? QSGImageNode::MirrorHorizontally
-                                                         : QSGImageNode::NoTransform);
-    node->image->setRect(rect);
+        node->rect.moveLeft(2 * (glyphBox.x() + m_advance / 2) - node->rect.right());
+    // A picture new on its page shows once the page is uploaded, before
+    // the frame renders; the node is made whole now all the same, with the
+    // page's texture as it stands (or a blank one for a page that has none
+    // yet), as a renderer must find a node it is given.
+    QSGTexture *texture = picture->ownTexture;
+    if (picture->page)
+        texture = picture->page->texture ? picture->page->texture : node->pictures->blank(win);
+    node->show(win, texture);
     return node;
 }
 

@@ -7,9 +7,10 @@
 // and keeps its size, for no glyph or for a code point the font lacks.
 //
 // Each glyph is rasterised from its outline once per font, size and colour,
-// into a picture the window keeps in its shared texture atlas; every item
-// that shows the same glyph draws that one picture, and pictures that share
-// an atlas go to the screen in one batch, whichever item they belong to.
+// into a picture on one of the window's pages of glyph pictures; every item
+// that shows the same glyph draws that one picture, the pictures of one page
+// go to the screen in one batch, whichever item they belong to, and a frame
+// that adds pictures to a page uploads that page once.
 
 #include <QColor>
 #include <QRectF>

@@ -241,34 +241,38 @@ TEST(GlyphItem, AChangeOfColourIsDrawn)
 }
 
 // Glyphs share their pictures within a window; pictures that no longer
-// show make room for new ones, and what no longer fits the shared atlas is
-// still drawn. Three screens of large glyphs, one after the other.
-TEST(GlyphItem, EveryGlyphDrawsThroughScreensOfManyLargeOnes)
+// show make room for new ones, and every glyph is drawn, whether its
+// picture goes on a page with others (many pages, dropped and made again)
+// or is too large for one. Three screens of glyphs, one after the other.
+TEST(GlyphItem, EveryGlyphDrawsThroughScreensOfManyGlyphs)
 {
     QQuickWindow window;
     window.resize(1000, 1000);
     window.setColor(Qt::white);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    constexpr int side = 190, perRow = 5;
     const auto &index = orbelin::iconIndex();
-    std::size_t next = 0;
-    for (int screen = 0; screen < 3; ++screen) {
-        std::vector<std::unique_ptr<GlyphItem>> items;
-        while (items.size() < perRow * perRow && next < index.size()) {
-            const auto entry = index[next++];
-            if (entry.value.fontPackage) // the toolkit's own set only: one font
-                continue;
-            const int i = int(items.size());
-            items.push_back(stage().make(glyphMap(entry.value), side, 5.0 + (i % perRow) * 198,
-                                         5.0 + (i / perRow) * 198, &window));
-        }
-        const QImage all = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
-        for (const auto &item : items) {
-            SCOPED_TRACE("screen " + std::to_string(screen) + ", glyph at " + std::to_string(int(item->x())) + ","
-                         + std::to_string(int(item->y())));
-            ASSERT_TRUE(item->drawsGlyph());
-            EXPECT_GT(paintedPixels(all.copy(QRectF(item->position(), QSizeF(side, side)).toAlignedRect())), 500);
+    for (const int side : {60, 190}) {
+        const int step = side + 8, perRow = 990 / step;
+        std::size_t next = 0;
+        for (int screen = 0; screen < 3; ++screen) {
+            std::vector<std::unique_ptr<GlyphItem>> items;
+            while (items.size() < std::size_t(perRow * perRow) && next < index.size()) {
+                const auto entry = index[next++];
+                if (entry.value.fontPackage) // the toolkit's own set only: one font
+                    continue;
+                const int i = int(items.size());
+                items.push_back(stage().make(glyphMap(entry.value), side, 5.0 + (i % perRow) * step,
+                                             5.0 + (i / perRow) * step, &window));
+            }
+            const QImage all = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
+            for (const auto &item : items) {
+                SCOPED_TRACE("side " + std::to_string(side) + ", screen " + std::to_string(screen) + ", glyph at "
+                             + std::to_string(int(item->x())) + "," + std::to_string(int(item->y())));
+                ASSERT_TRUE(item->drawsGlyph());
+                EXPECT_GT(paintedPixels(all.copy(QRectF(item->position(), QSizeF(side, side)).toAlignedRect())),
+                          side * side / 72);
+            }
         }
     }
 }
