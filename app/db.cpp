@@ -72,6 +72,7 @@ const QString kInsertIcon = QStringLiteral("INSERT OR REPLACE INTO icon (package
 const QString kInsertWord =
     QStringLiteral("INSERT OR REPLACE INTO iconidx (word, packageId, iconid) VALUES (?, ?, ?)");
 const QString kListPackage = QStringLiteral("SELECT packageId, icon FROM icon WHERE packageId=?");
+const QString kAllIcons = QStringLiteral("SELECT packageId, icon FROM icon");
 
 // A batch is written once it holds this many icons.
 constexpr qsizetype kBatchSize = 51;
@@ -621,19 +622,30 @@ QCoro::Task<QList<SearchResult>> dbSearch(QString query, std::optional<QString> 
 QCoro::Task<void> dbPrepareSearch(QString text)
 {
     static quint64 preparedFor = 0; // the file generation, plus one
-    if (preparedFor == s_generation + 1 || s_indexMissing)
+    static bool preparing = false;
+    if (preparing || preparedFor == s_generation + 1 || s_indexMissing)
         co_return;
+    preparing = true;
     try {
-        if (!co_await openForQuery())
-            co_return;
-        const quint64 generation = s_generation;
-        const platform::SessionWork run = [&text](platform::SqlSession &session) {
-            session.forEachRow(kSearch, {text, 1}, [](const platform::SqlCursor &) {});
-        };
-        co_await host().runJob(openDb(), run);
-        preparedFor = generation + 1;
+        if (co_await openForQuery()) {
+            const quint64 generation = s_generation;
+            // The statement prepared; then, as a job of its own that a
+            // search typed meanwhile goes before, the icons' rows (which
+            // every search looks up one by one) read into the connection's
+            // cache.
+            const platform::SessionWork prepare = [&text](platform::SqlSession &session) {
+                session.forEachRow(kSearch, {text, 1}, [](const platform::SqlCursor &) {});
+            };
+            co_await host().runJob(openDb(), prepare);
+            const platform::SessionWork readIcons = [](platform::SqlSession &session) {
+                session.forEachRow(kAllIcons, {}, [](const platform::SqlCursor &) {});
+            };
+            co_await host().runJob(openDb(), readIcons);
+            preparedFor = generation + 1;
+        }
     } catch (...) {
     }
+    preparing = false;
 }
 
 QCoro::Task<QList<SearchResult>> dbListPackage(QString package)

@@ -47,10 +47,11 @@ ORBELIN_EXPORT bool iconIndexMissing();
 ORBELIN_EXPORT QCoro::Task<QList<SearchResult>> dbSearch(QString query,
                                                         std::optional<QString> package = std::nullopt);
 // Gets the index ready for the searches to come while the user types their
-// first letter: opens it and runs a search's statement once for that text,
-// so that the first search reads no schema and prepares nothing. Prints
-// nothing and fails silently (the search that follows reports what is
-// wrong); once done, does nothing until the file is replaced.
+// first letter: opens it, runs a search's statement once for that text and
+// reads the icons' rows into the connection's cache, so that the first
+// search reads no schema, prepares nothing and finds its rows at hand.
+// Prints nothing and fails silently (the search that follows reports what
+// is wrong); once done, does nothing until the file is replaced.
 ORBELIN_EXPORT QCoro::Task<void> dbPrepareSearch(QString text);
 // Every icon of one set, in the database's order.
 ORBELIN_EXPORT QCoro::Task<QList<SearchResult>> dbListPackage(QString package);

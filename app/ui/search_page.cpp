@@ -215,10 +215,10 @@ void SearchPageState::onFieldTextChanged(const QString &text)
         return;
     m_fieldText = text;
     m_searchText = text;
-    // From the first letter on, the icon fonts load and the index gets
-    // ready while the user types.
+    // From the first letter on, the icon fonts load; the first letter,
+    // which searches nothing, gets the index ready while the user types.
     platform::preloadIconFonts();
-    if (!text.isEmpty())
+    if (text.size() == 1)
         platform::startDetached(dbPrepareSearch(text));
     startSearch(text);
 }
