@@ -16,8 +16,7 @@ namespace orbelin {
 namespace {
 
 constexpr qreal kCardRadius = 4;
-// The small heart: its side, and how far in from the card's corner.
-constexpr qreal kHeartSize = 15;
+// How far in from the card's corner the small heart is.
 constexpr qreal kHeartInset = 3;
 
 // Cards and shadows in the material Qt Quick's own rectangles use, a
@@ -110,6 +109,16 @@ ResultCellStyle::ResultCellStyle(QObject *parent)
     connect(&Favorites::instance(), &Favorites::changed, this, &ResultCellStyle::favoritesChanged);
 }
 
+void ResultCellStyle::setHeartGlyph(const QVariant &glyph)
+{
+    if (m_heartGlyph == glyph)
+        return;
+    m_heartGlyph = glyph;
+    if (m_heart.setGlyph(glyph))
+        m_heart.resolve(kHeartSize);
+    emit changed();
+}
+
 bool ResultCellStyle::isFavorite(const QString &iconKey) const
 {
     return !iconKey.isEmpty() && Favorites::instance().isFavorite(iconKey);
@@ -189,8 +198,6 @@ void ResultCell::restyle()
     setSize(QSizeF(metrics.viewCellSide, metrics.viewCellSide));
     if (resize)
         m_glyph.resolve(metrics.glyphSize);
-    if (m_heart.setGlyph(m_style ? m_style->heartGlyph() : QVariant()))
-        m_heart.resolve(kHeartSize);
     makeHighlight();
     update();
     emit glyphGeometryChanged();
@@ -209,7 +216,7 @@ void ResultCell::updateFavorite()
 
 bool ResultCell::drawsHeart() const
 {
-    return m_favorite && !m_metrics.showButtons && m_heart.draws();
+    return m_favorite && !m_metrics.showButtons && m_style && m_style->heart().draws();
 }
 
 void ResultCell::setHeartButton(QQuickItem *button)
@@ -288,10 +295,11 @@ QSGNode *ResultCell::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     place(node->glyphSlot, node->glyph,
           m_glyph.updateNode(node->glyph, win, glyphSquare(), m_style ? m_style->glyphColor() : QColor(Qt::black),
                              m_rightToLeft));
-    const QRectF heartSquare(m + kHeartInset, m + kHeartInset, kHeartSize, kHeartSize);
+    constexpr qreal side = ResultCellStyle::kHeartSize;
+    const QRectF heartSquare(m + kHeartInset, m + kHeartInset, side, side);
     QSGNode *heart = node->heart;
     if (drawsHeart()) {
-        heart = m_heart.updateNode(heart, win, heartSquare, m_style->heartColor(), m_rightToLeft);
+        heart = m_style->heart().updateNode(heart, win, heartSquare, m_style->heartColor(), m_rightToLeft);
     } else {
         delete heart;
         heart = nullptr;

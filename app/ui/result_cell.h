@@ -65,7 +65,10 @@ public:
     QColor glyphColor() const { return m_glyphColor; }
     void setGlyphColor(const QColor &c) { assign(m_glyphColor, c); }
     QVariant heartGlyph() const { return m_heartGlyph; }
-    void setHeartGlyph(const QVariant &glyph) { assign(m_heartGlyph, glyph); }
+    void setHeartGlyph(const QVariant &glyph);
+    // The small heart's side, and its drawing, which every cell shares.
+    static constexpr qreal kHeartSize = 15;
+    const platform::GlyphDrawing &heart() const { return m_heart; }
     QColor heartColor() const { return m_heartColor; }
     void setHeartColor(const QColor &c) { assign(m_heartColor, c); }
     QQmlComponent *highlight() const { return m_highlight; }
@@ -102,6 +105,7 @@ private:
     QColor m_shadowColor = Qt::lightGray;
     QColor m_glyphColor = Qt::black;
     QVariant m_heartGlyph;
+    platform::GlyphDrawing m_heart;
     QColor m_heartColor = Qt::red;
     QPointer<QQmlComponent> m_highlight;
     QPointer<ResultViewBehavior> m_behavior;
@@ -221,7 +225,6 @@ private:
     QString m_iconKey;
     QVariant m_glyphValue;
     platform::GlyphDrawing m_glyph;
-    platform::GlyphDrawing m_heart;
     QPointer<ResultCellStyle> m_style;
     GridMetrics m_metrics; // the style's, as last taken
     bool m_favorite = false;
