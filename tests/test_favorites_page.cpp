@@ -130,7 +130,7 @@ TEST_F(FavoritesPageAppTest, ListThenGridWithTheChooser)
     // A long press in list mode does nothing.
     QQuickItem *toggle = findItem(page, "viewToggle");
     auto longPress = [&] {
-        const QPoint at = toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint();
+        const QPoint at = centreOf(toggle);
         QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
         QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 200);
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);

@@ -303,10 +303,6 @@ protected:
         QMetaObject::invokeMethod(view(), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell), Q_ARG(int, index));
         return cell;
     }
-    static QPoint centreOf(QQuickItem *item)
-    {
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    }
     bool sheetShows() const { return item("sheetFrame") != nullptr; }
     void closeSheet()
     {

@@ -155,7 +155,7 @@ TEST_F(AppTest, GridModeAndTheSizeChooser)
 
     testing::internal::CaptureStdout();
     QQuickItem *toggle = item("viewToggle");
-    const QPoint at = toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint();
+    const QPoint at = centreOf(toggle);
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
     QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 200);
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);

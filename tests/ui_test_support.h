@@ -115,11 +115,16 @@ inline QQuickItem *topmostItem(QQuickItem *root, const QString &name)
     return top;
 }
 
+// The middle of an item, in its window.
+inline QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
 // Clicks the middle of an item.
 inline void click(QQuickItem *item)
 {
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centreOf(item));
 }
 
 // The application as the shell runs it: the view controller in a window of

@@ -127,7 +127,7 @@ bool ResultCellStyle::isFavorite(const QString &iconKey) const
 void ResultCellStyle::open(int index) const
 {
     if (m_view && m_results)
-        ResultViews().open(m_view, m_results, index, m_showLink);
+        ResultViews::openRow(m_view, m_results, index, m_showLink);
 }
 
 ResultCell::ResultCell(QQuickItem *parent)
@@ -141,21 +141,10 @@ ResultCell::ResultCell(QQuickItem *parent)
 
 ResultCell::~ResultCell() = default;
 
-void ResultCell::setIndex(int index)
-{
-    if (m_index == index)
-        return;
-    m_index = index;
-    emit indexChanged();
-}
-
 void ResultCell::setIconKey(const QString &key)
 {
-    if (m_iconKey == key)
-        return;
-    m_iconKey = key;
-    emit iconKeyChanged();
-    updateFavorite();
+    if (assign(m_iconKey, key, &ResultCell::iconKeyChanged))
+        updateFavorite();
 }
 
 void ResultCell::setGlyph(const QVariant &glyph)
@@ -219,22 +208,6 @@ bool ResultCell::drawsHeart() const
     return m_favorite && !m_metrics.showButtons && m_style && m_style->heart().draws();
 }
 
-void ResultCell::setHeartButton(QQuickItem *button)
-{
-    if (m_heartButton == button)
-        return;
-    m_heartButton = button;
-    emit buttonsChanged();
-}
-
-void ResultCell::setCopyButton(QQuickItem *button)
-{
-    if (m_copyButton == button)
-        return;
-    m_copyButton = button;
-    emit buttonsChanged();
-}
-
 QRectF ResultCell::glyphSquare() const
 {
     const double m = m_metrics.cardMargin;
@@ -264,7 +237,6 @@ void ResultCell::focusSlot(const QVariant &place)
 void ResultCell::componentComplete()
 {
     QQuickItem::componentComplete();
-    m_glyph.resolve(m_metrics.glyphSize);
     restyle();
 }
 

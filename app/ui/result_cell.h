@@ -149,7 +149,7 @@ public:
     ~ResultCell() override;
 
     int index() const { return m_index; }
-    void setIndex(int index);
+    void setIndex(int index) { assign(m_index, index, &ResultCell::indexChanged); }
     QString iconKey() const { return m_iconKey; }
     void setIconKey(const QString &key);
     QVariant glyph() const { return m_glyphValue; }
@@ -158,9 +158,9 @@ public:
     void setStyle(ResultCellStyle *style);
     bool isFavorite() const { return m_favorite; }
     QQuickItem *heartButton() const { return m_heartButton; }
-    void setHeartButton(QQuickItem *button);
+    void setHeartButton(QQuickItem *button) { assign(m_heartButton, button, &ResultCell::buttonsChanged); }
     QQuickItem *copyButton() const { return m_copyButton; }
-    void setCopyButton(QQuickItem *button);
+    void setCopyButton(QQuickItem *button) { assign(m_copyButton, button, &ResultCell::buttonsChanged); }
 
     bool isHovered() const { return m_hovered; }
     bool isPressed() const { return m_pressed; }
@@ -211,6 +211,16 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // Sets member and tells by signal; false when it held value already.
+    template<typename Member, typename Value>
+    bool assign(Member &member, const Value &value, void (ResultCell::*changed)())
+    {
+        if (member == value)
+            return false;
+        member = value;
+        emit(this->*changed)();
+        return true;
+    }
     // Follows a change of what the grid's cells share.
     void restyle();
     void updateFavorite();

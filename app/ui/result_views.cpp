@@ -14,7 +14,7 @@
 
 namespace orbelin {
 
-void ResultViews::open(QQuickItem *context, SearchResultModel *results, int row, bool showLink) const
+void ResultViews::openRow(QQuickItem *context, SearchResultModel *results, int row, bool showLink)
 {
     if (!results || row < 0 || row >= results->count())
         return;

@@ -33,7 +33,11 @@ public:
 
     // The tap: opens the detail sheet of the result at that row as it
     // stands now, over the page of context; does not wait for the sheet.
-    Q_INVOKABLE void open(QQuickItem *context, orbelin::SearchResultModel *results, int row, bool showLink) const;
+    Q_INVOKABLE void open(QQuickItem *context, orbelin::SearchResultModel *results, int row, bool showLink) const
+    {
+        openRow(context, results, row, showLink);
+    }
+    static void openRow(QQuickItem *context, SearchResultModel *results, int row, bool showLink);
 };
 
 // What the grid and the list do alike as a desktop user works them: the
