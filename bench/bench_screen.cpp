@@ -11,7 +11,10 @@
 //   item per cell, in the glyph's font);
 // - resident memory after a 500-result search scrolled through, against a
 //   bare Material window (separate processes, VmRSS from /proc);
-// - CPU time while the help view shows and the window is not active.
+// - CPU time while the help view shows and the window is not active;
+// - for reference, the simplest grid (one Text item per cell) in a fresh bare
+//   Material window: its first showing of the 500 results against a plain
+//   frame, and its resident memory once scrolled, against the bare window.
 //
 // Run it in a real window: xvfb-run -a -s "-screen 0 1280x800x24" with
 // QT_QPA_PLATFORM=xcb. Frames are timed with QSG_RENDER_LOOP=basic, which it
@@ -23,6 +26,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFontDatabase>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -34,6 +40,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -215,6 +222,36 @@ QString renderingOf(QQuickWindow *window)
     return api + QStringLiteral(" on ") + renderer;
 }
 
+// Scrolls a view of window to its end and back at kScrollSpeed; the frames'
+// intervals, in milliseconds.
+std::vector<double> scrollThroughIn(QQuickWindow *window, QQuickItem *view)
+{
+    const double top = view->property("originY").toDouble();
+    const double end = top + view->property("contentHeight").toDouble() - view->height();
+    std::vector<double> intervals;
+    QElapsedTimer t;
+    t.start();
+    double last = -1;
+    const auto c = QObject::connect(window, &QQuickWindow::frameSwapped, view, [&] {
+        const double now = nowMs(t);
+        if (last >= 0)
+            intervals.push_back(now - last);
+        last = now;
+    });
+    for (auto [from, to] : {std::pair{top, end}, std::pair{end, top}}) {
+        QPropertyAnimation animation(view, "contentY");
+        animation.setStartValue(from);
+        animation.setEndValue(to);
+        animation.setDuration(int(std::abs(to - from) / kScrollSpeed * 1000));
+        QEventLoop loop;
+        QObject::connect(&animation, &QAbstractAnimation::finished, &loop, &QEventLoop::quit);
+        animation.start();
+        loop.exec();
+    }
+    QObject::disconnect(c);
+    return intervals;
+}
+
 // The application, started as the host starts it, on its main page.
 class Screen {
 public:
@@ -314,35 +351,7 @@ public:
         return r;
     }
 
-    // Scrolls the grid to its end and back at kScrollSpeed; the frames'
-    // intervals, in milliseconds.
-    std::vector<double> scrollThrough(QQuickItem *view)
-    {
-        const double top = view->property("originY").toDouble();
-        const double end = top + view->property("contentHeight").toDouble() - view->height();
-        std::vector<double> intervals;
-        QElapsedTimer t;
-        t.start();
-        double last = -1;
-        const auto c = QObject::connect(window(), &QQuickWindow::frameSwapped, view, [&] {
-            const double now = nowMs(t);
-            if (last >= 0)
-                intervals.push_back(now - last);
-            last = now;
-        });
-        for (auto [from, to] : {std::pair{top, end}, std::pair{end, top}}) {
-            QPropertyAnimation animation(view, "contentY");
-            animation.setStartValue(from);
-            animation.setEndValue(to);
-            animation.setDuration(int(std::abs(to - from) / kScrollSpeed * 1000));
-            QEventLoop loop;
-            QObject::connect(&animation, &QAbstractAnimation::finished, &loop, &QEventLoop::quit);
-            animation.start();
-            loop.exec();
-        }
-        QObject::disconnect(c);
-        return intervals;
-    }
+    std::vector<double> scrollThrough(QQuickItem *view) { return scrollThroughIn(window(), view); }
 
 private:
     std::unique_ptr<test::RunningApp> m_app;
@@ -463,6 +472,39 @@ QVariantList plainCells(const QList<SearchResult> &results)
     return cells;
 }
 
+// The simplest grid of the 500 results at an icon size, written for a child
+// process that shows it in a bare window: the window's and the grid's
+// geometry, the cell metrics and each cell's family and text. The file's
+// path, for the child's --grid= argument.
+QString simplestGridFile(int iconSize)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grid-%1.json").arg(iconSize));
+    if (QFile::exists(path))
+        return path;
+    Screen &s = screen();
+    s.useGrid(iconSize);
+    s.show(QString(), 0);
+    s.show(kWord500, resultCount(kWord500));
+    QQuickItem *grid = s.grid();
+    const QPointF at = grid->mapToScene(QPointF(0, 0));
+    QJsonObject file{
+        {QStringLiteral("windowWidth"), s.window()->width()},
+        {QStringLiteral("windowHeight"), s.window()->height()},
+        {QStringLiteral("x"), at.x()},
+        {QStringLiteral("y"), at.y()},
+        {QStringLiteral("width"), grid->width()},
+        {QStringLiteral("height"), grid->height()},
+        {QStringLiteral("cellWidth"), grid->property("cellWidth").toDouble()},
+        {QStringLiteral("cellHeight"), grid->property("cellHeight").toDouble()},
+        {QStringLiteral("glyphSize"), gridMetrics(grid->width(), iconSize).glyphSize},
+        {QStringLiteral("cells"), QJsonArray::fromVariantList(plainCells(s.state()->results()->results()))}};
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(file).toJson()) < 0)
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
 struct FrameFigures {
     double p50 = 0;
     double p95 = 0;
@@ -556,11 +598,11 @@ BENCHMARK(BM_ScrollGrid500)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 // Measures that need a process of their own: this program, started again
 // with --child=<role>, prints "@result <name> <value>" lines.
 
-std::map<std::string, double> runChild(const QString &role)
+std::map<std::string, double> runChild(const QString &role, const QStringList &arguments)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child=") + role});
+    child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child=") + role} + arguments);
     std::map<std::string, double> out;
     if (!child.waitForFinished(180000)) {
         child.kill();
@@ -583,9 +625,10 @@ std::map<std::string, double> runChild(const QString &role)
 // One child's results, or none, with the benchmark marked failed, when the
 // child did not end with every figure in `needed`.
 std::optional<std::map<std::string, double>> childResults(benchmark::State &state, const QString &role,
-                                                          std::initializer_list<const char *> needed)
+                                                          std::initializer_list<const char *> needed,
+                                                          const QStringList &arguments = {})
 {
-    std::map<std::string, double> r = runChild(role);
+    std::map<std::string, double> r = runChild(role, arguments);
     for (const char *name : needed) {
         if (!r.count(name)) {
             state.SkipWithError("a child process failed");
@@ -603,9 +646,15 @@ void printResult(const char *name, double value)
 
 void BM_FirstSearchAfterStart(benchmark::State &state)
 {
-    std::vector<double> gap, atOnce, plainGap, plainAtOnce, answered, fontsMissing;
+    std::vector<double> gap, atOnce, plainGap, plainAtOnce, answered, fontsMissing, simplest, plainSimplest;
+    const QStringList gridFile{QStringLiteral("--grid=") + simplestGridFile(70)};
     for (auto _ : state) {
         for (int i = 0; i < processes(); ++i) {
+            auto reference = childResults(state, QStringLiteral("simplest-grid"), {"first_ms", "plain_ms"}, gridFile);
+            if (!reference || (*reference)["first_ms"] < 0)
+                return;
+            simplest.push_back((*reference)["first_ms"]);
+            plainSimplest.push_back((*reference)["plain_ms"]);
             for (const char *role : {"first-search", "first-search-at-once"}) {
                 auto found = childResults(state, QString::fromLatin1(role), {"first_ms", "plain_ms"});
                 if (!found)
@@ -638,14 +687,22 @@ void BM_FirstSearchAfterStart(benchmark::State &state)
                    "the first letter starts reading every icon font on a worker thread");
     addPairs(state, "first search after start, \"ar\" typed at once", "ms", atOnce, plainAtOnce,
              "the same, with no gap between the two keys");
+    addPairs(state, "(reference) the simplest grid's first showing of them", "ms", simplest, plainSimplest,
+             "a fresh bare Material window of the same size, one Text item per cell in the glyph's font; "
+             "baseline: a plain frame of that window");
 }
 BENCHMARK(BM_FirstSearchAfterStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ResidentMemory(benchmark::State &state)
 {
-    std::vector<double> appMiB, readyMiB, searchedMiB, bareMiB;
+    std::vector<double> appMiB, readyMiB, searchedMiB, bareMiB, simplestMiB;
+    const QStringList gridFile{QStringLiteral("--grid=") + simplestGridFile(50)};
     for (auto _ : state) {
         for (int i = 0; i < processes(); ++i) {
+            auto reference = childResults(state, QStringLiteral("simplest-grid"), {"rss_kib"}, gridFile);
+            if (!reference)
+                return;
+            simplestMiB.push_back((*reference)["rss_kib"] / 1024);
             // In turn, in the other order each time.
             std::optional<std::map<std::string, double>> bareRun, appRun;
             if (i % 2 == 0) {
@@ -672,6 +729,8 @@ void BM_ResidentMemory(benchmark::State &state)
              "the same process after its search, before scrolling");
     addPairs(state, "resident memory after a 500-result search, scrolled", "MiB", appMiB, bareMiB,
              "baseline: a bare Qt Quick Controls Material window of the same size; VmRSS, separate processes");
+    addPairs(state, "(reference) the bare window with the simplest 500-result grid, scrolled", "MiB", simplestMiB, bareMiB,
+             "one Text item per cell in the glyph's font, at size 50; the same baseline");
 }
 BENCHMARK(BM_ResidentMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -772,6 +831,64 @@ ApplicationWindow { visible: true; width: 1024; height: 720; title: "bare" }
     return 0;
 }
 
+// A bare Material window of the app's size showing the simplest grid of the
+// results in the file at path: the time from giving the grid its cells to
+// the first frame that shows them (the fonts registered, none read yet, no
+// glyph drawn before), a plain frame of that window then, and the resident
+// memory once the grid is scrolled through.
+int childSimplestGrid(const QString &path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return 1;
+    const QJsonObject file = QJsonDocument::fromJson(in.readAll()).object();
+    QQmlApplicationEngine engine;
+    engine.loadData(R"(
+import QtQuick
+import QtQuick.Controls
+ApplicationWindow { visible: true; title: "bare" }
+)");
+    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().front());
+    if (!window)
+        return 1;
+    window->resize(file[QStringLiteral("windowWidth")].toInt(), file[QStringLiteral("windowHeight")].toInt());
+    if (!QTest::qWaitForWindowExposed(window))
+        return 1;
+    registeredFamilies();
+    QQmlComponent component(&engine);
+    component.setData(kPlainGridQml, QUrl());
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(
+        {{QStringLiteral("glyphSize"), file[QStringLiteral("glyphSize")].toDouble()},
+         {QStringLiteral("cellWidth"), file[QStringLiteral("cellWidth")].toDouble()},
+         {QStringLiteral("cellHeight"), file[QStringLiteral("cellHeight")].toDouble()}}));
+    auto *grid = qobject_cast<QQuickItem *>(object.get());
+    if (!grid)
+        return 1;
+    grid->setParentItem(window->contentItem());
+    grid->setPosition({file[QStringLiteral("x")].toDouble(), file[QStringLiteral("y")].toDouble()});
+    grid->setSize({file[QStringLiteral("width")].toDouble(), file[QStringLiteral("height")].toDouble()});
+    settle(window);
+    const QVariantList cells = file[QStringLiteral("cells")].toArray().toVariantList();
+    QElapsedTimer t;
+    t.start();
+    grid->setProperty("model", cells);
+    const double ms = firstFrameWhere(window, t, [&] {
+        auto *content = grid->property("contentItem").value<QQuickItem *>();
+        return grid->property("count").toInt() == cells.size() && content && !content->childItems().isEmpty();
+    });
+    settle(window);
+    std::vector<double> plain;
+    for (int i = 0; i < 3; ++i)
+        plain.push_back(plainFrameMs(window));
+    printResult("first_ms", ms);
+    printResult("plain_ms", percentile(plain, 0.5));
+    scrollThroughIn(window, grid);
+    settle(window);
+    runFor(500);
+    printResult("rss_kib", double(residentKiB()));
+    return ms < 0 ? 1 : 0;
+}
+
 // CPU and frames per second over a while of the event loop.
 std::pair<double, double> cpuAndFrames(QQuickWindow *window, int ms)
 {
@@ -807,7 +924,7 @@ int childIdleCpu()
     return 0;
 }
 
-int runChildRole(const QString &role)
+int runChildRole(const QString &role, const QString &gridFile)
 {
     // No update check against the real server from a benchmark.
     platform::setOperatingSystemOverride(platform::OperatingSystem::Android);
@@ -821,6 +938,8 @@ int runChildRole(const QString &role)
         return childRssBare();
     if (role == QLatin1String("idle-cpu"))
         return childIdleCpu();
+    if (role == QLatin1String("simplest-grid"))
+        return childSimplestGrid(gridFile);
     std::fprintf(stderr, "unknown role %s\n", qPrintable(role));
     return 2;
 }
@@ -834,15 +953,19 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
         qputenv("QSG_RENDER_LOOP", "basic");
     QString role;
-    for (int i = 1; i < argc; ++i)
+    QString gridFile;
+    for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]).startsWith("--child="))
             role = QString::fromLatin1(argv[i] + 8);
+        else if (QByteArray(argv[i]).startsWith("--grid="))
+            gridFile = QString::fromLocal8Bit(argv[i] + 7);
+    }
     report();
     QGuiApplication app(argc, argv);
     orbelin::shell::registerPluginsWithoutShell();
     QQuickStyle::setStyle(QStringLiteral("Material"));
     if (!role.isEmpty())
-        return runChildRole(role);
+        return runChildRole(role, gridFile);
 
     benchmark::Initialize(&argc, argv);
     platform::setOperatingSystemOverride(platform::OperatingSystem::Android);
