@@ -162,6 +162,28 @@ TEST_P(EachViewTest, WheelStepsStopWithTheWheel)
     }
 }
 
+// The view's own arrow keys move the focus to the next cell or row; it
+// shows there as it does when Tab brought it.
+TEST_P(EachViewTest, ArrowKeysMoveTheFocusAndItsLook)
+{
+    launchIn(GetParam(), 70);
+    showResults("arrow");
+    const int down = GetParam() ? 1 : view()->property("metrics").value<GridMetrics>().columns;
+    item("clearButton")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_TRUE(waitFor([&] { return focusPlace().first >= 0; }, 2000));
+    ASSERT_EQ(focusPlace(), std::make_pair(0, 0));
+    EXPECT_TRUE(focused()->property("visualFocus").toBool());
+
+    const std::vector<std::pair<Qt::Key, int>> moves = {{Qt::Key_Down, down}, {Qt::Key_Down, 2 * down},
+                                                        {Qt::Key_Up, down}};
+    for (auto [key, index] : moves) {
+        QTest::keyClick(window, key);
+        EXPECT_EQ(focusPlace(), std::make_pair(index, 0));
+        EXPECT_TRUE(focused()->property("visualFocus").toBool()) << "after a key to " << index;
+    }
+}
+
 TEST_F(ResultViewsTest, ADragFlickStaysKinetic)
 {
     launchIn(true);

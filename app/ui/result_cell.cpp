@@ -443,17 +443,27 @@ void ResultCell::keyReleaseEvent(QKeyEvent *event)
     event->ignore();
 }
 
+void ResultCell::setFocusReason(Qt::FocusReason reason)
+{
+    const bool byKeyboard =
+        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    setVisualFocus(hasActiveFocus() && byKeyboard);
+    if (m_focusReason == reason)
+        return;
+    m_focusReason = reason;
+    emit focusReasonChanged();
+}
+
 void ResultCell::focusInEvent(QFocusEvent *event)
 {
     QQuickItem::focusInEvent(event);
-    const Qt::FocusReason r = event->reason();
-    setVisualFocus(r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason);
+    setFocusReason(event->reason());
 }
 
 void ResultCell::focusOutEvent(QFocusEvent *event)
 {
     QQuickItem::focusOutEvent(event);
-    setVisualFocus(false);
+    setFocusReason(event->reason());
     if (m_spaceDown)
         setPressed(m_pressed, false);
 }

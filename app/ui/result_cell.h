@@ -133,6 +133,9 @@ class ORBELIN_EXPORT ResultCell : public QQuickItem {
     Q_PROPERTY(bool pressed READ isPressed NOTIFY pressedChanged)
     // Held down by the pointer or by the space bar.
     Q_PROPERTY(bool down READ isDown NOTIFY pressedChanged)
+    // Why the cell last took or lost the focus, as a control tells it; set
+    // by the view when its arrow keys have moved the focus here.
+    Q_PROPERTY(Qt::FocusReason focusReason READ focusReason WRITE setFocusReason NOTIFY focusReasonChanged)
     // The focus, come by the keyboard.
     Q_PROPERTY(bool visualFocus READ hasVisualFocus NOTIFY visualFocusChanged)
     // The highlight, once made.
@@ -165,6 +168,8 @@ public:
     bool isHovered() const { return m_hovered; }
     bool isPressed() const { return m_pressed; }
     bool isDown() const { return m_pressed || m_spaceDown; }
+    Qt::FocusReason focusReason() const { return m_focusReason; }
+    void setFocusReason(Qt::FocusReason reason);
     bool hasVisualFocus() const { return m_visualFocus; }
     QQuickItem *background() const { return m_highlightItem; }
     QRectF glyphSquare() const;
@@ -189,6 +194,7 @@ signals:
     void buttonsChanged();
     void hoveredChanged();
     void pressedChanged();
+    void focusReasonChanged();
     void visualFocusChanged();
     void backgroundChanged();
     void glyphGeometryChanged();
@@ -248,6 +254,7 @@ private:
     bool m_spaceDown = false;
     bool m_mouseHeld = false;
     bool m_visualFocus = false;
+    Qt::FocusReason m_focusReason = Qt::OtherFocusReason;
 };
 
 } // namespace orbelin

@@ -182,8 +182,18 @@ void ResultViewBehavior::focusAt(int index, int slot)
     QQuickItem *delegate = nullptr;
     QMetaObject::invokeMethod(m_view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, delegate), Q_ARG(int, index));
     m_placing = false;
-    if (delegate)
-        QMetaObject::invokeMethod(delegate, "focusSlot", Q_ARG(QVariant, slot));
+    if (!delegate)
+        return;
+    QMetaObject::invokeMethod(delegate, "focusSlot", Q_ARG(QVariant, slot));
+    // The view's own arrow keys give the new current cell the focus before
+    // this runs, for no reason of the keyboard's, and giving it again tells
+    // the cell nothing: it is told that the keyboard brought the focus, so
+    // that the focus shows there as it does after Tab.
+    QQuickWindow *window = m_view->window();
+    QQuickItem *focused = window ? window->activeFocusItem() : nullptr;
+    if (focused && (focused == delegate || delegate->isAncestorOf(focused))
+        && focused->metaObject()->indexOfProperty("focusReason") >= 0)
+        focused->setProperty("focusReason", QVariant::fromValue(Qt::TabFocusReason));
 }
 
 void ResultViewBehavior::onCurrentIndexChanged()
