@@ -268,6 +268,24 @@ TEST_F(KeyboardTest, AWordsPageHasItsFieldInTheBarBetweenBackAndToggle)
     ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->property("busy").toBool(); }));
 }
 
+// Alt+Left, the system's key for going back, goes back from a pushed page
+// as its back button does, and does nothing on the main page.
+TEST_F(KeyboardTest, TheBackKeyGoesBackFromAPage)
+{
+    launch(1000, 700);
+    ASSERT_TRUE(tabTo("menuButton"));
+    QVariant pushed;
+    const QVariantMap properties{{"title", "Search"}, {"initialSearch", "plus"}};
+    QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
+    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
+    QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->property("busy").toBool(); }));
+    EXPECT_EQ(focusName(), "menuButton") << "back on the main page, where the keys were";
+    QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+    QTest::qWait(50);
+    EXPECT_EQ(depth(), 1);
+}
+
 TEST_F(KeyboardTest, DrawerWalksEverySetAndGivesTheFocusBack)
 {
     launch(1000, 500);

@@ -49,6 +49,13 @@ ToolBar {
             visible: bar.showsBack
             glyphKey: "Icons.arrow_back"
             onClicked: bar.backPressed()
+            // The system's own keys for going back (Alt+Left here) do what
+            // the button does, on the page that shows it.
+            Shortcut {
+                sequences: [StandardKey.Back]
+                enabled: backButton.visible && backButton.enabled
+                onActivated: bar.backPressed()
+            }
         }
         Label {
             objectName: "titleLabel"
