@@ -269,7 +269,8 @@ TEST_F(KeyboardTest, AWordsPageHasItsFieldInTheBarBetweenBackAndToggle)
 }
 
 // Alt+Left, the system's key for going back, goes back from a pushed page
-// as its back button does, and does nothing on the main page.
+// as its back button does, closes a detail sheet open on it first, as
+// Escape does, and does nothing on the main page.
 TEST_F(KeyboardTest, TheBackKeyGoesBackFromAPage)
 {
     launch(1000, 700);
@@ -278,6 +279,16 @@ TEST_F(KeyboardTest, TheBackKeyGoesBackFromAPage)
     const QVariantMap properties{{"title", "Search"}, {"initialSearch", "plus"}};
     QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
     ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
+
+    QPointer<QObject> sheet = openSearchBottomSheet(currentPage(), {"MdiIcons", "numeric9PlusBox", "MIT"}, true);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(waitFor([&] { return sheet->property("openness").toDouble() == 1.0; }));
+    tab();
+    ASSERT_EQ(focusName(), "favoriteButton");
+    QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(waitFor([&] { return sheet.isNull(); }));
+    EXPECT_EQ(depth(), 2) << "the sheet closed, the page stays";
+
     QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
     ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->property("busy").toBool(); }));
     EXPECT_EQ(focusName(), "menuButton") << "back on the main page, where the keys were";

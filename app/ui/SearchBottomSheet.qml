@@ -76,6 +76,15 @@ FocusScope {
     }
 
     Keys.onEscapePressed: close()
+    // The system's Back keys close the sheet as Escape does, rather than
+    // going back from the page under it.
+    Keys.onShortcutOverride: event => event.accepted = event.matches(StandardKey.Back)
+    Keys.onPressed: event => {
+        if (event.matches(StandardKey.Back)) {
+            event.accepted = true
+            close()
+        }
+    }
 
     // Back on top after a page pushed over it was closed: take the keys again.
     Connections {
