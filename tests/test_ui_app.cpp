@@ -103,7 +103,13 @@ TEST_F(AppTest, RowButtonsFavouriteAndCopy)
 {
     launch();
     type("alarm");
-    ASSERT_TRUE(waitFor([&] { return visibleItems(root(), "favoriteButton").size() > 0; }));
+    // The answer for the whole word, not one for a part of it still shown.
+    const int expected = int(awaitTask(dbSearch("alarm")).size());
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem *list = item("resultList");
+        return list && list->property("count").toInt() == expected
+            && visibleItems(root(), "favoriteButton").size() > 0;
+    }));
     QQuickItem *list = item("resultList");
     auto *model = qvariant_cast<SearchResultModel *>(list->property("model"));
     ASSERT_NE(model, nullptr);
