@@ -2,10 +2,10 @@
 // a building grid, the mouse wheel, and the keyboard.
 
 #include <QGuiApplication>
-#include <cmath>
 #include <QMutex>
 #include <QStringList>
 #include <QWheelEvent>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "model/favorites.h"
@@ -181,6 +181,49 @@ TEST_P(EachViewTest, ArrowKeysMoveTheFocusAndItsLook)
         QTest::keyClick(window, key);
         EXPECT_EQ(focusPlace(), std::make_pair(index, 0));
         EXPECT_TRUE(focused()->property("visualFocus").toBool()) << "after a key to " << index;
+    }
+}
+
+// Tab comes into the view at the first cell in view, also when the view
+// still holds a place the keyboard left and the wheel has since scrolled
+// away; the content stays where the wheel put it.
+TEST_P(EachViewTest, TabComesBackAtTheCellInViewAfterTheWheel)
+{
+    storeInt("maxSearchResults", 500);
+    launchIn(GetParam(), 70);
+    showResults("ar");
+    const int places = GetParam() ? 3 : 1;
+    for (bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
+        // The keyboard visits the first cell, then goes back to the field.
+        QMetaObject::invokeMethod(view()->property("common").value<QObject *>(), "focusAt", Q_ARG(int, 0),
+                                  Q_ARG(int, places - 1));
+        ASSERT_EQ(focusPlace(), std::make_pair(0, places - 1));
+        item("searchField")->forceActiveFocus(Qt::MouseFocusReason);
+
+        for (int i = 0; i < 10; ++i)
+            wheel({0, -120});
+        const double scrolled = contentY();
+        ASSERT_GT(scrolled, view()->height());
+        int firstInView = -1;
+        QMetaObject::invokeMethod(view(), "indexAt", Q_RETURN_ARG(int, firstInView), Q_ARG(qreal, 1),
+                                  Q_ARG(qreal, scrolled + 1));
+        ASSERT_GT(firstInView, 0);
+
+        // Into the view from the control before it, or back into it from
+        // the first control of the page, round the end of the tab chain.
+        item(forward ? "clearButton" : "menuButton")->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window, forward ? Qt::Key_Tab : Qt::Key_Backtab);
+        ASSERT_TRUE(waitFor([&] { return focusPlace().first >= 0; }, 2000)) << focused()->objectName().toStdString();
+        QTest::qWait(20);
+        EXPECT_EQ(focusPlace(), std::make_pair(firstInView, forward ? 0 : places - 1));
+        // At most the rest of the cell the top edge cut is brought in.
+        QQuickItem *cell = nullptr;
+        QMetaObject::invokeMethod(view(), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell), Q_ARG(int, firstInView));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_LT(std::abs(contentY() - scrolled), cell->height());
+        item("searchField")->forceActiveFocus(Qt::MouseFocusReason);
+        view()->setProperty("contentY", 0.0);
     }
 }
 

@@ -49,6 +49,7 @@ void ResultViewBehavior::setView(QQuickItem *view)
         connect(m_view, SIGNAL(movementEnded()), this, SIGNAL(userScrolled()));
         connect(m_view, SIGNAL(verticalVelocityChanged()), this, SLOT(onVelocity()));
         connect(m_view, SIGNAL(currentIndexChanged()), this, SLOT(onCurrentIndexChanged()));
+        connect(m_view, &QQuickItem::activeFocusChanged, this, &ResultViewBehavior::onActiveFocusChanged);
     }
     emit viewChanged();
 }
@@ -98,17 +99,7 @@ bool ResultViewBehavior::eventFilter(QObject *watched, QEvent *event)
                                       Qt::QueuedConnection);
             return false;
         }
-        int index = m_view->property("currentIndex").toInt();
-        QQuickItem *current = m_view->property("currentItem").value<QQuickItem *>();
-        const double top = m_view->property("contentY").toDouble();
-        const bool inView = current && current->y() + current->height() > top
-            && current->y() < top + m_view->height();
-        if (!inView) {
-            int atTop = -1;
-            QMetaObject::invokeMethod(m_view, "indexAt", Q_RETURN_ARG(int, atTop),
-                                      Q_ARG(qreal, m_view->property("contentX").toDouble() + 1), Q_ARG(qreal, top + 1));
-            index = atTop >= 0 ? atTop : 0;
-        }
+        const int index = entryIndex();
         const int slot = reason == Qt::TabFocusReason ? 0 : m_places - 1;
         QMetaObject::invokeMethod(this, [this, index, slot] { focusAt(index, slot); }, Qt::QueuedConnection);
         return false;
@@ -116,6 +107,40 @@ bool ResultViewBehavior::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
+}
+
+int ResultViewBehavior::entryIndex() const
+{
+    const int current = m_view->property("currentIndex").toInt();
+    QQuickItem *item = m_view->property("currentItem").value<QQuickItem *>();
+    const double top = m_view->property("contentY").toDouble();
+    if (item && item->y() + item->height() > top && item->y() < top + m_view->height())
+        return current;
+    int atTop = -1;
+    QMetaObject::invokeMethod(m_view, "indexAt", Q_RETURN_ARG(int, atTop),
+                              Q_ARG(qreal, m_view->property("contentX").toDouble() + 1), Q_ARG(qreal, top + 1));
+    return atTop >= 0 ? atTop : 0;
+}
+
+void ResultViewBehavior::onActiveFocusChanged()
+{
+    // A view that still holds the place the keyboard last left gives Tab
+    // to that place rather than taking the focus itself, so it hears no
+    // focus-in of its own: when the wheel has since scrolled that place
+    // away, the focus goes on to the cell in view from here.
+    if (!m_view || !m_view->hasActiveFocus() || !m_view->window())
+        return;
+    QQuickItem *focused = m_view->window()->activeFocusItem();
+    if (!focused || focused == m_view)
+        return;
+    const int reason = focused->property("focusReason").toInt();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+        return;
+    const int index = entryIndex();
+    if (index == m_view->property("currentIndex").toInt())
+        return; // the place held is in view: the keys come back to it
+    const int slot = reason == Qt::TabFocusReason ? 0 : m_places - 1;
+    QMetaObject::invokeMethod(this, [this, index, slot] { focusAt(index, slot); }, Qt::QueuedConnection);
 }
 
 void ResultViewBehavior::wheel(QWheelEvent *event)

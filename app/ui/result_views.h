@@ -83,10 +83,14 @@ protected:
 private Q_SLOTS:
     void onVelocity();
     void onCurrentIndexChanged();
+    void onActiveFocusChanged();
 
 private:
     void wheel(QWheelEvent *event);
     void leave(bool forward);
+    // Where the keyboard comes into the view: the current cell when it is
+    // in view, else the first cell in view.
+    int entryIndex() const;
 
     QPointer<QQuickItem> m_view;
     int m_places = 1;
