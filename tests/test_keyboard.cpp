@@ -390,6 +390,50 @@ TEST_F(KeyboardTest, GridSizeChooserByKeyboardAndTheFocusBack)
     EXPECT_EQ(state()->gridIconSize(), 140);
 }
 
+// Down and Up walk the buttons of the size chooser and of the drawer as
+// Tab and Shift+Tab do, round the ends too.
+TEST_F(KeyboardTest, ArrowsWalkTheChooserAndTheDrawer)
+{
+    launch(1000, 500);
+    auto walkByArrows = [&](const std::vector<Qt::Key> &keys) {
+        QStringList reached;
+        for (Qt::Key key : keys) {
+            QTest::keyClick(window, key);
+            reached << focusName();
+        }
+        return reached;
+    };
+
+    ASSERT_TRUE(tabTo("viewToggle"));
+    if (state()->isListView())
+        QTest::keyClick(window, Qt::Key_Space);
+    QTest::keyClick(window, Qt::Key_Menu);
+    ASSERT_TRUE(waitFor([&] {
+        QObject *c = shell()->findChild<QObject *>("gridSizeSheet");
+        return c && c->property("opened").toBool();
+    }));
+    ASSERT_TRUE(tabTo("sizeButton50"));
+    EXPECT_EQ(walkByArrows({Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up}),
+              (QStringList{"sizeButton70", "sizeButton100", "sizeButton70", "sizeButton50", "sizeButton200"}));
+    EXPECT_TRUE(showsFocusLook(focused()));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !shell()->findChild<QObject *>("gridSizeSheet"); }));
+    EXPECT_EQ(Settings::gridViewIconSize(), 70) << "walking chooses nothing";
+
+    ASSERT_TRUE(tabTo("menuButton"));
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return drawer()->property("opened").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return drawerState() && drawerState()->packageNames().size() == 29; }));
+    const QStringList sets = drawerState()->packageNames();
+    tab();
+    ASSERT_EQ(focusName(), "packageButton_" + sets[0]);
+    EXPECT_EQ(walkByArrows({Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up}),
+              (QStringList{"packageButton_" + sets[1], "packageButton_" + sets[2], "packageButton_" + sets[1],
+                           "packageButton_" + sets[0], "settingsButton"}));
+    EXPECT_TRUE(showsFocusLook(focused()));
+    EXPECT_TRUE(drawer()->property("opened").toBool()) << "walking opens nothing";
+}
+
 TEST_F(KeyboardTest, SettingsRowsInReadingOrderScrolledIntoViewAndPressedByKeys)
 {
     launch(1000, 400);

@@ -83,6 +83,7 @@ Popup {
                 font.pixelSize: sheet.theme.bodyText2Size
                 font.capitalization: Font.MixedCase
                 ButtonKeys.enterPresses: true
+                ButtonKeys.arrowsWalk: true
                 onClicked: sheet.chooser.choose(modelData.size)
             }
         }

@@ -14,6 +14,7 @@ ItemDelegate {
 
     focusPolicy: Qt.TabFocus
     ButtonKeys.enterPresses: true
+    ButtonKeys.arrowsWalk: true
     leftPadding: 16
     rightPadding: 16
     topPadding: 6

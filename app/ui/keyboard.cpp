@@ -17,13 +17,27 @@ void ButtonKeysAttached::setEnterPresses(bool on)
     if (on == m_enterPresses)
         return;
     m_enterPresses = on;
-    if (QObject *button = parent()) {
-        if (on)
-            button->installEventFilter(this);
-        else
-            button->removeEventFilter(this);
-    }
+    watch();
     emit enterPressesChanged();
+}
+
+void ButtonKeysAttached::setArrowsWalk(bool on)
+{
+    if (on == m_arrowsWalk)
+        return;
+    m_arrowsWalk = on;
+    watch();
+    emit arrowsWalkChanged();
+}
+
+void ButtonKeysAttached::watch()
+{
+    QObject *button = parent();
+    if (!button)
+        return;
+    button->removeEventFilter(this);
+    if (m_enterPresses || m_arrowsWalk)
+        button->installEventFilter(this);
 }
 
 bool ButtonKeysAttached::eventFilter(QObject *watched, QEvent *event)
@@ -31,9 +45,21 @@ bool ButtonKeysAttached::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-        return false;
     if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    if (m_arrowsWalk && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
+        // The window walks its tab chain for a Tab press as it always
+        // does (inside a popup, inside the detail sheet's fence).
+        auto *item = qobject_cast<QQuickItem *>(watched);
+        if (event->type() == QEvent::KeyPress && item && item->window()) {
+            const bool down = key->key() == Qt::Key_Down;
+            QKeyEvent tab(QEvent::KeyPress, down ? Qt::Key_Tab : Qt::Key_Backtab,
+                          down ? Qt::NoModifier : Qt::ShiftModifier);
+            QCoreApplication::sendEvent(item->window(), &tab);
+        }
+        return true;
+    }
+    if (!m_enterPresses || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter))
         return false;
     // The button takes Space for its press and its release; hand it that.
     QKeyEvent space(key->type(), Qt::Key_Space, key->modifiers() & ~Qt::KeypadModifier, QStringLiteral(" "),

@@ -17,26 +17,35 @@ namespace orbelin {
 
 // Attached to a button (ButtonKeys.enterPresses: true): Return and Enter
 // press and release it exactly as Space does, with the same pressed look,
-// the same click, the same toggle of a switch.
+// the same click, the same toggle of a switch. With arrowsWalk, for the
+// buttons of a menu-like column, Down and Up move the focus on and back as
+// Tab and Shift+Tab do.
 class ORBELIN_EXPORT ButtonKeysAttached : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(bool enterPresses READ enterPresses WRITE setEnterPresses NOTIFY enterPressesChanged)
+    Q_PROPERTY(bool arrowsWalk READ arrowsWalk WRITE setArrowsWalk NOTIFY arrowsWalkChanged)
 
 public:
     explicit ButtonKeysAttached(QObject *parent = nullptr);
 
     bool enterPresses() const { return m_enterPresses; }
     void setEnterPresses(bool on);
+    bool arrowsWalk() const { return m_arrowsWalk; }
+    void setArrowsWalk(bool on);
 
 signals:
     void enterPressesChanged();
+    void arrowsWalkChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void watch();
+
     bool m_enterPresses = false;
+    bool m_arrowsWalk = false;
 };
 
 class ORBELIN_EXPORT ButtonKeys : public QObject {
