@@ -102,8 +102,9 @@ TEST_F(AppTest, UpdateBarTextWhenAnotherVersionIsOffered)
 TEST_F(AppTest, RowButtonsFavouriteAndCopy)
 {
     launch();
-    type("alarm");
-    // The answer for the whole word, not one for a part of it still shown.
+    // The word goes in at once, as a paste: no answer for a part of it can
+    // come after the word's own and replace the rows under the clicks.
+    item("searchField")->setProperty("text", "alarm");
     const int expected = int(awaitTask(dbSearch("alarm")).size());
     ASSERT_TRUE(waitFor([&] {
         QQuickItem *list = item("resultList");
