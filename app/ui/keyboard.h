@@ -1,9 +1,10 @@
 #pragma once
 
 // How the keyboard works the screens beyond what the controls do by
-// themselves: Enter and Return press a button as Space does, Tab stays
-// inside the detail sheet while it is up, and whatever opens over a page
-// gives the focus back to where it was when it closes.
+// themselves: Enter and Return press a button as Space does, Down and Up
+// walk a menu-like column of buttons, Tab stays inside the detail sheet
+// while it is up, and whatever opens over a page gives the focus back to
+// where it was when it closes.
 
 #include <QObject>
 #include <QPointer>
