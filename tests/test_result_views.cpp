@@ -90,6 +90,12 @@ protected:
     double contentY() const { return view()->property("contentY").toDouble(); }
 
     QQuickItem *focused() const { return window->activeFocusItem(); }
+    // The index of the delegate the focus is in after a key.
+    int focusAfter(Qt::Key key)
+    {
+        QTest::keyClick(window, key);
+        return focusPlace().first;
+    }
     // The delegate index and keyboard place of the focused item.
     std::pair<int, int> focusPlace() const
     {
@@ -224,6 +230,35 @@ TEST_P(EachViewTest, TabComesBackAtTheCellInViewAfterTheWheel)
         EXPECT_LT(std::abs(contentY() - scrolled), cell->height());
         item("searchField")->forceActiveFocus(Qt::MouseFocusReason);
         view()->setProperty("contentY", 0.0);
+    }
+}
+
+// Page Down and Page Up move the focus a view's height of rows in the same
+// column, Home and End to the first and last cell, each shown in view with
+// the focus look.
+TEST_P(EachViewTest, PageKeysHomeAndEndMoveTheFocus)
+{
+    storeInt("maxSearchResults", 500);
+    launchIn(GetParam(), 70);
+    showResults("ar");
+    const int count = view()->property("count").toInt();
+    const int columns = GetParam() ? 1 : view()->property("metrics").value<GridMetrics>().columns;
+    QMetaObject::invokeMethod(view()->property("common").value<QObject *>(), "focusAt", Q_ARG(int, 1), Q_ARG(int, 0));
+    ASSERT_EQ(focusPlace(), std::make_pair(1, 0));
+    const int page = focusAfter(Qt::Key_PageDown);
+    ASSERT_GT(page, 1);
+    EXPECT_EQ((page - 1) % columns, 0) << "the same column";
+    const std::vector<std::pair<Qt::Key, int>> moves = {{Qt::Key_PageUp, 1},
+                                                        {Qt::Key_PageUp, 1 % columns}, // the first row, or none above
+                                                        {Qt::Key_End, count - 1},
+                                                        {Qt::Key_PageDown, count - 1},
+                                                        {Qt::Key_Home, 0}};
+    for (auto [key, index] : moves) {
+        EXPECT_EQ(focusAfter(key), index) << "key " << key;
+        QQuickItem *cell = focused();
+        EXPECT_TRUE(cell->property("visualFocus").toBool());
+        EXPECT_GE(cell->y(), contentY() - 1);
+        EXPECT_LE(cell->y() + cell->height(), contentY() + view()->height() + 1);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "result_views.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -87,6 +88,8 @@ bool ResultViewBehavior::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Wheel:
         wheel(static_cast<QWheelEvent *>(event));
         return true;
+    case QEvent::KeyPress:
+        return pageKey(static_cast<QKeyEvent *>(event));
     case QEvent::FocusIn: {
         // The view itself is in the tab chain, its delegates are not: it
         // hands the focus on to a cell in view.
@@ -107,6 +110,50 @@ bool ResultViewBehavior::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
+}
+
+bool ResultViewBehavior::pageKey(QKeyEvent *key)
+{
+    // The keys come here when a cell has not taken them (or the view holds
+    // the focus itself).
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    const int count = m_view->property("count").toInt();
+    if (count == 0)
+        return false;
+    const int current = std::clamp(m_view->property("currentIndex").toInt(), 0, count - 1);
+    int target = current;
+    switch (key->key()) {
+    case Qt::Key_Home:
+        target = 0;
+        break;
+    case Qt::Key_End:
+        target = count - 1;
+        break;
+    case Qt::Key_PageDown:
+    case Qt::Key_PageUp: {
+        // As many whole rows as the view shows, in the same column.
+        const QVariant cellHeight = m_view->property("cellHeight");
+        QQuickItem *item = m_view->property("currentItem").value<QQuickItem *>();
+        const double rowHeight = cellHeight.isValid() ? cellHeight.toDouble() : item ? item->height() : 0;
+        if (rowHeight <= 0)
+            return false;
+        const double cellWidth = m_view->property("cellWidth").toDouble();
+        const int columns = cellWidth > 0 ? std::max(1, int(m_view->width() / cellWidth)) : 1;
+        const int rows = std::max(1, int(m_view->height() / rowHeight));
+        const int step = rows * columns * (key->key() == Qt::Key_PageDown ? 1 : -1);
+        target = current + step;
+        if (target < 0)
+            target = current % columns;
+        else if (target >= count)
+            target = count - 1;
+        break;
+    }
+    default:
+        return false;
+    }
+    focusAt(target, 0);
+    return true;
 }
 
 int ResultViewBehavior::entryIndex() const

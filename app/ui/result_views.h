@@ -12,6 +12,7 @@
 #include "orbelin_export.h"
 #include "ui/gridview.h"
 
+class QKeyEvent;
 class QQuickItem;
 class QWheelEvent;
 
@@ -44,7 +45,9 @@ public:
 // wheel moves the content by fixed steps and stops with it; the notices of
 // the user's own scrolling; and the keyboard: Tab and Shift+Tab enter the
 // view at the cell in view and walk its cells and their buttons in reading
-// order, one delegate at a time, however the view has ordered its items.
+// order, one delegate at a time, however the view has ordered its items;
+// Page Down and Page Up move the focus a view's height of rows, Home and
+// End to the first and the last cell.
 class ORBELIN_EXPORT ResultViewBehavior : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -87,6 +90,7 @@ private Q_SLOTS:
 
 private:
     void wheel(QWheelEvent *event);
+    bool pageKey(QKeyEvent *key);
     void leave(bool forward);
     // Where the keyboard comes into the view: the current cell when it is
     // in view, else the first cell in view.
