@@ -119,7 +119,8 @@ TEST_F(ScreenshotTest, GridCardsInLightAndDark)
         const QImage img = shoot(dark ? "main_grid_dark" : "main_grid_light");
         const QRgb background = dark ? 0xFF303030 : 0xFFFAFAFA;
         const QRgb card = dark ? 0xFF424242 : 0xFFFFFFFF;
-        const QRect g = glyphSquareOf(visibleItems(root(), "cellTap").first());
+        // The first cell on screen: the grid also keeps the row below its edge built.
+        const QRect g = glyphSquareOf(topmostItem(root(), "cellTap"));
         // The card's surface beside the glyph, and the glyph on it.
         EXPECT_TRUE(near(img.pixel(g.left() - 4, g.center().y()), card)) << std::hex << img.pixel(g.left() - 4, g.center().y());
         EXPECT_GT(inked(img, g, card), 200);
