@@ -188,6 +188,18 @@ long residentKiB()
     return -1;
 }
 
+// BENCH_SMAPS=<path>: this process's memory map as it stands, into
+// <path><suffix>, to see where its resident memory lies.
+void dumpSmaps(const char *suffix)
+{
+    if (!qEnvironmentVariableIsSet("BENCH_SMAPS"))
+        return;
+    QFile in(QStringLiteral("/proc/self/smaps"));
+    QFile out(qEnvironmentVariable("BENCH_SMAPS") + QLatin1String(suffix));
+    if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+        out.write(in.readAll());
+}
+
 double processCpuMs()
 {
     timespec ts{};
@@ -706,11 +718,11 @@ void BM_ResidentMemory(benchmark::State &state)
             // In turn, in the other order each time.
             std::optional<std::map<std::string, double>> bareRun, appRun;
             if (i % 2 == 0) {
-                bareRun = childResults(state, QStringLiteral("rss-bare"), {"rss_kib"});
+                bareRun = childResults(state, QStringLiteral("rss-bare"), {"rss_kib"}, gridFile);
                 appRun = bareRun ? childResults(state, QStringLiteral("rss-app"), {"rss_kib"}) : std::nullopt;
             } else {
                 appRun = childResults(state, QStringLiteral("rss-app"), {"rss_kib"});
-                bareRun = appRun ? childResults(state, QStringLiteral("rss-bare"), {"rss_kib"}) : std::nullopt;
+                bareRun = appRun ? childResults(state, QStringLiteral("rss-bare"), {"rss_kib"}, gridFile) : std::nullopt;
             }
             if (!bareRun || !appRun)
                 return;
@@ -801,7 +813,7 @@ int childRssApp()
     s.useGrid(50);
     runFor(500);
     printResult("ready_rss_kib", double(residentKiB()));
-    if (qEnvironmentVariableIsSet("BENCH_SMAPS")) { QFile in("/proc/self/smaps"); in.open(QIODevice::ReadOnly); QFile out(qEnvironmentVariable("BENCH_SMAPS") + ".ready"); out.open(QIODevice::WriteOnly); out.write(in.readAll()); }
+    dumpSmaps(".ready");
     s.show(kWord500, resultCount(kWord500));
     runFor(500);
     printResult("searched_rss_kib", double(residentKiB()));
@@ -809,25 +821,43 @@ int childRssApp()
     settle(s.window());
     runFor(500);
     printResult("rss_kib", double(residentKiB()));
-    if (qEnvironmentVariableIsSet("BENCH_SMAPS")) { QFile in("/proc/self/smaps"); in.open(QIODevice::ReadOnly); QFile out(qEnvironmentVariable("BENCH_SMAPS") + ".scrolled"); out.open(QIODevice::WriteOnly); out.write(in.readAll()); }
+    dumpSmaps(".scrolled");
     return 0;
 }
 
-int childRssBare()
+// A bare Qt Quick Controls Material window of the size the app's window
+// has (the grid file tells it), shown.
+QQuickWindow *bareWindow(QQmlApplicationEngine &engine, const QJsonObject &file)
 {
-    QQmlApplicationEngine engine;
     engine.loadData(R"(
 import QtQuick
 import QtQuick.Controls
-ApplicationWindow { visible: true; width: 1024; height: 720; title: "bare" }
+ApplicationWindow { visible: true; title: "bare" }
 )");
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().front());
-    if (!window || !QTest::qWaitForWindowExposed(window))
+    if (!window)
+        return nullptr;
+    window->resize(file[QStringLiteral("windowWidth")].toInt(), file[QStringLiteral("windowHeight")].toInt());
+    return QTest::qWaitForWindowExposed(window) ? window : nullptr;
+}
+
+QJsonObject gridFileAt(const QString &path)
+{
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(in.readAll()).object() : QJsonObject();
+}
+
+int childRssBare(const QString &gridFile)
+{
+    const QJsonObject file = gridFileAt(gridFile);
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = file.isEmpty() ? nullptr : bareWindow(engine, file);
+    if (!window)
         return 1;
     settle(window);
     runFor(500);
     printResult("rss_kib", double(residentKiB()));
-    if (qEnvironmentVariableIsSet("BENCH_SMAPS")) { QFile in("/proc/self/smaps"); in.open(QIODevice::ReadOnly); QFile out(qEnvironmentVariable("BENCH_SMAPS") + ".bare"); out.open(QIODevice::WriteOnly); out.write(in.readAll()); }
+    dumpSmaps(".bare");
     return 0;
 }
 
@@ -838,21 +868,10 @@ ApplicationWindow { visible: true; width: 1024; height: 720; title: "bare" }
 // memory once the grid is scrolled through.
 int childSimplestGrid(const QString &path)
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return 1;
-    const QJsonObject file = QJsonDocument::fromJson(in.readAll()).object();
+    const QJsonObject file = gridFileAt(path);
     QQmlApplicationEngine engine;
-    engine.loadData(R"(
-import QtQuick
-import QtQuick.Controls
-ApplicationWindow { visible: true; title: "bare" }
-)");
-    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().front());
+    QQuickWindow *window = file.isEmpty() ? nullptr : bareWindow(engine, file);
     if (!window)
-        return 1;
-    window->resize(file[QStringLiteral("windowWidth")].toInt(), file[QStringLiteral("windowHeight")].toInt());
-    if (!QTest::qWaitForWindowExposed(window))
         return 1;
     registeredFamilies();
     QQmlComponent component(&engine);
@@ -935,7 +954,7 @@ int runChildRole(const QString &role, const QString &gridFile)
     if (role == QLatin1String("rss-app"))
         return childRssApp();
     if (role == QLatin1String("rss-bare"))
-        return childRssBare();
+        return childRssBare(gridFile);
     if (role == QLatin1String("idle-cpu"))
         return childIdleCpu();
     if (role == QLatin1String("simplest-grid"))

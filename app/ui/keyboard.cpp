@@ -14,30 +14,26 @@ ButtonKeysAttached::ButtonKeysAttached(QObject *parent)
 
 void ButtonKeysAttached::setEnterPresses(bool on)
 {
-    if (on == m_enterPresses)
-        return;
-    m_enterPresses = on;
-    watch();
-    emit enterPressesChanged();
+    setFlag(m_enterPresses, on, &ButtonKeysAttached::enterPressesChanged);
 }
 
 void ButtonKeysAttached::setArrowsWalk(bool on)
 {
-    if (on == m_arrowsWalk)
-        return;
-    m_arrowsWalk = on;
-    watch();
-    emit arrowsWalkChanged();
+    setFlag(m_arrowsWalk, on, &ButtonKeysAttached::arrowsWalkChanged);
 }
 
-void ButtonKeysAttached::watch()
+void ButtonKeysAttached::setFlag(bool &flag, bool on, void (ButtonKeysAttached::*changed)())
 {
-    QObject *button = parent();
-    if (!button)
+    if (flag == on)
         return;
-    button->removeEventFilter(this);
-    if (m_enterPresses || m_arrowsWalk)
-        button->installEventFilter(this);
+    flag = on;
+    // The button's keys are watched while either flag is on.
+    if (QObject *button = parent()) {
+        button->removeEventFilter(this);
+        if (m_enterPresses || m_arrowsWalk)
+            button->installEventFilter(this);
+    }
+    emit(this->*changed)();
 }
 
 bool ButtonKeysAttached::eventFilter(QObject *watched, QEvent *event)

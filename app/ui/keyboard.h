@@ -43,7 +43,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void watch();
+    void setFlag(bool &flag, bool on, void (ButtonKeysAttached::*changed)());
 
     bool m_enterPresses = false;
     bool m_arrowsWalk = false;

@@ -295,11 +295,8 @@ void ResultCell::itemChange(ItemChange change, const ItemChangeData &value)
 
 void ResultCell::setHovered(bool hovered)
 {
-    if (m_hovered == hovered)
-        return;
-    m_hovered = hovered;
-    makeHighlight();
-    emit hoveredChanged();
+    if (assign(m_hovered, hovered, &ResultCell::hoveredChanged))
+        makeHighlight();
 }
 
 void ResultCell::setPressed(bool pressed, bool spaceDown)
@@ -314,11 +311,8 @@ void ResultCell::setPressed(bool pressed, bool spaceDown)
 
 void ResultCell::setVisualFocus(bool focus)
 {
-    if (m_visualFocus == focus)
-        return;
-    m_visualFocus = focus;
-    makeHighlight();
-    emit visualFocusChanged();
+    if (assign(m_visualFocus, focus, &ResultCell::visualFocusChanged))
+        makeHighlight();
 }
 
 void ResultCell::makeHighlight()
@@ -448,10 +442,7 @@ void ResultCell::setFocusReason(Qt::FocusReason reason)
     const bool byKeyboard =
         reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
     setVisualFocus(hasActiveFocus() && byKeyboard);
-    if (m_focusReason == reason)
-        return;
-    m_focusReason = reason;
-    emit focusReasonChanged();
+    assign(m_focusReason, reason, &ResultCell::focusReasonChanged);
 }
 
 void ResultCell::focusInEvent(QFocusEvent *event)
