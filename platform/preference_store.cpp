@@ -223,18 +223,15 @@ std::optional<QString> PreferenceStore::getString(const QString &key) const
     return get<QString>(key, kindName<QString>());
 }
 
-std::optional<int> PreferenceStore::getIntAmong(const QString &key, const QList<int> &offered) const
+std::optional<int> PreferenceStore::getIntWithin(const QString &key, int lowest, int highest) const
 {
     const std::optional<int> value = getInt(key);
-    if (!value || offered.contains(*value))
+    if (!value || (*value >= lowest && *value <= highest))
         return value;
     if (!m_reportedWrongKind.contains(key)) {
         m_reportedWrongKind.insert(key);
-        QStringList choices;
-        for (const int choice : offered)
-            choices.append(QString::number(choice));
-        warn(QStringLiteral("preferences: %1%2 is %3, not one of %4; its default applies")
-                 .arg(keyPrefix, key, QString::number(*value), choices.join(QStringLiteral(", "))));
+        warn(QStringLiteral("preferences: %1%2 is %3, not within %4 to %5; its default applies")
+                 .arg(keyPrefix, key, QString::number(*value), QString::number(lowest), QString::number(highest)));
     }
     return std::nullopt;
 }

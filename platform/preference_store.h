@@ -50,9 +50,10 @@ public:
     std::optional<bool> getBool(const QString &key) const;
     std::optional<int> getInt(const QString &key) const;
     std::optional<QString> getString(const QString &key) const;
-    // The loaded integer if it is one of `offered`; any other value reads as
-    // absent, with one line on stderr, as a value of another kind does.
-    std::optional<int> getIntAmong(const QString &key, const QList<int> &offered) const;
+    // The loaded integer if it lies within [lowest, highest]; any other value
+    // reads as absent, with one line on stderr, as a value of another kind
+    // does.
+    std::optional<int> getIntWithin(const QString &key, int lowest, int highest) const;
 
     // The next read sees the value at once; the file gets it without the
     // caller waiting.

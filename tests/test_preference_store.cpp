@@ -196,27 +196,27 @@ TEST_F(PreferenceStoreTest, AFailedWriteIsToldKeptAndWrittenLater)
     }
 }
 
-TEST_F(PreferenceStoreTest, IntegersOutsideTheOfferedValuesReadAsAbsent)
+TEST_F(PreferenceStoreTest, IntegersOutsideTheirRangeReadAsAbsent)
 {
-    const QList<int> offered{50, 100, 200, 500};
     testing::internal::CaptureStderr();
-    for (const int value : {-1, INT_MIN, 0, 1, 99, 501, INT_MAX}) {
+    for (const int value : {-1, INT_MIN, 0, 501, INT_MAX}) {
         store->setInt(QStringLiteral("maxSearchResults"), value);
-        EXPECT_EQ(store->getIntAmong(QStringLiteral("maxSearchResults"), offered), std::nullopt) << value;
-        EXPECT_EQ(store->getIntAmong(QStringLiteral("maxSearchResults"), offered), std::nullopt) << value;
+        EXPECT_EQ(store->getIntWithin(QStringLiteral("maxSearchResults"), 1, 500), std::nullopt) << value;
+        EXPECT_EQ(store->getIntWithin(QStringLiteral("maxSearchResults"), 1, 500), std::nullopt) << value;
         EXPECT_EQ(store->getInt(QStringLiteral("maxSearchResults")), value) << "kept as stored";
     }
-    for (const int value : offered) {
+    for (const int value : {1, 99, 500}) {
         store->setInt(QStringLiteral("maxSearchResults"), value);
-        EXPECT_EQ(store->getIntAmong(QStringLiteral("maxSearchResults"), offered), value);
+        EXPECT_EQ(store->getIntWithin(QStringLiteral("maxSearchResults"), 1, 500), value);
     }
     store->setString(QStringLiteral("text"), QStringLiteral("100"));
-    EXPECT_EQ(store->getIntAmong(QStringLiteral("text"), offered), std::nullopt) << "another kind";
-    EXPECT_EQ(store->getIntAmong(QStringLiteral("absent"), offered), std::nullopt);
+    EXPECT_EQ(store->getIntWithin(QStringLiteral("text"), 1, 500), std::nullopt) << "another kind";
+    EXPECT_EQ(store->getIntWithin(QStringLiteral("absent"), 1, 500), std::nullopt);
     const std::string err = testing::internal::GetCapturedStderr();
-    // One line per stored value read: seven out of range, one of a text.
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 8) << err;
-    EXPECT_NE(err.find("kestrix.maxSearchResults is -1, not one of 50, 100, 200, 500"), std::string::npos) << err;
+    // One line per stored value read: five out of range, one of a text.
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 6) << err;
+    EXPECT_NE(err.find("kestrix.maxSearchResults is -1, not within 1 to 500; its default applies"), std::string::npos)
+        << err;
 }
 
 // Writes made just before the process ends reach the file however it ends.

@@ -155,40 +155,53 @@ TEST_F(SettingsTest, AValueOfTheWrongKindGivesTheDefault)
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 5) << err;
 }
 
-// Only the values the choosers offer are used; any other stored value (an
-// edited file, an older version's choice) reads as the default, told once.
-TEST_F(SettingsTest, ValuesTheChoosersDoNotOfferGiveTheDefault)
+// A stored value the screens can draw is used as it is, offered or not (an
+// edited file, an older version's choice); one they cannot reads as the
+// default, told once.
+TEST_F(SettingsTest, StoredValuesAreUsedWhereTheScreensCanDrawThem)
 {
-    EXPECT_EQ(Settings::maxSearchResultsOptions(), (QList<int>{50, 100, 200, 500}));
     struct Case {
-        int maxSearchResults;
-        int gridviewIconSize;
+        int stored;
+        int maxSearchResults; // as read back
+        int gridViewIconSize;
     };
-    const Case cases[] = {{-1, 1}, {INT_MIN, 0}, {0, 100000}, {1, -70}, {250, 71}, {INT_MAX, INT_MIN}};
+    const Case cases[] = {
+        {1, 1, 70},          {24, 24, 24},     {120, 120, 120},     {512, 512, 512},       {513, 513, 70},
+        {20417, 20417, 70},  {20418, 100, 70}, {0, 100, 70},        {-1, 100, 70},         {INT_MIN, 100, 70},
+        {INT_MAX, 100, 70},  {23, 23, 70},
+    };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(c.maxSearchResults) + " " + std::to_string(c.gridviewIconSize));
-        writeFile(QStringLiteral("[int]\nkestrix.maxSearchResults=%1\nkestrix.gridviewIconSize=%2\n")
-                      .arg(c.maxSearchResults)
-                      .arg(c.gridviewIconSize)
+        SCOPED_TRACE(c.stored);
+        writeFile(QStringLiteral("[int]\nkestrix.maxSearchResults=%1\nkestrix.gridviewIconSize=%1\n")
+                      .arg(c.stored)
                       .toUtf8());
         testing::internal::CaptureStderr();
         for (int read = 0; read < 3; ++read) {
-            EXPECT_EQ(Settings::maxSearchResults(), 100);
-            EXPECT_EQ(Settings::gridViewIconSize(), 70);
+            EXPECT_EQ(Settings::maxSearchResults(), c.maxSearchResults);
+            EXPECT_EQ(Settings::gridViewIconSize(), c.gridViewIconSize);
         }
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
-        EXPECT_NE(err.find("kestrix.maxSearchResults"), std::string::npos) << err;
-        EXPECT_NE(err.find("kestrix.gridviewIconSize"), std::string::npos) << err;
+        const int defaults = (c.maxSearchResults != c.stored) + (c.gridViewIconSize != c.stored);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), defaults) << err;
+        if (c.maxSearchResults != c.stored) {
+            EXPECT_NE(err.find("kestrix.maxSearchResults is " + std::to_string(c.stored) + ", not within 1 to 20417"),
+                      std::string::npos)
+                << err;
+        }
+        if (c.gridViewIconSize != c.stored) {
+            EXPECT_NE(err.find("kestrix.gridviewIconSize is " + std::to_string(c.stored) + ", not within 24 to 512"),
+                      std::string::npos)
+                << err;
+        }
     }
     // Every offered value is read as stored.
     for (const int value : Settings::maxSearchResultsOptions()) {
         Settings::setMaxSearchResults(value);
         EXPECT_EQ(Settings::maxSearchResults(), value);
     }
-    for (const int value : Settings::offeredGridIconSizes()) {
-        Settings::setGridViewIconSize(value);
-        EXPECT_EQ(Settings::gridViewIconSize(), value);
+    for (const auto &option : Settings::gridIconSizeOptions()) {
+        Settings::setGridViewIconSize(option.second);
+        EXPECT_EQ(Settings::gridViewIconSize(), option.second);
     }
 }
 

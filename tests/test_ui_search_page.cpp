@@ -270,21 +270,24 @@ TEST_F(SearchPageTest, GridSizeChooserMarksTheCurrentSizeAndPrintsItsLines)
     EXPECT_EQ(notified.count(), 2);
 }
 
-// A stored size the chooser does not offer reads as the default, 70, which
-// is the one marked.
-TEST_F(SearchPageTest, GridSizeChooserMarksTheDefaultForAForeignSize)
+// A stored size the chooser does not offer (an edited file) is drawn as it
+// is and marks no button; one the grid cannot draw marks the default.
+TEST_F(SearchPageTest, GridSizeChooserMarksOnlyAnOfferedStoredSize)
 {
-    Settings::setGridViewIconSize(120);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    GridSizeChooser chooser;
-    testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("kestrix.gridviewIconSize is 120"), std::string::npos) << err;
-    for (const QVariant &o : chooser.options()) {
-        const QVariantMap option = o.toMap();
-        EXPECT_EQ(option.value("label").toString().startsWith(QChar(0x2713)), option.value("size").toInt() == 70)
-            << option.value("label").toString().toStdString();
+    const std::pair<int, int> cases[] = {{120, 0}, {24, 0}, {512, 0}, {23, 70}, {513, 70}, {0, 70}, {-70, 70}};
+    for (const auto &[stored, marked] : cases) {
+        SCOPED_TRACE(stored);
+        Settings::setGridViewIconSize(stored);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        GridSizeChooser chooser;
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        for (const QVariant &o : chooser.options()) {
+            const QVariantMap option = o.toMap();
+            EXPECT_EQ(option.value("label").toString().startsWith(QChar(0x2713)), option.value("size").toInt() == marked)
+                << option.value("label").toString().toStdString();
+        }
     }
 }
 

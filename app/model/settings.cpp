@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "icon_index.h"
 #include "preference_store.h"
 
 namespace orbelin {
@@ -57,7 +58,8 @@ void Settings::setIsListView(bool value)
 
 int Settings::gridViewIconSize()
 {
-    return store().getIntAmong(QStringLiteral("gridviewIconSize"), offeredGridIconSizes()).value_or(70);
+    const auto [lowest, highest] = gridIconSizeRange;
+    return store().getIntWithin(QStringLiteral("gridviewIconSize"), lowest, highest).value_or(70);
 }
 
 void Settings::setGridViewIconSize(int value)
@@ -67,7 +69,7 @@ void Settings::setGridViewIconSize(int value)
 
 int Settings::maxSearchResults()
 {
-    return store().getIntAmong(QStringLiteral("maxSearchResults"), maxSearchResultsOptions()).value_or(100);
+    return store().getIntWithin(QStringLiteral("maxSearchResults"), 1, numIcons).value_or(100);
 }
 
 void Settings::setMaxSearchResults(int value)
@@ -116,18 +118,6 @@ const QList<int> &Settings::maxSearchResultsOptions()
 {
     static const QList<int> options{50, 100, 200, 500};
     return options;
-}
-
-const QList<int> &Settings::offeredGridIconSizes()
-{
-    // The values of the grid icon size chooser's options.
-    static const QList<int> sizes = [] {
-        QList<int> values;
-        for (const auto &option : gridIconSizeOptions())
-            values.append(option.second);
-        return values;
-    }();
-    return sizes;
 }
 
 } // namespace orbelin

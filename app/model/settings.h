@@ -31,14 +31,15 @@ public:
     static bool isListView();
     static void setIsListView(bool value);
 
-    // One of the values of gridIconSizeOptions(); a stored value that is
-    // none of them reads as the default (one line on stderr).
+    // The stored size when the grid can draw it (within
+    // gridIconSizeRange), else the default with one line on stderr; a size
+    // that none of gridIconSizeOptions() offers is drawn as it is.
     static int gridViewIconSize();
     static void setGridViewIconSize(int value);
 
-    // The most rows one search asks the index for: one of
-    // maxSearchResultsOptions(); a stored value that is none of them reads
-    // as the default (one line on stderr).
+    // The most rows one search asks the index for: the stored value when it
+    // is from 1 to the number of icons, else the default with one line on
+    // stderr.
     static int maxSearchResults();
     static void setMaxSearchResults(int value);
 
@@ -57,8 +58,9 @@ public:
     // The grid icon sizes on offer, in order: each a label to show and the
     // size it stands for.
     static const QList<QPair<QString, int>> &gridIconSizeOptions();
-    // The values gridViewIconSize() accepts: those of gridIconSizeOptions().
-    static const QList<int> &offeredGridIconSizes();
+    // The icon sizes, in pixels, that gridViewIconSize() accepts: from a
+    // cell with room for its glyph to one wider than most windows.
+    static constexpr int gridIconSizeRange[2] = {24, 512};
     // The choices of the settings page's "Maximum Search Results" row.
     static const QList<int> &maxSearchResultsOptions();
 };
