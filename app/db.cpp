@@ -1,26 +1,22 @@
 #include "db.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <any>
-#include <functional>
-#include <cerrno>
+#include <chrono>
 #include <coroutine>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "asset_bundle.h"
 #include "background.h"
 #include "bzip2.h"
 #include "console.h"
+#include "durable_files.h"
 #include "app_dirs.h"
 #include "icon_index.h"
 
@@ -147,112 +143,33 @@ QCoro::Task<void> createTables(platform::SqlDatabase db, int /*version*/)
     co_await host().insert(db, QStringLiteral("versions"), row);
 }
 
-[[noreturn]] void failWithErrno(const std::string &what)
-{
-    throw std::runtime_error(what + ": " + std::strerror(errno));
-}
-
-// The copies an install writes beside a file before it renames them into
-// place: "<file>.XXXXXX".
-bool isCopyOf(const QString &candidate, const QString &fileName)
-{
-    return candidate.size() == fileName.size() + 7 && candidate.startsWith(fileName + QLatin1Char('.'));
-}
-
-// Copies that an install killed before its rename left behind.
-void removeStaleCopies(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString name = info.fileName();
-    const QDir dir = info.absoluteDir();
-    for (const QString &entry : dir.entryList({name + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden)) {
-        if (isCopyOf(entry, name))
-            QFile::remove(dir.filePath(entry));
-    }
-}
-
-// Writes data to a new file beside path and makes it reach the disk; gives
-// the new file's path.
-// Writes a new file beside `path` with what `produce` hands to its writer,
-// synced to the disk, and returns its name; on any failure nothing is left.
-QString writeCopy(const QString &path,
-                  const std::function<void(const std::function<void(const char *, qsizetype)> &)> &produce)
-{
-    QByteArray name = QFile::encodeName(path) + ".XXXXXX";
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        failWithErrno("cannot write beside " + path.toStdString());
-    const QString copy = QFile::decodeName(name);
-    bool closed = false;
-    auto fail = [&](const char *what) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(name.constData());
-        closed = true;
-        errno = error;
-        failWithErrno(std::string(what) + " " + copy.toStdString());
-    };
-    if (::fchmod(fd, 0644) != 0)
-        fail("cannot write");
-    auto put = [&](const char *p, qsizetype left) {
-        while (left > 0) {
-            const ssize_t n = ::write(fd, p, size_t(left));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail("cannot write");
-            }
-            p += n;
-            left -= n;
-        }
-    };
-    try {
-        produce(put);
-    } catch (...) {
-        if (!closed) {
-            ::close(fd);
-            ::unlink(name.constData());
-        }
-        throw;
-    }
-    if (::fsync(fd) != 0)
-        fail("cannot write");
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(name.constData());
-        errno = error;
-        failWithErrno("cannot write " + copy.toStdString());
-    }
-    return copy;
-}
-
-QString writeCopy(const QString &path, const QByteArray &data)
-{
-    return writeCopy(path, [&data](const auto &put) { put(data.constData(), data.size()); });
-}
-
-void syncDirectoryOf(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // Replaces the info file in one rename, after its data reached the disk.
 void writeInfo(const QString &path, const QString &text)
 {
-    removeStaleCopies(path);
-    const QString copy = writeCopy(path, text.toUtf8());
-    if (::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) != 0) {
-        const int error = errno;
-        QFile::remove(copy);
-        errno = error;
-        failWithErrno("cannot write " + path.toStdString());
+    platform::moveIntoPlace(platform::writeCopyBeside(path, text.toUtf8()), path);
+}
+
+// How long an installation waits while another instance of the program
+// installs into the same directory, and how often it looks again.
+constexpr std::chrono::seconds kInstallLockWait{60};
+constexpr std::chrono::milliseconds kInstallLockPoll{20};
+
+// Takes the databases directory's install hold, waiting while another
+// instance has it; then the copies that a killed installation left beside
+// the files go. Where the directory cannot be locked, installations go on
+// without a hold and leave any copies as they are.
+QCoro::Task<void> holdInstallLock(platform::DirectoryLock *lock, QString dbPath, QString infoPath)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + kInstallLockWait;
+    while (!lock->tryLock() && lock->isSupported()) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            throw std::runtime_error("another instance of the program is installing the icon index");
+        co_await QCoro::sleepFor(kInstallLockPoll);
     }
-    syncDirectoryOf(path);
+    if (lock->isLocked()) {
+        platform::removeLeftoverCopies(dbPath);
+        platform::removeLeftoverCopies(infoPath);
+    }
 }
 
 // Whether the stored info text differs from the asset's. Only as many bytes
@@ -558,6 +475,10 @@ QCoro::Task<void> copyDatabaseFromAsset()
         dbPath = QDir(dir).filePath(kDatabaseName);
         const QString infoPath = QDir(dir).filePath(kInfoName);
         const QString assetText = co_await platform::loadAssetString(kInfoAsset);
+        // Another instance starting at the same moment installs first; this
+        // one then finds its files in place.
+        platform::DirectoryLock lock(dir);
+        co_await holdInstallLock(&lock, dbPath, infoPath);
         auto decide = [dbPath, infoPath, assetText] { return needsInstall(dbPath, infoPath, assetText); };
         bool install = co_await platform::runInBackground(std::move(decide));
         if (!install)
@@ -569,8 +490,8 @@ QCoro::Task<void> copyDatabaseFromAsset()
             // Unpacked straight into the new file, a piece at a time: the
             // whole database is never in memory.
             auto write = [dbPath, packed] {
-                removeStaleCopies(dbPath);
-                return writeCopy(dbPath, [&packed](const auto &put) { platform::bzip2DecompressTo(packed, put); });
+                return platform::writeCopyBeside(
+                    dbPath, [&packed](const platform::ByteSink &put) { platform::bzip2DecompressTo(packed, put); });
             };
             const QString copy = co_await platform::runInBackground(std::move(write));
             try {

@@ -20,6 +20,7 @@
 
 #include "app_dirs.h"
 #include "background.h"
+#include "durable_files.h"
 #include "plugin_registry.h"
 
 namespace orbelin::platform {
@@ -167,36 +168,15 @@ QString insertStatement(const QString &table, const SqlValues &values, ConflictA
     return sql;
 }
 
-[[noreturn]] void failWithErrno(int code, const std::string &what)
+// A file operation's failure, as the host reports every failure.
+template<typename F>
+auto asSqliteError(F &&operation)
 {
-    throw SqliteError(code, what + ": " + std::strerror(errno));
-}
-
-// Makes a rename or a new file in dir last through a crash.
-void syncDirectory(const QString &dir)
-{
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// Moves a file aside to a new name beside path; gives that name.
-QString moveAside(const QString &file, const QString &path)
-{
-    QByteArray aside = QFile::encodeName(path) + ".XXXXXX";
-    const int fd = ::mkstemp(aside.data());
-    if (fd < 0)
-        failWithErrno(SQLITE_IOERR, "cannot make room beside " + path.toStdString());
-    ::close(fd);
-    if (::rename(QFile::encodeName(file).constData(), aside.constData()) != 0) {
-        const int error = errno;
-        ::unlink(aside.constData());
-        errno = error;
-        failWithErrno(SQLITE_IOERR, "cannot move " + file.toStdString());
+    try {
+        return operation();
+    } catch (const FileError &e) {
+        throw SqliteError(SQLITE_IOERR, e.what());
     }
-    return QFile::decodeName(aside);
 }
 
 } // namespace
@@ -534,7 +514,7 @@ public:
             for (const char *suffix : {"-journal", "-wal", "-shm"}) {
                 const QString journal = path + QLatin1String(suffix);
                 if (QFileInfo::exists(journal))
-                    moved.append({journal, moveAside(journal, path)});
+                    moved.append({journal, asSqliteError([&] { return moveAside(journal, path); })});
             }
         } catch (...) {
             putBack();
@@ -543,8 +523,8 @@ public:
         if (::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(path).constData()) != 0) {
             const int error = errno;
             putBack();
-            errno = error;
-            failWithErrno(SQLITE_IOERR, "cannot put the new file in place of " + path.toStdString());
+            throw SqliteError(SQLITE_IOERR,
+                              FileError(error, "cannot put the new file in place of " + path.toStdString()).what());
         }
         syncDirectory(QFileInfo(path).absolutePath());
         for (const auto &[journal, aside] : std::as_const(moved))

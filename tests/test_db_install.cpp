@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
@@ -328,14 +329,54 @@ TEST_F(Install, ADamagedIndexFailsItsQueryAndIsReplacedAtTheNextStart)
     EXPECT_EQ(setsOf(found), (QStringList{QStringLiteral("Icons.alarm"), QStringLiteral("MdiIcons.alarmLight")}));
 }
 
+// Only copies named as the installer names its own go; a user's files
+// beside the index stay, whatever their names.
 TEST_F(Install, CopiesLeftByAKilledInstallGo)
 {
-    writeBytes(databasesDir() + QStringLiteral("/icon.db.Ab3xYz"), QByteArray(1 << 20, 'x'));
-    writeBytes(databasesDir() + QStringLiteral("/dbinfo.txt.Qq9wEr"), "half");
-    writeBytes(databasesDir() + QStringLiteral("/icon.db.keep.me"), "not a copy");
+    writeBytes(databasesDir() + QStringLiteral("/icon.db.orbelin-Ab3xYz"), QByteArray(1 << 20, 'x'));
+    writeBytes(databasesDir() + QStringLiteral("/dbinfo.txt.orbelin-Qq9wEr"), "half");
+    const QStringList kept{QStringLiteral("icon.db.backup"), QStringLiteral("icon.db.keep.me"),
+                           QStringLiteral("icon.db.orbelin-toolong"), QStringLiteral("dbinfo.txt.Qq9wEr")};
+    for (const QString &name : kept)
+        writeBytes(databasesDir() + u'/' + name, "not a copy");
     install();
-    EXPECT_EQ(entriesOf(databasesDir()), (QStringList{QStringLiteral("dbinfo.txt"), QStringLiteral("icon.db"),
-                                                       QStringLiteral("icon.db.keep.me")}));
+    QStringList expected = kept + QStringList{QStringLiteral("dbinfo.txt"), QStringLiteral("icon.db")};
+    expected.sort();
+    EXPECT_EQ(entriesOf(databasesDir()), expected);
+    for (const QString &name : kept)
+        EXPECT_EQ(readBytes(databasesDir() + u'/' + name), "not a copy");
+}
+
+// Instances of the program started at the same moment in one home: each
+// ends with a working index and finds icons, and a user's file beside the
+// index stays.
+TEST_F(Install, InstancesStartingTogetherAllEndWithAWorkingIndex)
+{
+    platform::setAssetDirectoryForTesting({}); // the shipped index, as the program has it
+    constexpr int kRounds = 5;
+    constexpr int kInstances = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString dir = home.filePath(QStringLiteral("databases"));
+        writeBytes(dir + QStringLiteral("/icon.db.backup"), "the user's");
+        std::vector<std::unique_ptr<QProcess>> instances;
+        for (int i = 0; i < kInstances; ++i) {
+            instances.push_back(std::make_unique<QProcess>());
+            instances.back()->start(QStringLiteral(ORBELIN_INSTALL_AND_SEARCH),
+                                    {dir, home.filePath(QStringLiteral("preferences%1.ini").arg(i))});
+        }
+        for (auto &p : instances) {
+            ASSERT_TRUE(p->waitForFinished(120000));
+            EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+            const QByteArray out = p->readAllStandardOutput();
+            EXPECT_TRUE(out.contains("\nfound ")) << "every instance finds icons: " << out.toStdString();
+        }
+        EXPECT_EQ(entriesOf(dir), (QStringList{QStringLiteral("dbinfo.txt"), QStringLiteral("icon.db"),
+                                               QStringLiteral("icon.db.backup")}));
+        EXPECT_EQ(readBytes(dir + QStringLiteral("/icon.db.backup")), "the user's");
+    }
 }
 
 TEST_F(Install, TheDatabaseIsInPlaceBeforeTheInfoFile)

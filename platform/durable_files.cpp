@@ -1,0 +1,179 @@
+#include "durable_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orbelin::platform {
+
+namespace {
+
+const QLatin1String kCopyMark(".orbelin-");
+constexpr int kCopyTagLength = 6; // mkstemp's XXXXXX
+
+[[noreturn]] void failWithErrno(const std::string &what)
+{
+    throw FileError(errno, what);
+}
+
+QByteArray copyTemplate(const QString &path)
+{
+    return QFile::encodeName(path + kCopyMark) + "XXXXXX";
+}
+
+} // namespace
+
+FileError::FileError(int error, const std::string &what)
+    : std::runtime_error(std::string(std::strerror(error)) + ": " + what)
+    , m_error(error)
+{
+}
+
+QString writeCopyBeside(const QString &path, const std::function<void(const ByteSink &sink)> &produce)
+{
+    QByteArray name = copyTemplate(path);
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        failWithErrno("cannot write beside " + path.toStdString());
+    const QString copy = QFile::decodeName(name);
+    // Whatever fails, the copy goes, and the first error is the one told.
+    bool discarded = false;
+    auto discard = [&] {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(name.constData());
+        discarded = true;
+        errno = error;
+    };
+    auto fail = [&](const char *what) {
+        discard();
+        failWithErrno(std::string(what) + " " + copy.toStdString());
+    };
+    if (::fchmod(fd, 0644) != 0)
+        fail("cannot write");
+    const ByteSink put = [&](const char *p, qsizetype left) {
+        while (left > 0) {
+            const ssize_t n = ::write(fd, p, size_t(left));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail("cannot write");
+            }
+            p += n;
+            left -= n;
+        }
+    };
+    try {
+        produce(put);
+    } catch (...) {
+        if (!discarded)
+            discard();
+        throw;
+    }
+    if (::fsync(fd) != 0)
+        fail("cannot write");
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(name.constData());
+        errno = error;
+        failWithErrno("cannot write " + copy.toStdString());
+    }
+    return copy;
+}
+
+QString writeCopyBeside(const QString &path, const QByteArray &data)
+{
+    return writeCopyBeside(path, [&data](const ByteSink &put) { put(data.constData(), data.size()); });
+}
+
+void moveIntoPlace(const QString &copy, const QString &path)
+{
+    if (::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
+        QFile::remove(copy);
+        errno = error;
+        failWithErrno("cannot put the new file in place of " + path.toStdString());
+    }
+    syncDirectory(QFileInfo(path).absolutePath());
+}
+
+QString moveAside(const QString &file, const QString &path)
+{
+    QByteArray aside = copyTemplate(path);
+    const int fd = ::mkstemp(aside.data());
+    if (fd < 0)
+        failWithErrno("cannot make room beside " + path.toStdString());
+    ::close(fd);
+    if (::rename(QFile::encodeName(file).constData(), aside.constData()) != 0) {
+        const int error = errno;
+        ::unlink(aside.constData());
+        errno = error;
+        failWithErrno("cannot move " + file.toStdString());
+    }
+    return QFile::decodeName(aside);
+}
+
+void syncDirectory(const QString &dir)
+{
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool isCopyName(const QString &name, const QString &fileName)
+{
+    return name.size() == fileName.size() + kCopyMark.size() + kCopyTagLength && name.startsWith(fileName)
+        && QStringView(name).mid(fileName.size()).startsWith(kCopyMark);
+}
+
+void removeLeftoverCopies(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const QDir dir = info.absoluteDir();
+    const QStringList entries = dir.entryList({name + kCopyMark + QStringLiteral("*")}, QDir::Files | QDir::Hidden);
+    for (const QString &entry : entries) {
+        if (isCopyName(entry, name))
+            QFile::remove(dir.filePath(entry));
+    }
+}
+
+DirectoryLock::DirectoryLock(const QString &dir)
+    : m_fd(::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+}
+
+DirectoryLock::~DirectoryLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // ends the hold
+}
+
+bool DirectoryLock::tryLock()
+{
+    if (m_locked)
+        return true;
+    if (m_fd < 0)
+        return false;
+    int result;
+    do {
+        result = ::flock(m_fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    m_locked = result == 0;
+    if (!m_locked && errno != EWOULDBLOCK) {
+        // A file system without locks: nothing can be held here.
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    return m_locked;
+}
+
+} // namespace orbelin::platform

@@ -1,0 +1,86 @@
+#pragma once
+
+// Files that reach the disk whole. New content is written to a copy beside
+// the file, synced, and renamed into place, so that a crash leaves the old
+// file or the new one, never a mix. Copies carry a name of the program's
+// own, "<file>.orbelin-XXXXXX": a leftover of a killed run is known as ours,
+// and nothing else beside the file is ever taken for one.
+//
+// Used by the icon index's installer and by the SQLite host, which moves a
+// replaced database's journals aside the same way.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "orbelin_platform_export.h"
+
+namespace orbelin::platform {
+
+// A failed system call. The message gives the system's reason first, then
+// what failed: "No space left on device: cannot write /…/icon.db.orbelin-…".
+class ORBELIN_PLATFORM_EXPORT FileError : public std::runtime_error {
+public:
+    FileError(int error, const std::string &what);
+    // The errno value.
+    int error() const { return m_error; }
+
+private:
+    int m_error;
+};
+
+// Hands the bytes of a new file to the file, a piece at a time.
+using ByteSink = std::function<void(const char *data, qsizetype size)>;
+
+// Writes a new copy beside path with what produce hands to its sink, synced
+// to the disk, and returns the copy's name; on any failure nothing is left
+// and the error passes on.
+ORBELIN_PLATFORM_EXPORT QString writeCopyBeside(const QString &path,
+                                                const std::function<void(const ByteSink &sink)> &produce);
+ORBELIN_PLATFORM_EXPORT QString writeCopyBeside(const QString &path, const QByteArray &data);
+
+// Renames copy onto path and syncs the directory. When the rename fails,
+// the copy is removed and path stays as it was.
+ORBELIN_PLATFORM_EXPORT void moveIntoPlace(const QString &copy, const QString &path);
+
+// Renames file to a new copy name beside path and returns that name.
+ORBELIN_PLATFORM_EXPORT QString moveAside(const QString &file, const QString &path);
+
+// Makes the renames and new files in dir last through a crash.
+ORBELIN_PLATFORM_EXPORT void syncDirectory(const QString &dir);
+
+// Whether name is one of our copies of fileName ("icon.db.orbelin-Ab3xYz"
+// of "icon.db").
+ORBELIN_PLATFORM_EXPORT bool isCopyName(const QString &name, const QString &fileName);
+
+// Removes the copies of path that a killed run left beside it. Only while
+// the directory's DirectoryLock is held: then no running writer has one.
+ORBELIN_PLATFORM_EXPORT void removeLeftoverCopies(const QString &path);
+
+// A hold on a directory that one process of the program at a time has: an
+// advisory lock of the directory itself, which leaves no file behind and
+// ends with the process, however it ends.
+class ORBELIN_PLATFORM_EXPORT DirectoryLock {
+public:
+    explicit DirectoryLock(const QString &dir);
+    ~DirectoryLock();
+    DirectoryLock(const DirectoryLock &) = delete;
+    DirectoryLock &operator=(const DirectoryLock &) = delete;
+
+    // False when the system cannot lock this directory (found at the
+    // latest by tryLock): nothing is then held, and nothing may be taken for
+    // a leftover.
+    bool isSupported() const { return m_fd >= 0; }
+    // Takes the hold unless another process (or another DirectoryLock of
+    // this one) has it; true once held.
+    bool tryLock();
+    bool isLocked() const { return m_locked; }
+
+private:
+    int m_fd = -1;
+    bool m_locked = false;
+};
+
+} // namespace orbelin::platform
