@@ -158,7 +158,10 @@ void PreferenceStore::setFilePathForTesting(const QString &path)
 void PreferenceStore::load()
 {
     QSettings file(m_path, QSettings::IniFormat);
-    if (file.status() != QSettings::NoError)
+    // A format error still gives every line that could be read.
+    if (file.status() == QSettings::FormatError)
+        warn(QStringLiteral("preferences: %1 has lines that cannot be read; the others are used").arg(m_path));
+    else if (file.status() != QSettings::NoError)
         warn(QStringLiteral("preferences: cannot read %1; starting empty").arg(m_path));
 
     // A key found under two kinds is ambiguous: it counts as absent.
@@ -276,6 +279,24 @@ void PreferenceStore::writePendingAtExit()
         s_instance->writePending();
 }
 
+bool PreferenceStore::wrote(const QSettings &file) const
+{
+    if (file.status() == QSettings::NoError)
+        return true;
+    if (file.status() != QSettings::FormatError)
+        return false;
+    // The file had lines that could not be read, and QSettings keeps that
+    // first error whatever the write did: the file itself tells.
+    const QSettings written(m_path, QSettings::IniFormat);
+    for (const QString &key : std::as_const(m_pending)) {
+        const auto it = m_values.constFind(key);
+        if (it != m_values.constEnd()
+            && written.value(sectionOf(*it) + QLatin1Char('/') + keyPrefix + key) != storedText(*it))
+            return false;
+    }
+    return true;
+}
+
 void PreferenceStore::writePending()
 {
     if (m_pending.isEmpty())
@@ -292,7 +313,7 @@ void PreferenceStore::writePending()
             file.setValue(sectionOf(*it) + QLatin1Char('/') + storedKey, storedText(*it));
     }
     file.sync();
-    if (file.status() != QSettings::NoError) {
+    if (!wrote(file)) {
         // Kept pending: tried again later, by the next write, and at exit.
         // Told once until a write works again.
         if (m_retryDelayMs == 0) {

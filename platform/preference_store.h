@@ -36,6 +36,8 @@
 
 #include "orbelin_platform_export.h"
 
+class QSettings;
+
 namespace orbelin::platform {
 
 class ORBELIN_PLATFORM_EXPORT PreferenceStore : public QObject {
@@ -82,6 +84,8 @@ private:
     void load();
     void set(const QString &key, Value value);
     void writePending();
+    // Whether the pending values reached the file that QSettings synced.
+    bool wrote(const QSettings &file) const;
     template<typename T>
     std::optional<T> get(const QString &key, const char *kindName) const;
 

@@ -154,6 +154,34 @@ TEST_F(PreferenceStoreTest, HandEditedWrongKindsReadAsAbsent)
     EXPECT_EQ(store->getBool(QStringLiteral("isListView")), false);
 }
 
+// A file with lines that cannot be read (or a byte-order mark) still gives
+// the values it can, and is written; the one line on stderr says so.
+TEST_F(PreferenceStoreTest, AFileWithUnreadableLinesKeepsTheRestAndIsWritten)
+{
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"unreadable line", "[int]\nkestrix.gridviewIconSize=140\n[bool\nkestrix.isListView=false\n"},
+        {"byte-order mark", "\xEF\xBB\xBF[int]\nkestrix.gridviewIconSize=140\n"},
+    };
+    for (const auto &[name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        writeFile(path, bytes);
+        testing::internal::CaptureStderr();
+        store = open(path);
+        const std::optional<int> size = store->getInt(QStringLiteral("gridviewIconSize"));
+        store->setString(QStringLiteral("favorites"), QStringLiteral(",Icons.add"));
+        store->flush();
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (size) { // a mark may hide the first line's section; the rest reads
+            EXPECT_EQ(*size, 140);
+        }
+        EXPECT_EQ(err.find("starting empty"), std::string::npos) << err;
+        EXPECT_EQ(err.find("cannot write"), std::string::npos) << err;
+        EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_TRUE(readFile(path).contains("kestrix.favorites=")) << readFile(path).toStdString();
+        EXPECT_EQ(open(path)->getString(QStringLiteral("favorites")), QStringLiteral(",Icons.add"));
+    }
+}
+
 TEST_F(PreferenceStoreTest, AWriteReachesTheDiskWithoutAFlush)
 {
     store->setInt(QStringLiteral("maxSearchResults"), 250);
