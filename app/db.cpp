@@ -201,28 +201,71 @@ bool isDamage(const platform::SqliteError &error)
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-// A damaged index makes the next start install the prebuilt one again.
-[[noreturn]] void reportDamage(const platform::SqliteError &error)
+// The file generation that a repair of a damaged index put in place, plus
+// one: a file the repair installed itself is not mended again.
+quint64 s_repairedFor = 0;
+
+QCoro::Task<bool> openForQuery();
+
+// A damaged file found by a query: told once on stderr, with the info file
+// gone so that the next start installs the prebuilt index should this run
+// not get that far, and installed again at once. When it cannot be, the
+// index counts as missing for the rest of the run.
+QCoro::Task<void> repairDamage(quint64 generation, std::string why)
 {
+    if (generation != s_generation || s_installing)
+        co_return; // another query's repair has put a new file in place, or is doing so
     QFile::remove(QDir(platform::databasesDirectory()).filePath(kInfoName));
-    throw platform::SqliteError(error.code(),
-                                std::string("the icon index is damaged and is installed again at the next start: ")
-                                    + error.what());
+    std::exception_ptr failure;
+    if (s_repairedFor == s_generation + 1) {
+        failure = std::make_exception_ptr(std::runtime_error("its new copy is damaged too"));
+    } else {
+        platform::printErrorLine(QStringLiteral("the icon index is damaged and is installed again: ")
+                                 + QString::fromStdString(why));
+        _db.reset();
+        try {
+            co_await copyDatabaseFromAsset();
+            s_repairedFor = s_generation + 1;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!failure)
+        co_return;
+    // Unless the installation got as far as putting a new file in place,
+    // the damaged one stays, and no query opens it again.
+    if (generation == s_generation) {
+        _db.reset();
+        s_indexMissing = true;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        throw IndexUnavailable(std::string("the icon index is damaged and could not be installed again: ") + e.what());
+    }
 }
 
-// Awaits one query's job; damage found on the way is reported.
-QCoro::Task<void> runQuery(platform::SqlDatabase db, platform::SessionWork work)
+// Awaits one query's job on the open index; work must start from nothing,
+// since it may run twice: when it finds the file damaged, the index is
+// installed again and the job runs once more, on the new file.
+QCoro::Task<void> runQuery(platform::SessionWork work)
 {
-    std::optional<platform::SqliteError> damage;
-    try {
-        co_await host().runJob(db, std::move(work));
-    } catch (const platform::SqliteError &error) {
-        if (!isDamage(error))
-            throw;
-        damage = error;
+    std::string damage;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const quint64 generation = s_generation;
+        try {
+            co_await host().runJob(openDb(), work);
+            co_return;
+        } catch (const platform::SqliteError &error) {
+            if (!isDamage(error))
+                throw;
+            damage = error.what();
+        }
+        co_await repairDamage(generation, damage);
+        if (!co_await openForQuery())
+            break;
     }
-    if (damage)
-        reportDamage(*damage);
+    throw IndexUnavailable("the icon index is damaged: " + damage);
 }
 
 // The set keys of one connection's file by row number: read when the file
@@ -532,9 +575,10 @@ QCoro::Task<QList<SearchResult>> dbSearch(QString query, std::optional<QString> 
         const int limit = detail::searchRowLimit();
         const QString setKey = package.value_or(QString());
         const platform::SessionWork search = [&words, limit, &setKey, &results](platform::SqlSession &session) {
+            results.clear();
             searchIn(session, words, limit, setKey, &results);
         };
-        co_await runQuery(openDb(), search);
+        co_await runQuery(search);
     }
     printLine(query + QStringLiteral(" found ") + QString::number(results.size()));
     co_return results;
@@ -576,12 +620,13 @@ QCoro::Task<QList<SearchResult>> dbListPackage(QString package)
         co_return results;
     QStringList icons;
     const platform::SessionWork list = [&package, &icons](platform::SqlSession &session) {
+        icons.clear();
         const std::optional<qint64> packageId = packageIdIn(session, package);
         const QVariantList arguments{packageId ? QVariant(*packageId) : QVariant()};
         session.forEachRow(kListPackage, arguments,
                            [&icons](const platform::SqlCursor &row) { icons.append(row.text(1)); });
     };
-    co_await runQuery(openDb(), list);
+    co_await runQuery(list);
     const QString license = licenseOf(package);
     results.reserve(icons.size());
     for (const QString &icon : std::as_const(icons))
@@ -595,10 +640,11 @@ QCoro::Task<QStringList> dbGetPackageNames()
     if (!co_await openForQuery())
         co_return names;
     const platform::SessionWork list = [&names](platform::SqlSession &session) {
+        names.clear();
         session.forEachRow(QStringLiteral("SELECT packageName FROM package ORDER BY _id"), {},
                            [&names](const platform::SqlCursor &row) { names.append(row.text(0)); });
     };
-    co_await runQuery(openDb(), list);
+    co_await runQuery(list);
     co_return names;
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <stdexcept>
 
 #include "model/searchresult.h"
 #include "orbelin_export.h"
@@ -36,9 +37,17 @@ ORBELIN_EXPORT QCoro::Task<void> copyDatabaseFromAsset();
 // then answer nothing instead of opening the file.
 ORBELIN_EXPORT bool iconIndexMissing();
 
+// The icon index cannot serve this run: it was found damaged and could not
+// be installed again. The queries that follow answer nothing.
+class ORBELIN_EXPORT IndexUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // A query that meets a damaged file (SQLite's "database disk image is
-// malformed", "file is not a database") fails, and the next start installs
-// the prebuilt index again.
+// malformed", "file is not a database") tells so on stderr, installs the
+// prebuilt index again at once and runs again on it; when that fails, it
+// fails with IndexUnavailable (and the next start installs again).
 //
 // The icons that have the query's first word among their index words (at
 // most Settings::maxSearchResults of them, within the set when one is given

@@ -12,4 +12,9 @@ void printLine(const QString &line)
     std::fflush(stdout);
 }
 
+void printErrorLine(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+}
+
 } // namespace orbelin::platform

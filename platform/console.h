@@ -9,5 +9,7 @@
 namespace orbelin::platform {
 
 ORBELIN_PLATFORM_EXPORT void printLine(const QString &line);
+// One line on stderr, for what went wrong and was dealt with.
+ORBELIN_PLATFORM_EXPORT void printErrorLine(const QString &line);
 
 } // namespace orbelin::platform

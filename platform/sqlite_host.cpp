@@ -48,6 +48,11 @@ SqliteError::SqliteError(int code, const std::string &message)
 {
 }
 
+bool SqliteError::isBusy() const
+{
+    return (m_code & 0xff) == SQLITE_BUSY;
+}
+
 namespace {
 
 // Statements kept prepared per connection; the index build repeats a handful.

@@ -85,6 +85,8 @@ public:
     SqliteError(int code, const std::string &message);
     // SQLite's (extended) result code.
     int code() const { return m_code; }
+    // Another connection held the file longer than the busy timeout.
+    bool isBusy() const;
 
 private:
     int m_code;

@@ -304,29 +304,67 @@ TEST_F(Install, IndexesWithoutIconsWordsOrKnownSetsAreReplaced)
     }
 }
 
-TEST_F(Install, ADamagedIndexFailsItsQueryAndIsReplacedAtTheNextStart)
+// Everything but the first page zeroed: the schema reads, the tables do not.
+QByteArray damagedCopyOf(QByteArray index)
 {
-    // Everything but the first page zeroed: the schema reads, the tables do not.
-    QByteArray damaged = m_prebuilt;
-    const int pageSize = (uchar(damaged[16]) << 8) | uchar(damaged[17]);
-    ASSERT_GT(damaged.size(), pageSize);
-    damaged.replace(pageSize, damaged.size() - pageSize, QByteArray(damaged.size() - pageSize, '\0'));
-    writeBytes(dbPath(), damaged);
+    const int pageSize = (uchar(index[16]) << 8) | uchar(index[17]);
+    if (index.size() <= pageSize)
+        throw std::runtime_error("an index of one page");
+    index.replace(pageSize, index.size() - pageSize, QByteArray(index.size() - pageSize, '\0'));
+    return index;
+}
+
+// A query that finds the index damaged installs it again at once and
+// answers from the new copy, telling so in one line on stderr.
+TEST_F(Install, ADamagedIndexIsInstalledAgainAndTheQueryAnswers)
+{
+    writeBytes(dbPath(), damagedCopyOf(m_prebuilt));
+    writeBytes(infoPath(), kInfo);
+    const QStringList alarms{QStringLiteral("Icons.alarm"), QStringLiteral("MdiIcons.alarmLight")};
+
+    testing::internal::CaptureStderr();
+    QList<SearchResult> found;
+    const QStringList lines = consoleLinesOf([&] { found = awaitTask(dbSearch(QStringLiteral("alarm"))); });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(setsOf(found), alarms);
+    EXPECT_EQ(lines, QStringList{QStringLiteral("running query")} + installLines()
+                         + QStringList{QStringLiteral("alarm found 2")});
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_TRUE(QByteArrayView(err).startsWith("the icon index is damaged and is installed again: ")) << err;
+    EXPECT_EQ(readBytes(dbPath()), m_prebuilt);
+    EXPECT_EQ(readBytes(infoPath()), kInfo);
+
+    // The other queries use the new copy as well.
+    EXPECT_EQ(awaitTask(dbGetPackageNames()), (QStringList{QStringLiteral("Icons"), QStringLiteral("MdiIcons")}));
+}
+
+// When the new copy is damaged too, the query fails once with the reason,
+// the queries after it answer nothing without a word, and the next start
+// installs again.
+TEST_F(Install, AnIndexThatCannotBeMendedFailsOnceThenAnswersNothing)
+{
+    provideAssets(damagedCopyOf(m_prebuilt), kInfo);
+    writeBytes(dbPath(), damagedCopyOf(m_prebuilt));
     writeBytes(infoPath(), kInfo);
 
+    testing::internal::CaptureStderr();
+    auto [lines, error] = consoleLinesAndError([] { awaitTask(dbSearch(QStringLiteral("alarm"))); });
+    ASSERT_TRUE(error);
     try {
-        consoleLinesOf([] { awaitTask(dbSearch(QStringLiteral("alarm"))); });
-        FAIL() << "the search should fail";
-    } catch (const platform::SqliteError &e) {
-        EXPECT_TRUE(QByteArrayView(e.what()).startsWith("the icon index is damaged")) << e.what();
+        std::rethrow_exception(error);
+    } catch (const IndexUnavailable &e) {
+        EXPECT_TRUE(QByteArrayView(e.what()).startsWith("the icon index is damaged and could not be installed again"))
+            << e.what();
     }
-    EXPECT_FALSE(QFile::exists(infoPath()));
-
-    _db.reset(); // the next start
-    EXPECT_EQ(install(), installLines());
-    QList<SearchResult> found;
-    consoleLinesOf([&] { found = awaitTask(dbSearch(QStringLiteral("alarm"))); });
-    EXPECT_EQ(setsOf(found), (QStringList{QStringLiteral("Icons.alarm"), QStringLiteral("MdiIcons.alarmLight")}));
+    EXPECT_TRUE(iconIndexMissing());
+    QList<SearchResult> later;
+    EXPECT_EQ(consoleLinesOf([&] { later = awaitTask(dbSearch(QStringLiteral("alarm"))); }),
+              (QStringList{QStringLiteral("running query"), QStringLiteral("alarm found 0")}));
+    EXPECT_TRUE(later.isEmpty());
+    EXPECT_TRUE(awaitTask(dbListPackage(QStringLiteral("Icons"))).isEmpty());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line for the damage: " << err;
+    EXPECT_FALSE(QFile::exists(infoPath())) << "the next start installs again";
 }
 
 // Only copies named as the installer names its own go; a user's files

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "db_fixture.h"
 #include "ui_test_support.h"
@@ -29,6 +30,34 @@ protected:
     }
 
     QString databases() const { return dir.filePath(QStringLiteral("databases")); }
+    QString dbFile() const { return databases() + QStringLiteral("/icon.db"); }
+
+    // The index with the leaf pages of its word index zeroed but the first
+    // five: the check at start passes, a search of most words does not.
+    QByteArray withDamagedWordIndex(const QString &path) const
+    {
+        QList<qint64> pages;
+        int pageSize = 0;
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(qPrintable(path), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt *stmt = nullptr;
+            sqlite3_prepare_v2(db,
+                               "SELECT pageno, pgsize FROM dbstat WHERE name = 'idx_icon_word' AND pagetype = 'leaf' "
+                               "ORDER BY pageno",
+                               -1, &stmt, nullptr);
+            while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+                pages.append(sqlite3_column_int64(stmt, 0));
+                pageSize = sqlite3_column_int(stmt, 1);
+            }
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_close(db);
+        QByteArray bytes = readBytes(path);
+        EXPECT_GT(pages.size(), 5) << "dbstat lists the word index's pages";
+        for (qsizetype i = 5; i < pages.size(); ++i)
+            bytes.replace((pages[i] - 1) * pageSize, pageSize, QByteArray(pageSize, '\0'));
+        return bytes;
+    }
     QString snackBarText() const
     {
         QQuickItem *text = item("snackBarText");
@@ -80,4 +109,52 @@ TEST_F(InstallPage, AUsableIndexInPlaceIsUsedWithoutASnackBar)
 
     consoleLinesOf([&] { type(QStringLiteral("alarm")); });
     ASSERT_TRUE(waitFor([&] { return state()->results()->count() > 0; }));
+}
+
+// The index in place passes the check at start but is damaged: the first
+// search finds out, installs it again and answers; the user sees results.
+TEST_F(InstallPage, AnIndexFoundDamagedWhileSearchingIsInstalledAgainAndSearched)
+{
+    writeBytes(dbFile(), withDamagedWordIndex(dbFile()));
+    ::testing::internal::CaptureStderr();
+    launch();
+    ASSERT_FALSE(HasFatalFailure());
+    consoleLinesOf([&] {
+        type(QStringLiteral("alarm"));
+        ASSERT_TRUE(waitFor([&] { return state()->results()->count() > 0; }));
+    });
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("the icon index is damaged and is installed again"), std::string::npos) << err;
+    EXPECT_TRUE(snackBarText().isEmpty()) << snackBarText().toStdString();
+}
+
+// When the index cannot be mended (the shipped copy is damaged too), the
+// snack bar says so once; the searches after it find nothing without a word.
+TEST_F(InstallPage, AnIndexThatCannotBeMendedIsToldOnceInTheSnackBar)
+{
+    const QByteArray damaged = withDamagedWordIndex(dbFile());
+    writeBytes(dbFile(), damaged);
+    const QString bundle = dir.filePath(QStringLiteral("bundle"));
+    writeBytes(bundle + QStringLiteral("/assets/db.bz2"), platform::bzip2Compress(damaged));
+    writeBytes(bundle + QStringLiteral("/assets/dbinfo.txt"), readBytes(databases() + QStringLiteral("/dbinfo.txt")));
+    platform::setAssetDirectoryForTesting(bundle);
+    ::testing::internal::CaptureStderr();
+    launch();
+    ASSERT_FALSE(HasFatalFailure());
+    consoleLinesOf([&] {
+        type(QStringLiteral("alarm"));
+        ASSERT_TRUE(waitFor([&] { return !snackBarText().isEmpty(); }));
+    });
+    EXPECT_TRUE(snackBarText().startsWith(
+        QStringLiteral("The icon index could not be installed: the icon index is damaged and could not be installed")))
+        << snackBarText().toStdString();
+    const QStringList later = consoleLinesOf([&] {
+        type(QStringLiteral(" bell"));
+        ASSERT_TRUE(waitFor([&] { return state()->searchText() == u"alarm bell" && !state()->searching(); }));
+    });
+    EXPECT_TRUE(later.contains(QStringLiteral("alarm bell found 0"))) << later.join(u'|').toStdString();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    platform::setAssetDirectoryForTesting({});
 }

@@ -71,6 +71,19 @@ TEST_F(AppTest, TypingShowsTheMatches)
     EXPECT_EQ(list->property("count").toInt(), 0);
 }
 
+// The field holds no more than the longest member name: the keys beyond it
+// change nothing and search nothing.
+TEST_F(AppTest, TheSearchFieldStopsAtTheLongestMemberName)
+{
+    launch();
+    const QString longest = QStringLiteral("signal cellular connected no internet 4 bar");
+    ASSERT_EQ(longest.size(), SearchPageState::maxTextLength());
+    type(longest + QStringLiteral(" more words"));
+    EXPECT_EQ(item("searchField")->property("text").toString(), longest);
+    ASSERT_TRUE(waitFor([&] { return state()->searchText() == longest && !state()->searching(); }));
+    EXPECT_EQ(state()->results()->results(), awaitTask(dbSearch(longest)));
+}
+
 TEST_F(AppTest, UpdateBarTextWhenAnotherVersionIsOffered)
 {
     answerUpdateCheck(HttpTestServer::response(200, "application/json", R"({"version":"1.2.0","url":"https://example.org/get"})"));

@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sqlite3.h>
 
 #include "db.h"
 #include "model/settings.h"
@@ -117,6 +118,25 @@ TEST_F(SearchPageTest, LateAnswerForAnOlderTextIsDropped)
     EXPECT_EQ(st->results()->results(), abc);
     for (const QList<SearchResult> &shown : *seen)
         EXPECT_EQ(shown, abc) << "the answer for \"ar\" was shown";
+}
+
+// One search at a time: the texts typed while it runs are never searched,
+// only the field's latest is, with its console lines.
+TEST_F(SearchPageTest, TextsTypedWhileASearchRunsAreSkipped)
+{
+    auto st = readyMainPage();
+    const QList<SearchResult> arrow = awaitTask(dbSearch("arrow"));
+    const QList<SearchResult> ar = awaitTask(dbSearch("ar"));
+    testing::internal::CaptureStdout();
+    for (const char *text : {"ar", "arr", "arro", "arrow"})
+        st->onFieldTextChanged(text);
+    const bool settled = waitFor([&] { return !st->searching(); });
+    const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(st->results()->results(), arrow);
+    EXPECT_EQ(out.split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{"running query", QStringLiteral("ar found %1").arg(ar.size()), "running query",
+                           QStringLiteral("arrow found %1").arg(arrow.size())}));
 }
 
 TEST_F(SearchPageTest, ClearingDropsTheAnswerInFlight)
@@ -289,6 +309,36 @@ TEST_F(SearchPageTest, GridSizeChooserMarksOnlyAnOfferedStoredSize)
                 << option.value("label").toString().toStdString();
         }
     }
+}
+
+// Another program holds the index longer than a search waits: once it lets
+// go, the field's text is searched again and its results show.
+TEST_F(SearchPageTest, ATextTypedDuringALongLockIsSearchedWhenTheLockEnds)
+{
+    auto st = readyMainPage();
+    platform::SqliteHost::instance().setBusyTimeout(std::chrono::milliseconds(100));
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(qPrintable(dir.filePath(QStringLiteral("databases/icon.db"))), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    st->onFieldTextChanged("al");
+    st->onFieldTextChanged("alarm");
+    // The host answers in order: once a search sent after the page's has
+    // given up, the page's own has given up too.
+    EXPECT_THROW(awaitTask(dbSearch("alarm")), platform::SqliteError);
+    EXPECT_EQ(st->results()->count(), 0);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    const QList<SearchResult> expected = awaitTask(dbSearch("alarm"));
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_TRUE(waitFor([&] { return st->results()->results() == expected; }));
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("stayed locked by another connection"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Unhandled error"), std::string::npos) << err;
+    platform::SqliteHost::instance().setBusyTimeout(std::chrono::seconds(5));
 }
 
 TEST_F(SearchPageTest, PhonesGiveUpTheKeyboardOnScroll)

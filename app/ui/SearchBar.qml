@@ -56,6 +56,7 @@ Item {
         selectByMouse: true
         background: Item {}
         text: bar.pageState.fieldText
+        maximumLength: bar.pageState.maxTextLength
         onTextChanged: bar.pageState.onFieldTextChanged(text)
 
         // The leading slot: the same glyph, so typed text starts after it.

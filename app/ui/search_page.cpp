@@ -1,5 +1,6 @@
 #include "search_page.h"
 
+#include <QCoro/QCoroTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -8,6 +9,7 @@
 
 #include "db.h"
 #include "font_registry.h"
+#include "icon_index.h"
 #include "main.h"
 #include "model/settings.h"
 #include "os_info.h"
@@ -20,6 +22,9 @@
 namespace orbelin {
 
 namespace {
+// A search the index was too busy for is tried again after this pause.
+constexpr std::chrono::milliseconds kBusyRetryPause{100};
+
 void printLine(const QByteArray &line)
 {
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
@@ -92,6 +97,17 @@ bool SearchPageState::showsHelp() const
     return m_searchText.isEmpty() && mode() != Mode::Package;
 }
 
+int SearchPageState::maxTextLength()
+{
+    static const int longest = [] {
+        std::size_t length = 0;
+        for (const auto &entry : iconIndex())
+            length = std::max(length, splitIconKey(entry.key).member.size());
+        return int(length);
+    }();
+    return longest;
+}
+
 void SearchPageState::start()
 {
     if (m_started)
@@ -127,37 +143,104 @@ void SearchPageState::start()
 
 void SearchPageState::startSearch(const QString &text)
 {
-    platform::startDetached(search(text));
-}
-
-QCoro::Task<void> SearchPageState::search(QString text)
-{
-    QPointer<SearchPageState> self(this);
     m_results->clear();
     emit changed();
     if (text.isEmpty()) {
         m_results->setResults(m_allResults);
         emit changed();
-        co_return;
+        return;
     }
     if (text.size() == 1)
-        co_return;
-    QList<SearchResult> answer = co_await dbSearch(text, m_package);
-    // A closed page, or a newer text: the answer changes nothing.
-    if (!self || text != m_searchText)
-        co_return;
-    m_loading = false;
-    m_results->setResults(std::move(answer));
-    emit changed();
+        return;
+    m_searchWanted = true;
+    if (!m_searching)
+        platform::startDetached(runSearches());
+}
+
+QCoro::Task<void> SearchPageState::runSearches()
+{
+    QPointer<SearchPageState> self(this);
+    m_searching = true;
+    while (m_searchWanted) {
+        m_searchWanted = false;
+        // Texts typed while the last search ran were never searched: the
+        // field's latest is the one that counts.
+        const QString text = m_searchText;
+        if (text.size() < 2)
+            continue;
+        std::optional<QList<SearchResult>> answer;
+        std::exception_ptr failure;
+        try {
+            answer = co_await dbSearch(text, m_package);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // A closed page: the answer changes nothing.
+        if (!self)
+            co_return;
+        if (failure) {
+            if (takeSearchFailure(failure)) {
+                m_searchWanted = true;
+                co_await QCoro::sleepFor(kBusyRetryPause);
+                if (!self)
+                    co_return;
+            }
+            continue;
+        }
+        // A newer text is searched next.
+        if (text != m_searchText)
+            continue;
+        m_loading = false;
+        m_results->setResults(std::move(*answer));
+        emit changed();
+    }
+    m_searching = false;
+}
+
+bool SearchPageState::takeSearchFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const platform::SqliteError &e) {
+        // Another program holds the index longer than a query waits (and
+        // the host said so on stderr): the field's text is searched again
+        // until the index answers.
+        if (e.isBusy())
+            return true;
+    } catch (const IndexUnavailable &) {
+        // Told once; the searches that follow answer nothing.
+        if (m_installFailure.isEmpty())
+            showInstallFailure(failure);
+        return false;
+    } catch (...) {
+    }
+    platform::reportUncaught(failure);
+    return false;
 }
 
 QCoro::Task<void> SearchPageState::loadPackage()
 {
     QPointer<SearchPageState> self(this);
     m_loading = true;
-    QList<SearchResult> all = co_await dbListPackage(m_package.value_or(QString()));
-    if (!self)
-        co_return;
+    QList<SearchResult> all;
+    for (bool again = true; again;) {
+        std::exception_ptr failure;
+        try {
+            all = co_await dbListPackage(m_package.value_or(QString()));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (!failure)
+            break;
+        again = takeSearchFailure(failure);
+        if (!again)
+            co_return; // the spinner stays: there is nothing to list
+        co_await QCoro::sleepFor(kBusyRetryPause);
+        if (!self)
+            co_return;
+    }
     m_allResults = all;
     m_loading = false;
     m_results->setResults(std::move(all));

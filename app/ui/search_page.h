@@ -46,6 +46,8 @@ class ORBELIN_EXPORT SearchPageState : public QObject {
     Q_PROPERTY(QString toggleGlyphKey READ toggleGlyphKey NOTIFY changed)
     // The grid icon size the grid is drawn at.
     Q_PROPERTY(int gridIconSize READ gridIconSize NOTIFY changed)
+    // The most characters the search field takes.
+    Q_PROPERTY(int maxTextLength READ maxTextLength CONSTANT)
     // Why the main page's installation left no index, or empty.
 
 public:
@@ -77,6 +79,11 @@ public:
     QString toggleGlyphKey() const { return m_mode.toggleGlyphKey(); }
     int gridIconSize() const { return m_mode.gridIconSize(); }
     QString installFailure() const { return m_installFailure; }
+    // As long as the longest member name: a longer text can find no icon
+    // that a shorter one cannot, and a flood of keystrokes stays cheap.
+    static int maxTextLength();
+    // A search of the field's text is under way, or waits to be tried again.
+    bool searching() const { return m_searching; }
 
     // What happens when the page's state is created: by mode, loads the
     // set, or installs the database (and on a desktop checks for an
@@ -95,8 +102,10 @@ public:
     // The listener of gridIconSizeChanged.
     void onGridIconSizeChanged();
 
-    // One search for a text; answers for an older text are dropped.
-    QCoro::Task<void> search(QString text);
+    // Searches the field's text, one search at a time: texts typed while
+    // one runs wait, and only the latest of them is searched next. An
+    // answer for a text the field no longer holds is dropped.
+    QCoro::Task<void> runSearches();
     QCoro::Task<void> loadPackage();
     QCoro::Task<void> copyDatabase();
     QCoro::Task<void> checkMacVersion();
@@ -110,6 +119,8 @@ signals:
 
 private:
     void startSearch(const QString &text);
+    // True when the search is to be tried again.
+    bool takeSearchFailure(std::exception_ptr failure);
     void showInstallFailure(std::exception_ptr failure);
 
     QString m_title;
@@ -120,6 +131,8 @@ private:
     bool m_loading = true;
     QList<SearchResult> m_allResults;
     QString m_searchText;
+    bool m_searching = false;    // runSearches runs
+    bool m_searchWanted = false; // m_searchText awaits its search
     SearchResultModel *m_results;
     QString m_fieldText; // the text controller
     ResultViewMode m_mode;
