@@ -55,7 +55,7 @@ QString carriedFontFile(const IconGlyph &g)
 // that size the way an icon cell centres it: its advance across, its em box down.
 struct DrawnGlyph {
     QPainterPath path; // in the square's coordinates
-    qreal emTop = 0;   // where the font's ascent lies in the square
+    QRectF box;        // its advance across and its line box down, in the square
 
     QImage image(Qt::FillRule rule, int size) const
     {
@@ -82,8 +82,9 @@ DrawnGlyph drawGlyph(std::string_view key, int size)
     if (index.isEmpty() || index[0] == 0)
         return d;
     const qreal advance = font.advancesForGlyphIndexes(index).value(0).x();
-    d.emTop = (size - (font.ascent() + font.descent())) / 2;
-    d.path = font.pathForGlyph(index[0]).translated((size - advance) / 2, d.emTop + font.ascent());
+    const qreal top = (size - (font.ascent() + font.descent())) / 2;
+    d.box = QRectF((size - advance) / 2, top, advance, font.ascent() + font.descent());
+    d.path = font.pathForGlyph(index[0]).translated(d.box.left(), top + font.ascent());
     return d;
 }
 
@@ -490,7 +491,7 @@ TEST(WholeCatalogue, TellingRowsOfEverySet)
 TEST(CarriedGlyphs, RowsGivenAGlyphDrawIt)
 {
     // Found by looking: Web Symbols draws these brand marks at the very code points of
-    // the LineariconsFree rows; the Zocial font holds them unused.
+    // the LineariconsFree rows; the three Zocial rows are ones an earlier font lacked.
     for (const char *key : {"LineariconsFree.vkontakte_rect", "LineariconsFree.skype",
                             "LineariconsFree.odnoklassniki_rect", "LineariconsFree.linkedin_rect",
                             "LineariconsFree.youtube", "Zocial.aim", "Zocial.hackernews", "Zocial.login"}) {
@@ -499,14 +500,16 @@ TEST(CarriedGlyphs, RowsGivenAGlyphDrawIt)
     }
 }
 
-TEST(CarriedGlyphs, AnAliasDrawsItsIcon)
+TEST(CarriedGlyphs, AnAliasDrawsItsOwnGlyph)
 {
-    // asl-interpreting names the signing hands, not the glyph at the row's own code point.
+    // The collection gives asl-interpreting a glyph of its own (the one it files under
+    // "deaf"), not the signing hands of american-sign-language-interpreting.
     const QImage alias = drawGlyph("FontAwesome.asl_interpreting", 100).image(Qt::WindingFill, 100);
     const QImage hands =
         drawGlyph("FontAwesome.american_sign_language_interpreting", 100).image(Qt::WindingFill, 100);
+    EXPECT_GT(paintedCount(alias), 100 * 100 / 20);
     EXPECT_GT(paintedCount(hands), 100 * 100 / 20);
-    EXPECT_TRUE(alias == hands) << "asl_interpreting draws another glyph than the hands";
+    EXPECT_FALSE(alias == hands) << "asl_interpreting draws the signing hands";
 }
 
 TEST(CarriedGlyphs, HolesShow)
@@ -536,11 +539,11 @@ TEST(CarriedGlyphs, HolesShow)
 
 TEST(CarriedGlyphs, DrawingsStayInTheirBox)
 {
-    // The progress drawings start above their box; what lies outside is cut off.
-    for (int n = 0; n <= 7; ++n) {
-        const std::string key = "WebSymbols.progress_" + std::to_string(n);
+    // These SVG drawings reach past their box; what lies outside is cut off.
+    for (const std::string key : {"BrandIcons.kentico", "BrandIcons.python", "BrandIcons.treehouse",
+                                  "BrandIcons.tripadvisor"}) {
         const DrawnGlyph d = drawGlyph(key, 100);
         ASSERT_FALSE(d.path.isEmpty()) << key;
-        EXPECT_GE(d.path.boundingRect().top(), d.emTop - 0.5) << key;
+        EXPECT_TRUE(d.box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(d.path.boundingRect())) << key;
     }
 }

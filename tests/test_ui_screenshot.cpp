@@ -4,14 +4,21 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QSet>
 #include <QStyleHints>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "main.h"
+#include "font_registry.h"
 #include "glyph_item.h"
+#include "icon_index.h"
 #include "model/settings.h"
 #include "model/theme.h"
 #include "ui/bottomsheet.h"
+#include "ui/gridview.h"
 #include "ui/settings_page.h"
 #include "ui_test_support.h"
 #include "pixel_checks.h"
@@ -292,6 +299,184 @@ TEST_F(SetGridScreenshotTest, WideAndTallGlyphsAreDrawnWhole)
         }
         appThemeSwitcher().setDark(false);
         closeSet();
+    }
+}
+
+// The box of what is painted in area in other colours than the surface,
+// outside the other items' rects, and how many pixels that is. Any tint
+// counts, so that the thin tip of a point is seen where the font's outline
+// says it ends.
+struct Ink {
+    QRect box;
+    int pixels = 0;
+};
+
+Ink inkIn(const QImage &img, const QRect &area, QRgb surface, const QList<QRect> &others = {})
+{
+    Ink ink;
+    const QRect r = area.intersected(img.rect());
+    int left = r.right() + 1, right = r.left() - 1, top = r.bottom() + 1, bottom = r.top() - 1;
+    const auto other = [&](int x, int y) {
+        return std::any_of(others.begin(), others.end(), [&](const QRect &o) { return o.contains(x, y); });
+    };
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (colourDistance(img.pixel(x, y), surface) > 24 && !other(x, y)) {
+                ++ink.pixels;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (ink.pixels)
+        ink.box = QRect(QPoint(left, top), QPoint(right, bottom));
+    return ink;
+}
+
+// Where a row's glyph outline lies in the window, worked out from its font
+// apart from the drawing: the pen at the left of the glyph box (the advance
+// across, the line box down), on the line box's baseline.
+QRectF outlineIn(const QString &key, const QRectF &glyphBox, int pixelSize)
+{
+    const auto glyph = iconIndex().find(key.toStdString());
+    if (!glyph || !glyph->fontPackage)
+        return {};
+    const auto text = [](std::string_view v) { return QString::fromUtf8(v.data(), qsizetype(v.size())); };
+    const QRawFont font = platform::FontRegistry::instance().font(text(*glyph->fontPackage), true,
+                                                                   text(glyph->fontFamily), pixelSize);
+    const char32_t cp = glyph->codePoint;
+    const quint32 index = font.glyphIndexesForString(QString::fromUcs4(&cp, 1)).value(0);
+    if (index == 0)
+        return {};
+    return font.pathForGlyph(index).boundingRect().translated(glyphBox.left(), glyphBox.top() + font.ascent());
+}
+
+// A glyph drawn in its square, read from the screenshot: all of it where the
+// font puts its outline (nothing cut off, nothing stray), the outline within
+// `bounds`, and its middle near the square's. The ink is read where the
+// surface lies plain (`plain`: inside the card's rounded edge, `others`: the
+// card's buttons and labels left out), and what of the outline reaches past
+// that is not looked at. `offCentre`: a drawing that lies off its em's
+// middle by design.
+void expectGlyphWhole(const QImage &img, const QString &key, const QRect &square, const QRectF &glyphBox,
+                      const QRect &bounds, const QRect &plain, const QList<QRect> &others, QRgb surface,
+                      bool offCentre = false)
+{
+    SCOPED_TRACE(key.toStdString());
+    const int side = square.width();
+    const QRectF outline = outlineIn(key, glyphBox, side);
+    ASSERT_FALSE(outline.isEmpty()) << "the font has no glyph";
+    EXPECT_TRUE(QRectF(bounds).adjusted(-0.5, -0.5, 0.5, 0.5).contains(outline)) << "reaches into its neighbours";
+    // The outline and a margin round it, which must stay bare.
+    const int margin = 3 + side / 16;
+    const QRect area = outline.toAlignedRect().adjusted(-margin, -margin, margin, margin).intersected(plain);
+    const QRectF seen = outline.intersected(QRectF(plain));
+    const Ink ink = inkIn(img, area, surface, others);
+    ASSERT_GT(ink.pixels, side * side / 100) << "nothing drawn";
+    const double tolerance = 1.5 + side / 50.0;
+    EXPECT_NEAR(ink.box.left(), seen.left(), tolerance);
+    EXPECT_NEAR(ink.box.right() + 1, seen.right(), tolerance);
+    EXPECT_NEAR(ink.box.top(), seen.top(), tolerance);
+    EXPECT_NEAR(ink.box.bottom() + 1, seen.bottom(), tolerance);
+    if (!offCentre) {
+        const QPointF middle = QRectF(ink.box).center() + QPointF(0.5, 0.5);
+        EXPECT_NEAR(middle.x(), QRectF(square).center().x(), 1.5 + side * 0.11) << "centred across";
+        EXPECT_NEAR(middle.y(), QRectF(square).center().y(), 1.5 + side * 0.11) << "centred down";
+    }
+}
+
+// The five sets that used to draw nothing, at the smallest and the largest
+// size: every cell shows its glyph, whole and centred in its square, in both
+// themes on the first screen and in light all the way down; so does one
+// detail sheet of each set.
+TEST_F(SetGridScreenshotTest, CollectionSetsDrawEveryGlyphWholeAndCentred)
+{
+    storeBool("isListView", false);
+    storeInt("gridviewIconSize", 50);
+    launch(1000, 700);
+    struct SetCase {
+        const char *set;
+        int rows;
+        const char *sheetMember; // a wide one, where the set has one
+        bool sheetDark;
+    };
+    const SetCase cases[] = {{"Iconic", 151, "search", false},   {"MfgLabs", 153, "users", true},
+                             {"Meteocons", 47, "celcius", false}, {"Linecons", 48, "wallet", true},
+                             {"ModernPictograms", 91, "user_pair", false}};
+    // A quarter of a ring in its em's upper right corner: turned about the
+    // em's middle, it spins.
+    const QString offCentre = QStringLiteral("MfgLabs.spinner1");
+    for (const SetCase &c : cases) {
+        openSet(c.set);
+        for (int size : {50, 200}) {
+            setIconSize(size);
+            QQuickItem *grid = topGrid();
+            const QRect view = sceneRect(grid);
+            const double cardMargin = grid->property("metrics").value<GridMetrics>().cardMargin;
+            QSet<QString> seen;
+            // The cells wholly in view, in the screenshot; returns how many.
+            const auto checkCells = [&](const QImage &img, bool dark) {
+                int n = 0;
+                for (QQuickItem *cell : visibleItems(grid, "cellTap")) {
+                    const QRect cellRect = sceneRect(cell);
+                    if (!view.contains(cellRect))
+                        continue;
+                    const QString key = cell->property("iconKey").toString();
+                    seen.insert(key);
+                    ++n;
+                    const int inside = int(cardMargin) + 2;
+                    QList<QRect> others;
+                    for (const char *part : {"heartButton", "copyButton"})
+                        if (auto *button = cell->property(part).value<QQuickItem *>(); button && button->isVisible())
+                            others.append(sceneRect(button));
+                    for (const char *label : {"memberLabel", "setLabel"})
+                        if (QQuickItem *text = findItem(cell, label); text && text->isVisible())
+                            others.append(sceneRect(text));
+                    expectGlyphWhole(img, key, glyphSquareOf(cell),
+                                     cell->mapRectToScene(cell->property("glyphBox").toRectF()), cellRect,
+                                     cellRect.adjusted(inside, inside, -inside, -inside), others,
+                                     dark ? 0xFF424242 : 0xFFFFFFFF, key == offCentre);
+                }
+                return n;
+            };
+            for (bool dark : {true, false}) {
+                appThemeSwitcher().setDark(dark);
+                const QString name = QStringLiteral("%1_grid_%2_%3").arg(c.set).arg(size).arg(dark ? "dark" : "light");
+                SCOPED_TRACE(name.toStdString());
+                EXPECT_GE(checkCells(shoot(name), dark), 10);
+            }
+            while (seen.size() < c.rows) {
+                const qsizetype before = seen.size();
+                QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, int(before)), Q_ARG(int, 0 /* Beginning */));
+                QTest::qWait(100);
+                SCOPED_TRACE(QStringLiteral("%1 at %2 from row %3").arg(c.set).arg(size).arg(before).toStdString());
+                checkCells(window->grabWindow().convertToFormat(QImage::Format_RGB32), false);
+                ASSERT_GT(seen.size(), before) << "no further row came into view";
+            }
+            EXPECT_EQ(seen.size(), c.rows) << "every row's cell was looked at";
+        }
+        closeSet();
+
+        {
+            const bool dark = c.sheetDark;
+            appThemeSwitcher().setDark(dark);
+            QPointer<QObject> sheet = openSearchBottomSheet(page(), {c.set, c.sheetMember, "BSD"}, true);
+            ASSERT_TRUE(sheet);
+            ASSERT_TRUE(waitFor([&] { return sheet->property("openness").toDouble() == 1.0; }));
+            auto *glyph = qobject_cast<platform::GlyphItem *>(findItem(qobject_cast<QQuickItem *>(sheet.data()), "sheetGlyph"));
+            ASSERT_NE(glyph, nullptr);
+            const QImage img = shoot(QStringLiteral("%1_sheet_%2").arg(c.set).arg(dark ? "dark" : "light"));
+            const QRect square = sceneRect(glyph);
+            // The sheet's upper box: wide glyphs reach past the square across;
+            // the snippet's line lies just below it.
+            const QRect around = square.adjusted(-square.width() / 2, -2, square.width() / 2, 2);
+            expectGlyphWhole(img, QStringLiteral("%1.%2").arg(c.set, c.sheetMember), square,
+                             glyph->mapRectToScene(glyph->glyphBox()), around, around, {},
+                             getTheme(dark ? Brightness::Dark : Brightness::Light).cardColor.rgb());
+            QMetaObject::invokeMethod(sheet, "close");
+            ASSERT_TRUE(waitFor([&] { return !sheet || !sheet->property("visible").toBool(); }));
+        }
+        appThemeSwitcher().setDark(false);
     }
 }
 

@@ -6,6 +6,8 @@ Inputs, all read afresh on every run:
   tools/catalogue/members/NN-*.txt   each set's members, one a line, in row order
   tools/catalogue/mirrored-Icons.txt the "Icons" members drawn mirrored in RTL text
   node_modules/                      the icon fonts and their name -> code point tables
+  tools/fonts/fontello/              the collection that fourteen of the fifteen-font sets
+                                     are drawn from (tools/fonts/collection.py)
 
 Each row's code point is read from its set's font or metadata, or, for sets whose
 code points follow a fixed numbering, computed by that numbering and checked against
@@ -13,7 +15,8 @@ the source where one exists. A member that finds no code point, or any broken
 invariant, stops the run with a message naming the set and member; nothing is guessed.
 
 Also writes tools/catalogue/glyph-sources.tsv: per row the key, the code point, the
-source file (under node_modules/) and the glyph or SVG name there, for the font build.
+source file (under node_modules/ or tools/fonts/fontello/) and the glyph or SVG name
+there, for the font build.
 
 The output depends on the inputs only, so re-running gives byte-identical files.
 """
@@ -27,6 +30,9 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parents[1]
 NODE = ROOT / "node_modules"
+
+sys.path.insert(0, str(ROOT / "tools" / "fonts"))
+import collection  # noqa: E402  (the carried collection of fourteen of the fifteen sets)
 
 TOTAL_ICONS = 20417
 
@@ -115,6 +121,7 @@ class Row:
         self.family = family if family is not None else rec.family
         self.package = rec.package
         self.mirrored = mirrored
+        self.src_dir = "node_modules/"  # what src_file lies under, from the repository's root
         self.src_file = src_file
         self.src_name = src_name
         # "source": read from the set's font or metadata; "rule": the set's fixed numbering
@@ -183,10 +190,6 @@ def css_codes(rel, prefix):
 def json_codes(rel):
     data = json.loads(read_text(rel))
     return {name: int(cp) for name, cp in data.items()}
-
-
-def iconify_names(rel):
-    return set(json.loads(read_text(rel))["icons"])
 
 
 def gsub_ligatures(rel):
@@ -936,35 +939,19 @@ FIFTEEN_TELLING = {
 }
 
 FA4_CSS = "font-awesome/css/font-awesome.css"
-FA4_TTF = "font-awesome/fonts/fontawesome-webfont.ttf"
+# Font Awesome 4's class names for the members that spell theirs otherwise
+FA4_RENAMED = {"codeopen": "codepen", "fivehundredpx": "500px"}
 LINEARICONS_CSS = "linearicons/dist/web-font/style.css"
 LINEARICONS_TTF = "linearicons/dist/web-font/fonts/Linearicons-Free.ttf"
-TYPICONS_JSON = "typicons.font/src/font/typicons.json"
-TYPICONS_TTF = "typicons.font/src/font/typicons.ttf"
-ZOCIAL_JSON = "react-native-vector-icons/glyphmaps/Zocial.json"
-ZOCIAL_TTF = "react-native-vector-icons/Fonts/Zocial.ttf"
-
-# where a set's glyphs are drawn from, by name: (kind, file, renames)
-FIFTEEN_GLYPHS = {
-    "Brandico": ("iconify", "@iconify-json/brandico/icons.json", {}),
-    "Elusive": ("iconify", "@iconify-json/el/icons.json", {}),
-    "Entypo": ("iconify", "@iconify-json/entypo/icons.json", {}),
-    "FontAwesome": ("css", (FA4_CSS, "fa-", FA4_TTF), {"codeopen": "codepen", "fivehundredpx": "500px"}),
-    "Fontelico": ("iconify", "@iconify-json/fontelico/icons.json", {}),
-    "LineariconsFree": ("css", (LINEARICONS_CSS, "lnr-", LINEARICONS_TTF),
-                        {"power_swtich": "power-switch", "checkmark_cicle": "checkmark-circle",
-                         "lnr_bubble": "bubble", "sync_icon": "sync"}),
-    "Maki": ("iconify", "@iconify-json/maki/icons.json", {}),
-    "Typicons": ("json", (TYPICONS_JSON, TYPICONS_TTF), {}),
-    "Zocial": ("json", (ZOCIAL_JSON, ZOCIAL_TTF), {}),
-}
+LINEARICONS_RENAMED = {"power_swtich": "power-switch", "checkmark_cicle": "checkmark-circle",
+                       "lnr_bubble": "bubble", "sync_icon": "sync"}
 
 
 def fa4_numbers(rec, cps, origin):
     """Rows of the FontAwesome set that the numbering leaves open take Font Awesome 4's own
     code points where its names settle them and the rows still rise."""
     table = css_codes(FA4_CSS, "fa-")
-    renames = FIFTEEN_GLYPHS["FontAwesome"][2]
+    renames = FA4_RENAMED
     named = {}
     for n, m in enumerate(rec.members, 1):
         name = renames.get(m, m.replace("_", "-"))
@@ -1009,14 +996,14 @@ def fa4_numbers(rec, cps, origin):
         if first < n < last:
             cps[n - 1] = c
             origin[n] = "source"
-    return {n: c for n, c in keep.items()}
 
 
 def resolve_fifteen(rec):
     segs, points, open_ranges = FIFTEEN[rec.key]
     cps = segments(rec.icon_count, segs, points)
     origin = {}
-    fa4 = fa4_numbers(rec, cps, origin) if rec.key == "FontAwesome" else {}
+    if rec.key == "FontAwesome":
+        fa4_numbers(rec, cps, origin)
     for first, last in open_ranges:
         fill_rising(rec, cps, first, last, origin)
     missing = [n for n, c in enumerate(cps, 1) if c is None]
@@ -1026,30 +1013,30 @@ def resolve_fifteen(rec):
     check_telling(rec, rows, FIFTEEN_TELLING[rec.key])
     if rec.key == "Maki":
         check_sorted(rec, rec.members, lambda m: m, "byte order")
-    # glyph sources, by name
-    kind, where, renames = FIFTEEN_GLYPHS.get(rec.key, (None, None, {}))
-    if kind == "iconify":
-        names = iconify_names(where)
-        for r in rows:
-            name = renames.get(r.member, r.member.replace("_", "-"))
-            if name in names:
-                r.src_file, r.src_name = where, name
-    elif kind in ("css", "json"):
-        if kind == "css":
-            css, prefix, ttf = where
-            table = css_codes(css, prefix)
-        else:
-            js, ttf = where
-            table = json_codes(js)
-        for n, r in enumerate(rows, 1):
-            name = renames.get(r.member, r.member.replace("_", "-"))
-            cp = table.get(name)
-            if rec.key == "FontAwesome" and n in fa4:
-                cp = fa4[n]
-            g = glyph_name(ttf, cp) if cp is not None else None
-            if g is not None:
-                r.src_file, r.src_name = ttf, g
+    if rec.key in collection.SETS:
+        attach_collection(rec, rows)
+    elif rec.key == "LineariconsFree":
+        table = css_codes(LINEARICONS_CSS, "lnr-")
+        attach_sources(rows, LINEARICONS_TTF,
+                       lambda r: LINEARICONS_RENAMED.get(r.member, r.member.replace("_", "-")), table)
     return rows
+
+
+def attach_collection(rec, rows):
+    """Every row's glyph is the collection font's glyph of the row's name."""
+    font = collection.font_path(rec.key)
+    from fontTools.ttLib import TTFont
+    cmap = TTFont(str(ROOT / font), lazy=True).getBestCmap()
+    config = collection.Config(rec.key)
+    taken = {}
+    for r in rows:
+        found = config.glyph_of(r.member)
+        check(found is not None, "%s.%s: %s names no glyph so" % (rec.key, r.member, font))
+        name, code = found
+        check(code in cmap, "%s.%s: %s has no code point 0x%X (%s)" % (rec.key, r.member, font, code, name))
+        check(code not in taken, "%s.%s and %s take the same glyph %s" % (rec.key, r.member, taken.get(code), name))
+        taken[code] = r.member
+        r.src_dir, r.src_file, r.src_name = "", font, cmap[code]
 
 
 SIMPLE_ICONS = "simple-icons/icons"
@@ -1291,7 +1278,7 @@ def render_cpp(sets, rows):
 def render_sources(rows):
     out = ["key\tcodePoint\tsourceFile\tsourceName\n"]
     for r in rows:
-        src = r.src_file if r.src_file == "-" else "node_modules/" + r.src_file
+        src = r.src_file if r.src_file == "-" else r.src_dir + r.src_file
         out.append("%s\t%s\t%s\t%s\n" % (r.key, hex_cp(r.cp), src, r.src_name))
     return "".join(out)
 

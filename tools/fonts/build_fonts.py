@@ -15,6 +15,7 @@ Inputs:
   tools/catalogue/glyph-sources.tsv  per catalogue row: code point, source file, source name
   tools/fonts/glyph-names.tsv        sources for rows the catalogue finds none for by name
   node_modules/                      the pinned icon packages
+  tools/fonts/fontello/              the collection's fonts that fourteen sets are drawn from
 
 Re-running is cheap: a font is rebuilt only when the digest of everything it is made
 from changes, and a font is written only when its bytes change. The output depends on
@@ -38,15 +39,6 @@ SETS = ROOT / "tools" / "catalogue" / "sets.tsv"
 GLYPH_SOURCES = ROOT / "tools" / "catalogue" / "glyph-sources.tsv"
 GLYPH_NAMES = HERE / "glyph-names.tsv"
 STAMPS = ROOT / BUILT_DIR / "stamps.json"
-
-# Sets for which the catalogue names glyphs of a later redesign of the collection: their
-# drawings are not the set's, so its rows take glyphs from tools/fonts/glyph-names.tsv
-# only (the original drawings, where a package still ships them) and otherwise none.
-REDESIGNED = {
-    "Entypo": "@iconify-json/entypo is Entypo+, redrawn; @icon/entypo ships the original font",
-    "Maki": "@iconify-json/maki is the 2016 redesign; maki@0.5.0 ships the original drawings",
-    "Meteocons": "@iconify-json/meteocons is another designer's coloured, animated stroke set",
-}
 
 # Published fonts that are carried as they are except for glyphs whose holes fill (see
 # filled_holes): the build writes a copy with those contours turned round.
@@ -116,8 +108,7 @@ def read_sets():
 
 def read_rows(glyph_sources):
     """Set key -> [(member, code point, source file, source name)] in catalogue order:
-    the catalogue's source, unless tools/fonts/glyph-names.tsv gives the row's, or the
-    set is one of REDESIGNED."""
+    the catalogue's source, unless tools/fonts/glyph-names.tsv gives the row's."""
     by_set = {}
     if not glyph_sources.exists():
         return by_set
@@ -129,7 +120,7 @@ def read_rows(glyph_sources):
     for r in read_tsv(glyph_sources, ["key", "codePoint", "sourceFile", "sourceName"]):
         key = r["key"]
         set_key, member = key.split(".", 1)
-        src = ("-", "-") if set_key in REDESIGNED else (r["sourceFile"], r["sourceName"])
+        src = (r["sourceFile"], r["sourceName"])
         if key in extra:
             src = extra[key]
             seen.add(key)

@@ -26,15 +26,13 @@ MANIFEST = ROOT / "assets" / "fonts" / "manifest.tsv"
 UNCOVERED = HERE / "uncovered.tsv"
 
 sys.path.insert(0, str(HERE))
-import build_fonts  # noqa: E402  (the sets it leaves without glyphs, and why)
+import build_fonts  # noqa: E402  (where the built fonts lie, and their sources)
 
 # Rows that draw only because a glyph was found for them by hand (tools/fonts/glyph-names.tsv):
 # each must keep drawing, whatever uncovered.tsv says.
 MUST_DRAW = [
     "LineariconsFree.vkontakte_rect", "LineariconsFree.skype", "LineariconsFree.odnoklassniki_rect",
     "LineariconsFree.linkedin_rect", "LineariconsFree.youtube",
-    "Zocial.aim", "Zocial.hackernews", "Zocial.login",
-    "FontAwesome.asl_interpreting", "Zocial.smashmag", "Zocial.gplus", "Zocial.calendar", "Zocial.cc",
 ]
 
 ROW = re.compile(r'^\s*\{"([A-Za-z]+)\.([A-Za-z0-9_]+)", 0x([0-9A-Fa-f]+), "([^"]*)", (nullptr|"[^"]*"), (?:true|false)\},$')
@@ -80,8 +78,6 @@ def why(set_key, member, path, sources):
         return "not in the package's font"
     if sources.get("%s.%s" % (set_key, member), "-") != "-":
         return "source glyph not usable"
-    if set_key in build_fonts.REDESIGNED:
-        return "only a redesign is reachable"
     return "no source glyph found"
 
 
