@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "http_test_server.h"
+#include "maker.h"
 #include "model/settings.h"
 #include "network_image_cache.h"
 #include "os_info.h"
@@ -64,7 +65,6 @@ TEST_F(OtherAppsTest, StoredTextThatCannotBeShownFallsBackToTheBuiltInList)
     const QList<OtherApp> builtIn = decodeStoredOtherApps(Settings::builtInOtherApps());
     ASSERT_EQ(builtIn.size(), 1);
     EXPECT_EQ(builtIn[0].title, ORBELIN_OTHER_APP_TITLE);
-    EXPECT_TRUE(isWebUrl(builtIn[0].image));
     for (const char *stored : {"", "not json", "[{\"title\":", "{\"title\":\"T\"}", "7"}) {
         SCOPED_TRACE(stored);
         EXPECT_EQ(decodeStoredOtherApps(stored), builtIn);
@@ -73,8 +73,27 @@ TEST_F(OtherAppsTest, StoredTextThatCannotBeShownFallsBackToTheBuiltInList)
     EXPECT_EQ(decodeStoredOtherApps(R"([3, {"title":"Ok"}])"), QList<OtherApp>{titled("Ok")});
 }
 
+// The built-in entry's icon lies on the maker's server; with no server
+// configured it has none, so showing the entry loads nothing.
+TEST_F(OtherAppsTest, TheBuiltInIconIsOnTheMakersServerIfThereIsOne)
+{
+    setMakerForTesting(Maker{"apps.maker.test", {}, {}});
+    const QList<OtherApp> withServer = decodeStoredOtherApps(Settings::builtInOtherApps());
+    ASSERT_EQ(withServer.size(), 1);
+    EXPECT_EQ(withServer[0].image, "https://apps.maker.test/otherapps/images/" ORBELIN_OTHER_APP_IMAGE);
+    EXPECT_TRUE(isWebUrl(withServer[0].image));
+    setMakerForTesting(Maker{});
+    const QList<OtherApp> without = decodeStoredOtherApps(Settings::builtInOtherApps());
+    ASSERT_EQ(without.size(), 1);
+    EXPECT_EQ(without[0].title, ORBELIN_OTHER_APP_TITLE);
+    EXPECT_EQ(without[0].image, "");
+    EXPECT_EQ(appRowValues(without[0]).value("iconUrl").toString(), "");
+    setMakerForTesting(std::nullopt);
+}
+
 TEST_F(OtherAppsTest, RequestCarriesTheSystemLetterAndTheVersion)
 {
+    setMakerForTesting(Maker{"apps.maker.test", {}, {}});
     struct Case {
         OperatingSystem os;
         const char *letter;
@@ -83,10 +102,13 @@ TEST_F(OtherAppsTest, RequestCarriesTheSystemLetterAndTheVersion)
                           Case{OperatingSystem::Android, "a"}, Case{OperatingSystem::IOS, "i"}}) {
         platform::setOperatingSystemOverride(c.os);
         EXPECT_EQ(otherAppsSystemLetter(), c.letter);
-        EXPECT_EQ(otherAppsUrl("1.1.0"), QStringLiteral("https://" ORBELIN_SERVER_HOST
-                                                        "/otherapps/info.php?app=obn&o=%1&v=1.1.0")
-                                             .arg(c.letter));
+        EXPECT_EQ(otherAppsUrl("1.1.0"),
+                  QStringLiteral("https://apps.maker.test/otherapps/info.php?app=obn&o=%1&v=1.1.0").arg(c.letter));
     }
+    // No server configured: no address to ask.
+    setMakerForTesting(Maker{});
+    EXPECT_EQ(otherAppsUrl("1.1.0"), "");
+    setMakerForTesting(std::nullopt);
 }
 
 TEST_F(OtherAppsTest, StoreMarksAndRowTapsBySystem)

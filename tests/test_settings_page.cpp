@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "main.h"
+#include "maker.h"
 #include "model/settings.h"
 #include "network_image_cache.h"
 #include "os_info.h"
@@ -38,12 +39,17 @@ QByteArray json(const QByteArray &body, int status = 200)
     return HttpTestServer::response(status, "application/json", body);
 }
 
-// The pages' common set-up: the other apps asked of the test's server, and
-// every URL the app opens recorded instead of opened.
+// The maker's home page and mail address as a build may name them.
+const Maker namedLinks{{}, QStringLiteral("https://maker.test/home"), QStringLiteral("feedback@maker.test")};
+
+// The pages' common set-up: the other apps asked of the test's server, the
+// maker's home page and mail address named, and every URL the app opens
+// recorded instead of opened.
 class SettingsFixture {
 protected:
     void setUpLinks(HttpTestServer &server)
     {
+        setMakerForTesting(namedLinks);
         setOtherAppsOriginForTesting(server.url(""));
         platform::UrlLauncher::instance().setOpenerForTesting([this](const QUrl &url) {
             opened.append(url.toString(QUrl::FullyEncoded));
@@ -52,6 +58,7 @@ protected:
     }
     void tearDownLinks()
     {
+        setMakerForTesting(std::nullopt);
         setOtherAppsOriginForTesting({});
         platform::UrlLauncher::instance().setOpenerForTesting({});
     }
@@ -257,16 +264,55 @@ TEST_F(SettingsPageTest, InformationRowsOpenTheHomePageAndTheFeedbackMail)
 {
     SettingsPageState st;
     st.componentComplete();
-    EXPECT_EQ(st.mailAddress(), ORBELIN_MAIL_ADDRESS);
+    EXPECT_EQ(st.mailAddress(), "feedback@maker.test");
+    EXPECT_TRUE(st.opensHomePage());
+    EXPECT_TRUE(st.opensFeedbackMail());
     EXPECT_FALSE(st.showsReindexRow());
     st.onAvailablePlatformsTapped();
     st.onDeveloperTapped();
     ASSERT_TRUE(waitFor([&] { return opened.size() == 2; }));
-    EXPECT_EQ(opened[0], ORBELIN_HOME_PAGE);
-    EXPECT_EQ(opened[1], QStringLiteral("mailto:" ORBELIN_MAIL_ADDRESS "?subject=Orbelin%201.1.0%20")
+    EXPECT_EQ(opened[0], "https://maker.test/home");
+    EXPECT_EQ(opened[1], QStringLiteral("mailto:feedback@maker.test?subject=Orbelin%201.1.0%20")
                              + platform::operatingSystemName());
     platform::setOperatingSystemOverride(OperatingSystem::MacOS);
     EXPECT_TRUE(st.feedbackMailLink().endsWith("?subject=Orbelin%201.1.0%20macos"));
+}
+
+// A build that names no server, home page or mail address: the page keeps
+// the built-in entry, asks no server, and its two rows have no action.
+TEST_F(SettingsPageTest, WithNothingConfiguredNothingIsAskedOpenedOrMailed)
+{
+    setMakerForTesting(Maker{});
+    setOtherAppsOriginForTesting({});
+    UpdateNotice::setUpdateCheckUrlForTesting({});
+    EXPECT_EQ(otherAppsUrl("1.1.0"), "");
+    EXPECT_EQ(UpdateNotice::updateCheckUrl(), "");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    {
+        SettingsPageState st;
+        st.componentComplete();
+        EXPECT_EQ(titles(st), QStringList{ORBELIN_OTHER_APP_TITLE});
+        EXPECT_EQ(st.apps().value(0).image, "") << "no icon to load";
+        EXPECT_EQ(st.apps().value(0).iosUrl, "");
+        EXPECT_EQ(st.apps().value(0).androidUrl, "");
+        EXPECT_EQ(st.mailAddress(), "");
+        EXPECT_FALSE(st.opensHomePage());
+        EXPECT_FALSE(st.opensFeedbackMail());
+        st.onAvailablePlatformsTapped();
+        st.onDeveloperTapped();
+        // Both complete at once, having asked nothing.
+        awaitTask(st.loadAppsFromServer());
+        awaitTask(checkForUpdate());
+        EXPECT_EQ(titles(st), QStringList{ORBELIN_OTHER_APP_TITLE});
+        EXPECT_FALSE(UpdateNotice::instance().updateAvailable());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(opened, QStringList{});
+    EXPECT_EQ(server.requests(), QList<QByteArray>{});
+    EXPECT_EQ(Settings::otherApps(), Settings::builtInOtherApps()) << "nothing stored";
 }
 
 TEST_F(SettingsPageTest, AppTapsOpenOnlyTheStoreOfTheSystemAndOnlyWebLinks)
@@ -416,7 +462,7 @@ TEST_F(SettingsPageAppTest, RowsInTheirOrderAndTheirTaps)
     click(findItem(page, "platformsRow"));
     ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }));
     QTest::qWait(50);
-    EXPECT_EQ(opened, QStringList{ORBELIN_HOME_PAGE}) << "the version row opens nothing";
+    EXPECT_EQ(opened, QStringList{"https://maker.test/home"}) << "the version row opens nothing";
 
     // Dark Mode starts from the theme showing and restyles at once.
     QQuickItem *darkMode = findItem(page, "darkModeRow");
@@ -426,6 +472,29 @@ TEST_F(SettingsPageAppTest, RowsInTheirOrderAndTheirTaps)
     EXPECT_TRUE(findItem(darkMode, "switch")->property("checked").toBool());
     click(findItem(darkMode, "switch"));
     EXPECT_FALSE(appThemeSwitcher().isDark());
+}
+
+TEST_F(SettingsPageAppTest, WithoutAHomePageOrMailAddressTheirRowsHaveNoAction)
+{
+    setMakerForTesting(Maker{});
+    launch(1000, 800);
+    QQuickItem *page = openFromDrawer("settingsButton");
+    ASSERT_NE(page, nullptr);
+    for (const char *name : {"platformsRow", "developerRow"}) {
+        SCOPED_TRACE(name);
+        QQuickItem *row = findItem(page, name);
+        EXPECT_TRUE(row->isVisible()) << "the row stays";
+        EXPECT_FALSE(findItem(row, "chevron")->isVisible());
+        click(row);
+    }
+    EXPECT_EQ(findItem(findItem(page, "platformsRow"), "subPageRowValue")->property("text").toString(),
+              "Mac / iOS / Android");
+    EXPECT_FALSE(findItem(findItem(page, "developerRow"), "subPageRowValue")->isVisible()) << "no address to show";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, QStringList{});
+    EXPECT_EQ(visibleItems(page, "appRow").size(), 1) << "the built-in entry";
+    EXPECT_FALSE(findItem(page, "appleMark")->isVisible());
+    EXPECT_FALSE(findItem(page, "androidMark")->isVisible());
 }
 
 TEST_F(SettingsPageAppTest, GridSizeRedrawsTheGridBeneathAndTheLimitWaitsForTheNextSearch)
