@@ -2,6 +2,7 @@
 // what each row shows and opens on which system, and the image cache that
 // the rows' icons load through.
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -14,6 +15,8 @@
 #include "model/settings.h"
 #include "network_image_cache.h"
 #include "os_info.h"
+#include "pixel_checks.h"
+#include "qml_snippet.h"
 #include "ui/other_apps.h"
 #include "ui_test_support.h"
 #include "util/networkutil.h"
@@ -298,6 +301,57 @@ TEST_F(OtherAppsTest, ImagesLoadThroughTheDiskCache)
 
     // The default directory lies in the application's cache location.
     EXPECT_TRUE(platform::networkImageCacheDirectory().endsWith("/images"));
+}
+
+// A network image of an address the engine already holds (another row
+// showed it a moment ago) shows it too, in its rounded corners, as does
+// the first; until then, and for an address that cannot be had, the faint
+// square holds the place.
+TEST_F(OtherAppsTest, AnImageTheEngineAlreadyHoldsShowsAtOnce)
+{
+    QImage red(80, 80, QImage::Format_RGB32);
+    red.fill(0xFFE53935);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    server.route("/otherapps/images/red.png", HttpTestServer::response(200, "image/png", png));
+    const QByteArray url = server.url("/otherapps/images/red.png").toUtf8();
+    QmlSnippet qml(R"(
+        import QtQuick
+        import Orbelin
+        Window {
+            width: 200; height: 60; color: "white"
+            NetworkImage { objectName: "first"; x: 10; y: 10; width: 40; height: 40; source: ")" + url + R"(" }
+            Loader {
+                objectName: "later"; x: 60; y: 10; active: false
+                sourceComponent: NetworkImage { objectName: "second"; width: 40; height: 40; source: ")" + url + R"(" }
+            }
+            NetworkImage {
+                objectName: "missing"; x: 110; y: 10; width: 40; height: 40
+                placeholderColor: "#1F000000"
+                source: ")" + server.url("/otherapps/images/none.png").toUtf8() + R"("
+            }
+        }
+    )");
+    QQuickItem *first = qml.item("first");
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(waitFor([&] { return first->property("ready").toBool(); }));
+    qml.item("later")->setProperty("active", true);
+    QQuickItem *second = qml.item("second");
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(waitFor([&] { return second->property("ready").toBool(); })) << "the second never showed it";
+    // Drawn: red in the middle of both, the window's white at their corners;
+    // the missing one a faint grey square.
+    const auto shows = [&](int x, QRgb want) {
+        const QImage shot = qml.window()->grabWindow();
+        return colourDistance(shot.pixel(x + 20, 30), want) <= 12 && colourDistance(shot.pixel(x, 10), 0xFFFFFFFF) <= 12;
+    };
+    EXPECT_TRUE(waitFor([&] { return shows(10, 0xFFE53935); }));
+    EXPECT_TRUE(waitFor([&] { return shows(60, 0xFFE53935); }));
+    EXPECT_TRUE(waitFor([&] { return qml.item("missing")->property("status").toInt() == 3; })) << "Error";
+    EXPECT_FALSE(qml.item("missing")->property("ready").toBool());
+    EXPECT_TRUE(shows(110, 0xFFE0E0E0)) << std::hex << qml.window()->grabWindow().pixel(130, 30);
 }
 
 // An icon the server never finishes sending, or one larger than any icon,

@@ -2,6 +2,7 @@
 // and their links, and the other apps, stored and fetched from a server of
 // the test's own.
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -16,6 +17,7 @@
 #include "network_image_cache.h"
 #include "os_info.h"
 #include "pages_test_support.h"
+#include "pixel_checks.h"
 #include "ui/other_apps.h"
 #include "ui/select_row.h"
 #include "ui/settings_page.h"
@@ -569,6 +571,116 @@ TEST_F(SettingsPageAppTest, FetchedAppsWithTheirIconsAndStoreMarks)
     click(findItem(rows[0], "appTitle"));
     QTest::qWait(100);
     EXPECT_EQ(opened, QStringList{"https://s.example/ios"}) << "a tap beside the marks opens nothing here";
+}
+
+// An app icon: a square of one colour, as a PNG.
+QByteArray iconPng(QRgb colour)
+{
+    QImage icon(80, 80, QImage::Format_RGB32);
+    icon.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    icon.save(&buffer, "PNG");
+    return png;
+}
+
+// Every app row whose icon lies wholly in the scroller's view, by its
+// index in the list ("App <index>").
+QMap<int, QQuickItem *> rowsInView(QQuickItem *page)
+{
+    QQuickItem *scroller = findItem(page, "settingsScroller");
+    const QRectF view = scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()));
+    QMap<int, QQuickItem *> rows;
+    for (QQuickItem *row : visibleItems(page, "appRow")) {
+        QQuickItem *icon = findItem(row, "appIcon");
+        if (!view.contains(icon->mapRectToScene(QRectF(0, 0, icon->width(), icon->height()))))
+            continue;
+        const QString title = findItem(row, "appTitle")->property("text").toString();
+        rows.insert(title.section(' ', 1).toInt(), row);
+    }
+    return rows;
+}
+
+// Whether every icon in view is drawn: on a shot of the window, its image's
+// colour in the middle, and not at the very corner, which the rounding cuts
+// away.
+bool iconsInViewArePainted(QQuickWindow *window, QQuickItem *page, const QList<QRgb> &colours, QString *why)
+{
+    const QMap<int, QQuickItem *> rows = rowsInView(page);
+    if (rows.size() < 3) {
+        *why = QStringLiteral("%1 rows in view").arg(rows.size());
+        return false;
+    }
+    const QImage shot = window->grabWindow();
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        QQuickItem *icon = findItem(it.value(), "appIcon");
+        const QRgb want = colours[it.key() % colours.size()];
+        const QPoint centre = icon->mapToScene(QPointF(icon->width() / 2, icon->height() / 2)).toPoint();
+        const QPoint corner = icon->mapToScene(QPointF(0.5, 0.5)).toPoint();
+        if (colourDistance(shot.pixel(centre), want) > 12 || colourDistance(shot.pixel(corner), want) < 40) {
+            *why = QStringLiteral("App %1: %2 in the middle, %3 at the corner, want %4")
+                       .arg(it.key())
+                       .arg(shot.pixel(centre), 8, 16)
+                       .arg(shot.pixel(corner), 8, 16)
+                       .arg(want, 8, 16);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Forty apps that share three icons: every icon shows at the first visit,
+// at the second (the engine holds the images by then), in rows scrolled
+// into view later, and in the next run from the disk cache alone.
+TEST_F(SettingsPageAppTest, EveryIconShowsOnEveryVisit)
+{
+    const QList<QRgb> colours{0xFFE53935, 0xFF43A047, 0xFF1E88E5};
+    const QByteArray names[] = {"/red.png", "/green.png", "/blue.png"};
+    for (int i = 0; i < 3; ++i)
+        server.route(names[i], HttpTestServer::response(200, "image/png", iconPng(colours[i]),
+                                                        "Cache-Control: max-age=86400\r\n"));
+    Json apps = Json::array();
+    for (int i = 0; i < 40; ++i)
+        apps.push_back({{"title", "App " + std::to_string(i)},
+                        {"desc", "About app " + std::to_string(i)},
+                        {"image", server.url(names[i % 3]).toStdString()}});
+    server.route(appsPath("m", "1.1.0"), json(QByteArray::fromStdString(apps.dump())));
+    QString why;
+    const auto painted = [&](QQuickItem *page) {
+        return waitFor([&] { return iconsInViewArePainted(window, page, colours, &why); });
+    };
+
+    launch(1000, 800);
+    QQuickItem *page = openFromDrawer("settingsButton");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitFor([&] { return rowsInView(page).contains(0) && rowsInView(page).size() > 3; }));
+    EXPECT_TRUE(painted(page)) << "first visit: " << why.toStdString();
+
+    goBack();
+    page = openFromDrawer("settingsButton");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(painted(page)) << "second visit: " << why.toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        for (QQuickItem *row : visibleItems(page, "appRow"))
+            if (!findItem(row, "appIcon")->property("ready").toBool())
+                return false;
+        return true;
+    })) << "every row built holds its image";
+
+    QMetaObject::invokeMethod(findItem(page, "settingsScroller"), "positionViewAtEnd");
+    ASSERT_TRUE(waitFor([&] { return rowsInView(page).contains(39); }));
+    EXPECT_TRUE(painted(page)) << "scrolled to the end: " << why.toStdString();
+
+    // The next run, with the images gone from the server: the disk cache
+    // has them.
+    close();
+    for (const QByteArray &name : names)
+        server.route(name, HttpTestServer::response(404, "text/plain", "gone"));
+    launch(1000, 800);
+    page = openFromDrawer("settingsButton");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(painted(page)) << "next run: " << why.toStdString();
 }
 
 // Every app row in the tree, shown or not.
