@@ -7,6 +7,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -388,6 +390,41 @@ TEST_F(OtherAppsTest, ImageRequestsAreBounded)
     }
     qInstallMessageHandler(previous);
     EXPECT_TRUE(waitFor([&] { return server.openConnections() == 0; }));
+}
+
+// An icon from a server that takes the connection and never begins the
+// TLS handshake fails at the timeout, and its connection closes with it.
+TEST_F(OtherAppsTest, AnImageWhoseTlsHandshakeHangsClosesItsConnection)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket *> accepted;
+    QObject::connect(&listener, &QTcpServer::newConnection, &listener, [&] {
+        while (QTcpSocket *socket = listener.nextPendingConnection())
+            accepted.append(socket); // read nothing, say nothing
+    });
+    QTemporaryDir cacheDir;
+    ASSERT_TRUE(cacheDir.isValid());
+    platform::DiskCacheNetworkFactory factory(cacheDir.path(), 300);
+    QQmlEngine engine;
+    engine.setNetworkAccessManagerFactory(&factory);
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral("import QtQuick\nImage { source: \"https://127.0.0.1:%1/i.png\" }")
+                          .arg(listener.serverPort())
+                          .toUtf8(),
+                      QUrl());
+    std::unique_ptr<QObject> image(component.create());
+    ASSERT_TRUE(image) << component.errorString().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !accepted.isEmpty(); }, 5000)) << "no connection made";
+    EXPECT_TRUE(waitFor([&] { return image->property("status").toInt() == 3; }, 5000)) << "Error";
+    EXPECT_TRUE(waitFor([&] {
+        for (QTcpSocket *socket : accepted) {
+            socket->readAll();
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                return false;
+        }
+        return true;
+    }, 5000)) << "the connection stayed open";
 }
 
 } // namespace
