@@ -224,10 +224,15 @@ TEST_F(ShellProgramTest, ADefaultBuildResolvesNoNameAndOpensNoConnection)
                   << QStringLiteral(ORBELIN_PROGRAM) << counterFile);
     ASSERT_TRUE(app.waitForStarted());
     const qint64 inNamespace = app.processId();
-    // The one Orbelin window on this X server.
-    const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                   QStringLiteral("--name"), QStringLiteral("^Orbelin$")});
-    window = found.section(QLatin1Char('\n'), 0, 0).toULongLong();
+    // The one Orbelin window on this X server, unless the namespace could
+    // not be made and the program never ran.
+    (void)QTest::qWaitFor([&] {
+        window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                          QStringLiteral("^Orbelin$")})
+                     .section(QLatin1Char('\n'), 0, 0)
+                     .toULongLong();
+        return window != 0 || app.state() == QProcess::NotRunning;
+    }, 60000);
     ASSERT_NE(window, 0u) << "no window shown: " << app.readAllStandardError().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fileUnderHome(QStringLiteral("dbinfo.txt")).isEmpty(); }, 60000));
     xdotool({QStringLiteral("windowfocus"), QString::number(window)});
