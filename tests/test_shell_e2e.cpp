@@ -250,10 +250,19 @@ TEST_F(ShellProgramTest, ADefaultBuildResolvesNoNameAndOpensNoConnection)
     }, 10000)) << "the drawer did not open";
     EXPECT_EQ(namespaceSockets(inNamespace), QStringList{});
     xdotool({QStringLiteral("key"), QStringLiteral("shift+Tab"), QStringLiteral("Return")});
+    // The drawer gone and the page slid in: the bar undimmed, and the
+    // window still for a while (the settings page has no animation).
+    QImage last;
+    QElapsedTimer still;
     EXPECT_TRUE(QTest::qWaitFor([&] {
         const QImage img = shoot(QStringLiteral("offline_settings"));
-        return colourDistance(img.pixel(img.width() - 10, 4), bar) <= 6;
-    }, 10000)) << "the drawer did not close";
+        if (img != last) {
+            last = img;
+            still.start();
+            return false;
+        }
+        return colourDistance(img.pixel(img.width() - 10, 4), bar) <= 6 && still.elapsed() >= 300;
+    }, 10000)) << "the drawer did not close, or the page did not come to rest";
     xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")});
     EXPECT_TRUE(QTest::qWaitFor([&] {
         const QImage img = shoot(QStringLiteral("offline_dark"));
