@@ -7,7 +7,9 @@
 //               Ctrl+Q at once); the file must hold it afterwards
 //   database    the database installation still running
 //   network     a request whose host name lookup is still running (a slow
-//               name server, 3 s a lookup)
+//               name server, 3 s a lookup, that knows no name); only in a
+//               build that names the maker's server, for a default build
+//               makes no request (skipped there)
 // Each figure is the time from the key to the end of the process, and apart
 // the part of it after the window went (closed or hidden; seen by asking
 // the X server every few milliseconds) until the process ended.
@@ -170,6 +172,10 @@ double median(std::vector<double> v)
 
 void BM_QuitAfterCtrlQ(benchmark::State &state, Scenario scenario, const char *name)
 {
+    if (scenario == Scenario::Network && std::strlen(ORBELIN_SERVER_HOST) == 0) {
+        state.SkipWithError("this build names no server of the maker's: the program looks up no name");
+        return;
+    }
     for (auto _ : state) {
         std::vector<double> program, after, bare, bareAfter, ratio;
         for (int round = 0; round < kRounds; ++round) {

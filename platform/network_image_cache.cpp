@@ -25,7 +25,12 @@ public:
 protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
     {
-        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
+        // Each connection closes once its requests are done: kept for reuse,
+        // one whose request was aborted in the TLS handshake would stay open
+        // in the connection cache for minutes.
+        QNetworkRequest closing(request);
+        closing.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, 0);
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, closing, data);
         auto *deadline = new QTimer(reply);
         deadline->setSingleShot(true);
         connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);

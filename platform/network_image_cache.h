@@ -6,7 +6,8 @@
 // fetched once is read from disk on later openings. The images' addresses
 // come from a server's answer, so every request is bounded: it fails when
 // its body grows beyond maxNetworkImageBytes or when it has not completed
-// within the timeout.
+// within the timeout, and its connection closes when it ends, in the TLS
+// handshake as after it.
 
 #include <QQmlNetworkAccessManagerFactory>
 #include <QString>

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include "maker.h"
 #include "model/settings.h"
 #include "pages_test_support.h"
 #include "ui/bottomsheet.h"
@@ -23,12 +24,16 @@ protected:
     void SetUp() override
     {
         DrawerRun::SetUp();
+        // A home page and a mail address give their rows an action, and so
+        // a place in the Tab order.
+        setMakerForTesting(Maker{{}, "https://maker.test/", "feedback@maker.test"});
         setOtherAppsOriginForTesting(server.url(""));
         server.route("/otherapps/info.php?app=obn&o=m&v=1.1.0", HttpTestServer::response(200, "application/json", R"([{"title":"A","desc":"a"}])"));
     }
     void TearDown() override
     {
         setOtherAppsOriginForTesting({});
+        setMakerForTesting(std::nullopt);
         DrawerRun::TearDown();
     }
 

@@ -1,5 +1,6 @@
 #include <QStringList>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -264,6 +265,45 @@ TEST(HttpGetJson, ASilentServerTimesOut)
         }
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 5000));
+    orbelin::detail::setRequestTimeoutForTesting(0);
+}
+
+// A server that takes the connection and never begins the TLS handshake:
+// the request times out and its socket closes with it; the server sees the
+// client hang up instead of a connection held until the program ends.
+TEST(HttpGetJson, AHungTlsHandshakeTimesOutAndClosesItsConnection)
+{
+    orbelin::detail::setRequestTimeoutForTesting(300);
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket *> accepted;
+    QObject::connect(&listener, &QTcpServer::newConnection, &listener, [&] {
+        while (QTcpSocket *socket = listener.nextPendingConnection())
+            accepted.append(socket); // read nothing, say nothing
+    });
+    const QString url = QStringLiteral("https://127.0.0.1:%1/orbelin/version.php").arg(listener.serverPort());
+    auto request = httpGetJson(url);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !accepted.isEmpty(); }, 5000)) << "no connection made";
+    try {
+        awaitTask(std::move(request), 5000);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "http timed out");
+    }
+    const auto allClosed = [&] {
+        for (QTcpSocket *socket : accepted) {
+            socket->readAll(); // the ClientHello, if one came
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(allClosed, 5000)) << "the client kept the connection open";
+
+    // The next request to a server that answers is made as before.
+    HttpTestServer server;
+    server.route("/get", HttpTestServer::response(200, "application/json", R"({"n":1})"));
+    EXPECT_EQ(awaitTask(httpGetJson(server.url("/get")))["n"], 1);
     orbelin::detail::setRequestTimeoutForTesting(0);
 }
 

@@ -2,17 +2,23 @@
 // what each row shows and opens on which system, and the image cache that
 // the rows' icons load through.
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "http_test_server.h"
+#include "maker.h"
 #include "model/settings.h"
 #include "network_image_cache.h"
 #include "os_info.h"
+#include "pixel_checks.h"
+#include "qml_snippet.h"
 #include "ui/other_apps.h"
 #include "ui_test_support.h"
 #include "util/networkutil.h"
@@ -64,7 +70,6 @@ TEST_F(OtherAppsTest, StoredTextThatCannotBeShownFallsBackToTheBuiltInList)
     const QList<OtherApp> builtIn = decodeStoredOtherApps(Settings::builtInOtherApps());
     ASSERT_EQ(builtIn.size(), 1);
     EXPECT_EQ(builtIn[0].title, ORBELIN_OTHER_APP_TITLE);
-    EXPECT_TRUE(isWebUrl(builtIn[0].image));
     for (const char *stored : {"", "not json", "[{\"title\":", "{\"title\":\"T\"}", "7"}) {
         SCOPED_TRACE(stored);
         EXPECT_EQ(decodeStoredOtherApps(stored), builtIn);
@@ -73,8 +78,27 @@ TEST_F(OtherAppsTest, StoredTextThatCannotBeShownFallsBackToTheBuiltInList)
     EXPECT_EQ(decodeStoredOtherApps(R"([3, {"title":"Ok"}])"), QList<OtherApp>{titled("Ok")});
 }
 
+// The built-in entry's icon lies on the maker's server; with no server
+// configured it has none, so showing the entry loads nothing.
+TEST_F(OtherAppsTest, TheBuiltInIconIsOnTheMakersServerIfThereIsOne)
+{
+    setMakerForTesting(Maker{"apps.maker.test", {}, {}});
+    const QList<OtherApp> withServer = decodeStoredOtherApps(Settings::builtInOtherApps());
+    ASSERT_EQ(withServer.size(), 1);
+    EXPECT_EQ(withServer[0].image, "https://apps.maker.test/otherapps/images/" ORBELIN_OTHER_APP_IMAGE);
+    EXPECT_TRUE(isWebUrl(withServer[0].image));
+    setMakerForTesting(Maker{});
+    const QList<OtherApp> without = decodeStoredOtherApps(Settings::builtInOtherApps());
+    ASSERT_EQ(without.size(), 1);
+    EXPECT_EQ(without[0].title, ORBELIN_OTHER_APP_TITLE);
+    EXPECT_EQ(without[0].image, "");
+    EXPECT_EQ(appRowValues(without[0]).value("iconUrl").toString(), "");
+    setMakerForTesting(std::nullopt);
+}
+
 TEST_F(OtherAppsTest, RequestCarriesTheSystemLetterAndTheVersion)
 {
+    setMakerForTesting(Maker{"apps.maker.test", {}, {}});
     struct Case {
         OperatingSystem os;
         const char *letter;
@@ -83,10 +107,13 @@ TEST_F(OtherAppsTest, RequestCarriesTheSystemLetterAndTheVersion)
                           Case{OperatingSystem::Android, "a"}, Case{OperatingSystem::IOS, "i"}}) {
         platform::setOperatingSystemOverride(c.os);
         EXPECT_EQ(otherAppsSystemLetter(), c.letter);
-        EXPECT_EQ(otherAppsUrl("1.1.0"), QStringLiteral("https://" ORBELIN_SERVER_HOST
-                                                        "/otherapps/info.php?app=obn&o=%1&v=1.1.0")
-                                             .arg(c.letter));
+        EXPECT_EQ(otherAppsUrl("1.1.0"),
+                  QStringLiteral("https://apps.maker.test/otherapps/info.php?app=obn&o=%1&v=1.1.0").arg(c.letter));
     }
+    // No server configured: no address to ask.
+    setMakerForTesting(Maker{});
+    EXPECT_EQ(otherAppsUrl("1.1.0"), "");
+    setMakerForTesting(std::nullopt);
 }
 
 TEST_F(OtherAppsTest, StoreMarksAndRowTapsBySystem)
@@ -278,6 +305,57 @@ TEST_F(OtherAppsTest, ImagesLoadThroughTheDiskCache)
     EXPECT_TRUE(platform::networkImageCacheDirectory().endsWith("/images"));
 }
 
+// A network image of an address the engine already holds (another row
+// showed it a moment ago) shows it too, in its rounded corners, as does
+// the first; until then, and for an address that cannot be had, the faint
+// square holds the place.
+TEST_F(OtherAppsTest, AnImageTheEngineAlreadyHoldsShowsAtOnce)
+{
+    QImage red(80, 80, QImage::Format_RGB32);
+    red.fill(0xFFE53935);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    server.route("/otherapps/images/red.png", HttpTestServer::response(200, "image/png", png));
+    const QByteArray url = server.url("/otherapps/images/red.png").toUtf8();
+    QmlSnippet qml(R"(
+        import QtQuick
+        import Orbelin
+        Window {
+            width: 200; height: 60; color: "white"
+            NetworkImage { objectName: "first"; x: 10; y: 10; width: 40; height: 40; source: ")" + url + R"(" }
+            Loader {
+                objectName: "later"; x: 60; y: 10; active: false
+                sourceComponent: NetworkImage { objectName: "second"; width: 40; height: 40; source: ")" + url + R"(" }
+            }
+            NetworkImage {
+                objectName: "missing"; x: 110; y: 10; width: 40; height: 40
+                placeholderColor: "#1F000000"
+                source: ")" + server.url("/otherapps/images/none.png").toUtf8() + R"("
+            }
+        }
+    )");
+    QQuickItem *first = qml.item("first");
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(waitFor([&] { return first->property("ready").toBool(); }));
+    qml.item("later")->setProperty("active", true);
+    QQuickItem *second = qml.item("second");
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(waitFor([&] { return second->property("ready").toBool(); })) << "the second never showed it";
+    // Drawn: red in the middle of both, the window's white at their corners;
+    // the missing one a faint grey square.
+    const auto shows = [&](int x, QRgb want) {
+        const QImage shot = qml.window()->grabWindow();
+        return colourDistance(shot.pixel(x + 20, 30), want) <= 12 && colourDistance(shot.pixel(x, 10), 0xFFFFFFFF) <= 12;
+    };
+    EXPECT_TRUE(waitFor([&] { return shows(10, 0xFFE53935); }));
+    EXPECT_TRUE(waitFor([&] { return shows(60, 0xFFE53935); }));
+    EXPECT_TRUE(waitFor([&] { return qml.item("missing")->property("status").toInt() == 3; })) << "Error";
+    EXPECT_FALSE(qml.item("missing")->property("ready").toBool());
+    EXPECT_TRUE(shows(110, 0xFFE0E0E0)) << std::hex << qml.window()->grabWindow().pixel(130, 30);
+}
+
 // An icon the server never finishes sending, or one larger than any icon,
 // fails to load instead of holding a connection or memory.
 TEST_F(OtherAppsTest, ImageRequestsAreBounded)
@@ -312,6 +390,41 @@ TEST_F(OtherAppsTest, ImageRequestsAreBounded)
     }
     qInstallMessageHandler(previous);
     EXPECT_TRUE(waitFor([&] { return server.openConnections() == 0; }));
+}
+
+// An icon from a server that takes the connection and never begins the
+// TLS handshake fails at the timeout, and its connection closes with it.
+TEST_F(OtherAppsTest, AnImageWhoseTlsHandshakeHangsClosesItsConnection)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket *> accepted;
+    QObject::connect(&listener, &QTcpServer::newConnection, &listener, [&] {
+        while (QTcpSocket *socket = listener.nextPendingConnection())
+            accepted.append(socket); // read nothing, say nothing
+    });
+    QTemporaryDir cacheDir;
+    ASSERT_TRUE(cacheDir.isValid());
+    platform::DiskCacheNetworkFactory factory(cacheDir.path(), 300);
+    QQmlEngine engine;
+    engine.setNetworkAccessManagerFactory(&factory);
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral("import QtQuick\nImage { source: \"https://127.0.0.1:%1/i.png\" }")
+                          .arg(listener.serverPort())
+                          .toUtf8(),
+                      QUrl());
+    std::unique_ptr<QObject> image(component.create());
+    ASSERT_TRUE(image) << component.errorString().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !accepted.isEmpty(); }, 5000)) << "no connection made";
+    EXPECT_TRUE(waitFor([&] { return image->property("status").toInt() == 3; }, 5000)) << "Error";
+    EXPECT_TRUE(waitFor([&] {
+        for (QTcpSocket *socket : accepted) {
+            socket->readAll();
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                return false;
+        }
+        return true;
+    }, 5000)) << "the connection stayed open";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "async_helpers.h"
+#include "maker.h"
 #include "model/settings.h"
 #include "preference_store.h"
 
@@ -75,21 +76,31 @@ TEST_F(SettingsTest, FirstRunGivesTheDefaults)
 
 TEST_F(SettingsTest, BuiltInOtherAppsIsOneCompactEntry)
 {
-    const std::string text = Settings::otherApps().toStdString();
-    const auto apps = nlohmann::ordered_json::parse(text);
-    EXPECT_EQ(apps.dump(), text); // no blanks between tokens
-    ASSERT_TRUE(apps.is_array());
-    ASSERT_EQ(apps.size(), 1u);
-    std::vector<std::string> keys;
-    for (const auto &[key, value] : apps[0].items()) {
-        keys.push_back(key);
-        EXPECT_TRUE(value.is_string()) << key;
-        EXPECT_FALSE(value.get<std::string>().empty()) << key;
+    // With the maker's server named, the icon lies on it; without, the
+    // entry has none (and no store links in a default build).
+    for (const bool server : {true, false}) {
+        SCOPED_TRACE(server ? "a server" : "no server");
+        orbelin::setMakerForTesting(orbelin::Maker{server ? QStringLiteral("apps.maker.test") : QString(), {}, {}});
+        const std::string text = Settings::otherApps().toStdString();
+        const auto apps = nlohmann::ordered_json::parse(text);
+        EXPECT_EQ(apps.dump(), text); // no blanks between tokens
+        ASSERT_TRUE(apps.is_array());
+        ASSERT_EQ(apps.size(), 1u);
+        std::vector<std::string> keys;
+        for (const auto &[key, value] : apps[0].items()) {
+            keys.push_back(key);
+            EXPECT_TRUE(value.is_string()) << key;
+        }
+        EXPECT_EQ(keys, (std::vector<std::string>{"title", "desc", "image", "ios_url", "android_url"}));
+        EXPECT_FALSE(apps[0]["title"].get<std::string>().empty());
+        EXPECT_FALSE(apps[0]["desc"].get<std::string>().empty());
+        const std::string image = apps[0]["image"];
+        if (server)
+            EXPECT_EQ(image.rfind("https://apps.maker.test/otherapps/images/", 0), 0u) << image;
+        else
+            EXPECT_EQ(image, "");
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{"title", "desc", "image", "ios_url", "android_url"}));
-    const std::string image = apps[0]["image"];
-    EXPECT_EQ(image.rfind("https://", 0), 0u) << image;
-    EXPECT_NE(image.find("/otherapps/images/"), std::string::npos) << image;
+    orbelin::setMakerForTesting(std::nullopt);
 }
 
 TEST_F(SettingsTest, WritesAreSeenAtOnceAndInTheNextRun)

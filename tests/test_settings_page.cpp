@@ -2,6 +2,7 @@
 // and their links, and the other apps, stored and fetched from a server of
 // the test's own.
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -11,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "main.h"
+#include "maker.h"
 #include "model/settings.h"
 #include "network_image_cache.h"
 #include "os_info.h"
 #include "pages_test_support.h"
+#include "pixel_checks.h"
 #include "ui/other_apps.h"
 #include "ui/select_row.h"
 #include "ui/settings_page.h"
@@ -38,12 +41,17 @@ QByteArray json(const QByteArray &body, int status = 200)
     return HttpTestServer::response(status, "application/json", body);
 }
 
-// The pages' common set-up: the other apps asked of the test's server, and
-// every URL the app opens recorded instead of opened.
+// The maker's home page and mail address as a build may name them.
+const Maker namedLinks{{}, QStringLiteral("https://maker.test/home"), QStringLiteral("feedback@maker.test")};
+
+// The pages' common set-up: the other apps asked of the test's server, the
+// maker's home page and mail address named, and every URL the app opens
+// recorded instead of opened.
 class SettingsFixture {
 protected:
     void setUpLinks(HttpTestServer &server)
     {
+        setMakerForTesting(namedLinks);
         setOtherAppsOriginForTesting(server.url(""));
         platform::UrlLauncher::instance().setOpenerForTesting([this](const QUrl &url) {
             opened.append(url.toString(QUrl::FullyEncoded));
@@ -52,6 +60,7 @@ protected:
     }
     void tearDownLinks()
     {
+        setMakerForTesting(std::nullopt);
         setOtherAppsOriginForTesting({});
         platform::UrlLauncher::instance().setOpenerForTesting({});
     }
@@ -257,16 +266,55 @@ TEST_F(SettingsPageTest, InformationRowsOpenTheHomePageAndTheFeedbackMail)
 {
     SettingsPageState st;
     st.componentComplete();
-    EXPECT_EQ(st.mailAddress(), ORBELIN_MAIL_ADDRESS);
+    EXPECT_EQ(st.mailAddress(), "feedback@maker.test");
+    EXPECT_TRUE(st.opensHomePage());
+    EXPECT_TRUE(st.opensFeedbackMail());
     EXPECT_FALSE(st.showsReindexRow());
     st.onAvailablePlatformsTapped();
     st.onDeveloperTapped();
     ASSERT_TRUE(waitFor([&] { return opened.size() == 2; }));
-    EXPECT_EQ(opened[0], ORBELIN_HOME_PAGE);
-    EXPECT_EQ(opened[1], QStringLiteral("mailto:" ORBELIN_MAIL_ADDRESS "?subject=Orbelin%201.1.0%20")
+    EXPECT_EQ(opened[0], "https://maker.test/home");
+    EXPECT_EQ(opened[1], QStringLiteral("mailto:feedback@maker.test?subject=Orbelin%201.1.0%20")
                              + platform::operatingSystemName());
     platform::setOperatingSystemOverride(OperatingSystem::MacOS);
     EXPECT_TRUE(st.feedbackMailLink().endsWith("?subject=Orbelin%201.1.0%20macos"));
+}
+
+// A build that names no server, home page or mail address: the page keeps
+// the built-in entry, asks no server, and its two rows have no action.
+TEST_F(SettingsPageTest, WithNothingConfiguredNothingIsAskedOpenedOrMailed)
+{
+    setMakerForTesting(Maker{});
+    setOtherAppsOriginForTesting({});
+    UpdateNotice::setUpdateCheckUrlForTesting({});
+    EXPECT_EQ(otherAppsUrl("1.1.0"), "");
+    EXPECT_EQ(UpdateNotice::updateCheckUrl(), "");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    {
+        SettingsPageState st;
+        st.componentComplete();
+        EXPECT_EQ(titles(st), QStringList{ORBELIN_OTHER_APP_TITLE});
+        EXPECT_EQ(st.apps().value(0).image, "") << "no icon to load";
+        EXPECT_EQ(st.apps().value(0).iosUrl, "");
+        EXPECT_EQ(st.apps().value(0).androidUrl, "");
+        EXPECT_EQ(st.mailAddress(), "");
+        EXPECT_FALSE(st.opensHomePage());
+        EXPECT_FALSE(st.opensFeedbackMail());
+        st.onAvailablePlatformsTapped();
+        st.onDeveloperTapped();
+        // Both complete at once, having asked nothing.
+        awaitTask(st.loadAppsFromServer());
+        awaitTask(checkForUpdate());
+        EXPECT_EQ(titles(st), QStringList{ORBELIN_OTHER_APP_TITLE});
+        EXPECT_FALSE(UpdateNotice::instance().updateAvailable());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(opened, QStringList{});
+    EXPECT_EQ(server.requests(), QList<QByteArray>{});
+    EXPECT_EQ(Settings::otherApps(), Settings::builtInOtherApps()) << "nothing stored";
 }
 
 TEST_F(SettingsPageTest, AppTapsOpenOnlyTheStoreOfTheSystemAndOnlyWebLinks)
@@ -416,7 +464,7 @@ TEST_F(SettingsPageAppTest, RowsInTheirOrderAndTheirTaps)
     click(findItem(page, "platformsRow"));
     ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }));
     QTest::qWait(50);
-    EXPECT_EQ(opened, QStringList{ORBELIN_HOME_PAGE}) << "the version row opens nothing";
+    EXPECT_EQ(opened, QStringList{"https://maker.test/home"}) << "the version row opens nothing";
 
     // Dark Mode starts from the theme showing and restyles at once.
     QQuickItem *darkMode = findItem(page, "darkModeRow");
@@ -426,6 +474,29 @@ TEST_F(SettingsPageAppTest, RowsInTheirOrderAndTheirTaps)
     EXPECT_TRUE(findItem(darkMode, "switch")->property("checked").toBool());
     click(findItem(darkMode, "switch"));
     EXPECT_FALSE(appThemeSwitcher().isDark());
+}
+
+TEST_F(SettingsPageAppTest, WithoutAHomePageOrMailAddressTheirRowsHaveNoAction)
+{
+    setMakerForTesting(Maker{});
+    launch(1000, 800);
+    QQuickItem *page = openFromDrawer("settingsButton");
+    ASSERT_NE(page, nullptr);
+    for (const char *name : {"platformsRow", "developerRow"}) {
+        SCOPED_TRACE(name);
+        QQuickItem *row = findItem(page, name);
+        EXPECT_TRUE(row->isVisible()) << "the row stays";
+        EXPECT_FALSE(findItem(row, "chevron")->isVisible());
+        click(row);
+    }
+    EXPECT_EQ(findItem(findItem(page, "platformsRow"), "subPageRowValue")->property("text").toString(),
+              "Mac / iOS / Android");
+    EXPECT_FALSE(findItem(findItem(page, "developerRow"), "subPageRowValue")->isVisible()) << "no address to show";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, QStringList{});
+    EXPECT_EQ(visibleItems(page, "appRow").size(), 1) << "the built-in entry";
+    EXPECT_FALSE(findItem(page, "appleMark")->isVisible());
+    EXPECT_FALSE(findItem(page, "androidMark")->isVisible());
 }
 
 TEST_F(SettingsPageAppTest, GridSizeRedrawsTheGridBeneathAndTheLimitWaitsForTheNextSearch)
@@ -500,6 +571,116 @@ TEST_F(SettingsPageAppTest, FetchedAppsWithTheirIconsAndStoreMarks)
     click(findItem(rows[0], "appTitle"));
     QTest::qWait(100);
     EXPECT_EQ(opened, QStringList{"https://s.example/ios"}) << "a tap beside the marks opens nothing here";
+}
+
+// An app icon: a square of one colour, as a PNG.
+QByteArray iconPng(QRgb colour)
+{
+    QImage icon(80, 80, QImage::Format_RGB32);
+    icon.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    icon.save(&buffer, "PNG");
+    return png;
+}
+
+// Every app row whose icon lies wholly in the scroller's view, by its
+// index in the list ("App <index>").
+QMap<int, QQuickItem *> rowsInView(QQuickItem *page)
+{
+    QQuickItem *scroller = findItem(page, "settingsScroller");
+    const QRectF view = scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()));
+    QMap<int, QQuickItem *> rows;
+    for (QQuickItem *row : visibleItems(page, "appRow")) {
+        QQuickItem *icon = findItem(row, "appIcon");
+        if (!view.contains(icon->mapRectToScene(QRectF(0, 0, icon->width(), icon->height()))))
+            continue;
+        const QString title = findItem(row, "appTitle")->property("text").toString();
+        rows.insert(title.section(' ', 1).toInt(), row);
+    }
+    return rows;
+}
+
+// Whether every icon in view is drawn: on a shot of the window, its image's
+// colour in the middle, and not at the very corner, which the rounding cuts
+// away.
+bool iconsInViewArePainted(QQuickWindow *window, QQuickItem *page, const QList<QRgb> &colours, QString *why)
+{
+    const QMap<int, QQuickItem *> rows = rowsInView(page);
+    if (rows.size() < 3) {
+        *why = QStringLiteral("%1 rows in view").arg(rows.size());
+        return false;
+    }
+    const QImage shot = window->grabWindow();
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        QQuickItem *icon = findItem(it.value(), "appIcon");
+        const QRgb want = colours[it.key() % colours.size()];
+        const QPoint centre = icon->mapToScene(QPointF(icon->width() / 2, icon->height() / 2)).toPoint();
+        const QPoint corner = icon->mapToScene(QPointF(0.5, 0.5)).toPoint();
+        if (colourDistance(shot.pixel(centre), want) > 12 || colourDistance(shot.pixel(corner), want) < 40) {
+            *why = QStringLiteral("App %1: %2 in the middle, %3 at the corner, want %4")
+                       .arg(it.key())
+                       .arg(shot.pixel(centre), 8, 16)
+                       .arg(shot.pixel(corner), 8, 16)
+                       .arg(want, 8, 16);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Forty apps that share three icons: every icon shows at the first visit,
+// at the second (the engine holds the images by then), in rows scrolled
+// into view later, and in the next run from the disk cache alone.
+TEST_F(SettingsPageAppTest, EveryIconShowsOnEveryVisit)
+{
+    const QList<QRgb> colours{0xFFE53935, 0xFF43A047, 0xFF1E88E5};
+    const QByteArray names[] = {"/red.png", "/green.png", "/blue.png"};
+    for (int i = 0; i < 3; ++i)
+        server.route(names[i], HttpTestServer::response(200, "image/png", iconPng(colours[i]),
+                                                        "Cache-Control: max-age=86400\r\n"));
+    Json apps = Json::array();
+    for (int i = 0; i < 40; ++i)
+        apps.push_back({{"title", "App " + std::to_string(i)},
+                        {"desc", "About app " + std::to_string(i)},
+                        {"image", server.url(names[i % 3]).toStdString()}});
+    server.route(appsPath("m", "1.1.0"), json(QByteArray::fromStdString(apps.dump())));
+    QString why;
+    const auto painted = [&](QQuickItem *page) {
+        return waitFor([&] { return iconsInViewArePainted(window, page, colours, &why); });
+    };
+
+    launch(1000, 800);
+    QQuickItem *page = openFromDrawer("settingsButton");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitFor([&] { return rowsInView(page).contains(0) && rowsInView(page).size() > 3; }));
+    EXPECT_TRUE(painted(page)) << "first visit: " << why.toStdString();
+
+    goBack();
+    page = openFromDrawer("settingsButton");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(painted(page)) << "second visit: " << why.toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        for (QQuickItem *row : visibleItems(page, "appRow"))
+            if (!findItem(row, "appIcon")->property("ready").toBool())
+                return false;
+        return true;
+    })) << "every row built holds its image";
+
+    QMetaObject::invokeMethod(findItem(page, "settingsScroller"), "positionViewAtEnd");
+    ASSERT_TRUE(waitFor([&] { return rowsInView(page).contains(39); }));
+    EXPECT_TRUE(painted(page)) << "scrolled to the end: " << why.toStdString();
+
+    // The next run, with the images gone from the server: the disk cache
+    // has them.
+    close();
+    for (const QByteArray &name : names)
+        server.route(name, HttpTestServer::response(404, "text/plain", "gone"));
+    launch(1000, 800);
+    page = openFromDrawer("settingsButton");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(painted(page)) << "next run: " << why.toStdString();
 }
 
 // Every app row in the tree, shown or not.

@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <string_view>
+#include <unistd.h>
+
 #include "pixel_checks.h"
 
 using orbelin::test::colourDistance;
@@ -151,6 +154,139 @@ TEST_F(ShellProgramTest, SearchOpenTheSheetCloseItAndQuit)
     QFile f(prefs);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("kestrix.isListView=false"));
+}
+
+// The kernel's counters of one network namespace (/proc/net/snmp and
+// snmp6): "Ip.OutNoRoutes", "Tcp.ActiveOpens", "Ip6OutRequests", ...
+QMap<QString, qint64> namespaceCounters(const QString &text)
+{
+    QMap<QString, qint64> counters;
+    QStringList names;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList words = line.simplified().split(QLatin1Char(' '));
+        if (words.size() == 2 && !words[0].endsWith(QLatin1Char(':'))) { // snmp6: name value
+            counters.insert(words[0], words[1].toLongLong());
+            continue;
+        }
+        if (words.isEmpty() || !words[0].endsWith(QLatin1Char(':')))
+            continue;
+        const QString group = words[0].chopped(1);
+        if (!words.value(1).isEmpty() && !words[1][0].isDigit() && words[1][0] != QLatin1Char('-')) {
+            names = words.mid(1); // a line of names, its values follow
+            continue;
+        }
+        for (qsizetype i = 1; i < words.size() && i - 1 < names.size(); ++i)
+            counters.insert(group + QLatin1Char('.') + names[i - 1], words[i].toLongLong());
+    }
+    return counters;
+}
+
+// The inet sockets a namespace has open, one line of /proc/net/tcp, tcp6,
+// udp, udp6, raw or raw6 each.
+QStringList namespaceSockets(qint64 pid)
+{
+    QStringList sockets;
+    for (const char *table : {"tcp", "tcp6", "udp", "udp6", "raw", "raw6"}) {
+        QFile f(QStringLiteral("/proc/%1/net/%2").arg(pid).arg(QLatin1String(table)));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QStringList lines = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &line : lines.mid(1))
+            sockets.append(QLatin1String(table) + QLatin1String(": ") + line.simplified());
+    }
+    return sockets;
+}
+
+// A default build names no server of the maker's, so the program asks
+// none. Run in a network namespace of its own, with nothing in it but a
+// loopback that is down: no name can be resolved and nothing can leave,
+// and the namespace's own counters note every try (a name server asked, a
+// connection begun) whether it fails or not. The program starts, opens the
+// settings page (where the other apps would be fetched), turns on Dark Mode
+// there and quits; the counters stay at zero, no inet socket is open at any
+// look, and stderr says nothing of a host.
+TEST_F(ShellProgramTest, ADefaultBuildResolvesNoNameAndOpensNoConnection)
+{
+    if (std::string_view(ORBELIN_SERVER_HOST) != "")
+        GTEST_SKIP() << "this build names the maker's server: " << ORBELIN_SERVER_HOST;
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty()) << "util-linux's unshare";
+    // Root makes the namespace itself; anyone else as root of a user namespace.
+    QStringList unshare{QStringLiteral("--net")};
+    if (geteuid() != 0)
+        unshare << QStringLiteral("--map-root-user");
+    // The shell stays in the namespace after the program ends, to read its
+    // counters over the whole run.
+    const QString counterFile = home.filePath(QStringLiteral("counters.txt"));
+    app.start(QStringLiteral("unshare"),
+              unshare
+                  << QStringLiteral("sh") << QStringLiteral("-c")
+                  << QStringLiteral("\"$0\"; s=$?; cat /proc/self/net/snmp /proc/self/net/snmp6 > \"$1\"; exit $s")
+                  << QStringLiteral(ORBELIN_PROGRAM) << counterFile);
+    ASSERT_TRUE(app.waitForStarted());
+    const qint64 inNamespace = app.processId();
+    // The one Orbelin window on this X server, unless the namespace could
+    // not be made and the program never ran.
+    (void)QTest::qWaitFor([&] {
+        window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                          QStringLiteral("^Orbelin$")})
+                     .section(QLatin1Char('\n'), 0, 0)
+                     .toULongLong();
+        return window != 0 || app.state() == QProcess::NotRunning;
+    }, 60000);
+    ASSERT_NE(window, 0u) << "no window shown: " << app.readAllStandardError().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileUnderHome(QStringLiteral("dbinfo.txt")).isEmpty(); }, 60000));
+    xdotool({QStringLiteral("windowfocus"), QString::number(window)});
+    const QImage start = shoot(QStringLiteral("offline_start"));
+    ASSERT_FALSE(start.isNull());
+    const QRgb bar = start.pixel(start.width() / 2, 4);
+
+    // From the keyboard: the menu button opens the drawer, which dims the
+    // page; its last button opens the settings page, whose first row is
+    // Dark Mode.
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("space")});
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QImage img = shoot(QStringLiteral("offline_drawer"));
+        return colourDistance(img.pixel(img.width() - 10, 4), bar) > 40;
+    }, 10000)) << "the drawer did not open";
+    EXPECT_EQ(namespaceSockets(inNamespace), QStringList{});
+    xdotool({QStringLiteral("key"), QStringLiteral("shift+Tab"), QStringLiteral("Return")});
+    // The drawer gone and the page slid in: the bar undimmed, and the
+    // window still for a while (the settings page has no animation).
+    QImage last;
+    QElapsedTimer still;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QImage img = shoot(QStringLiteral("offline_settings"));
+        if (img != last) {
+            last = img;
+            still.start();
+            return false;
+        }
+        return colourDistance(img.pixel(img.width() - 10, 4), bar) <= 6 && still.elapsed() >= 300;
+    }, 10000)) << "the drawer did not close, or the page did not come to rest";
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")});
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QImage img = shoot(QStringLiteral("offline_dark"));
+        return qGray(img.pixel(8, img.height() / 2)) < 80;
+    }, 10000)) << "Dark Mode was not turned on from the settings page";
+    EXPECT_EQ(namespaceSockets(inNamespace), QStringList{});
+
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")});
+    ASSERT_TRUE(app.waitForFinished(10000)) << "still running after Ctrl+Q";
+    EXPECT_EQ(app.exitCode(), 0);
+    const QString err = QString::fromUtf8(app.readAllStandardError());
+    EXPECT_FALSE(err.contains(QLatin1String("Unhandled error"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QLatin1String("Host"))) << err.toStdString();
+    QFile prefs(fileUnderHome(QStringLiteral("preferences.ini")));
+    ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(prefs.readAll().contains("kestrix.isDark=true")) << "the settings page was open";
+
+    QFile f(counterFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "no counters read in the namespace";
+    const QMap<QString, qint64> counters = namespaceCounters(QString::fromLatin1(f.readAll()));
+    ASSERT_TRUE(counters.contains(QStringLiteral("Ip.OutNoRoutes"))) << "unreadable counters";
+    for (const char *name : {"Ip.OutRequests", "Ip.OutNoRoutes", "Tcp.ActiveOpens", "Udp.OutDatagrams",
+                             "Ip6OutRequests", "Ip6OutNoRoutes", "Udp6OutDatagrams"})
+        EXPECT_EQ(counters.value(QString::fromLatin1(name), -1), 0) << name;
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "db.h"
 #include "http_test_server.h"
 #include "item_lookup.h"
+#include "maker.h"
 #include "model/settings.h"
 #include "os_info.h"
 #include "preference_store.h"
@@ -48,6 +49,7 @@ protected:
     void TearDown() override
     {
         platform::setOperatingSystemOverride(std::nullopt);
+        setMakerForTesting(std::nullopt);
         UpdateNotice::setUpdateCheckUrlForTesting({});
     }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "icon_index.h"
+#include "maker.h"
 #include "preference_store.h"
 
 namespace orbelin {
@@ -20,13 +21,16 @@ platform::PreferenceStore &store()
 }
 
 // The maker's one other app, until the first list from the server is stored.
+// Its icon lies on the maker's server: with no server configured it has none,
+// so showing it asks nothing of the network.
 QString makeBuiltInOtherApps()
 {
+    const QString origin = maker().serverOrigin();
     nlohmann::ordered_json entry;
     entry["title"] = ORBELIN_OTHER_APP_TITLE;
     entry["desc"] = ORBELIN_OTHER_APP_DESC;
-    entry["image"] = std::string("https://") + ORBELIN_SERVER_HOST + "/otherapps/images/"
-        + ORBELIN_OTHER_APP_IMAGE;
+    entry["image"] = origin.isEmpty() ? std::string()
+                                      : origin.toStdString() + "/otherapps/images/" + ORBELIN_OTHER_APP_IMAGE;
     entry["ios_url"] = ORBELIN_OTHER_APP_IOS_URL;
     entry["android_url"] = ORBELIN_OTHER_APP_ANDROID_URL;
     return QString::fromStdString(nlohmann::ordered_json::array({entry}).dump());
@@ -96,8 +100,7 @@ QString Settings::otherApps()
 
 QString Settings::builtInOtherApps()
 {
-    static const QString builtIn = makeBuiltInOtherApps();
-    return builtIn;
+    return makeBuiltInOtherApps();
 }
 
 void Settings::setOtherApps(const QString &json)

@@ -1,31 +1,44 @@
 import QtQuick
 
-// An image from the network, clipped to rounded corners. It loads through
-// the engine's network access, and so through its disk cache. Until it has
-// loaded, or when it cannot be, a faint rounded square holds its place.
+// An image from the network, clipped to rounded corners. An Image item
+// loads it, through the engine's network access and so its disk cache, and
+// its status tells when the image is there: also at once, for an image the
+// engine already holds (shown by another row, or on an earlier visit),
+// where a canvas's own loadImage() finishes without a word. The canvas then
+// draws that image within the corners. Until the image is there, or when
+// it cannot be had, a faint rounded square holds its place.
 Canvas {
-    id: image
+    id: canvas
 
     property string source
     property real radius: 8
     property color placeholderColor: "#1F000000"
-    readonly property bool ready: source !== "" && loadedSource === source
-    property string loadedSource: ""
+    // The image is there and drawn; status is the loading Image's.
+    readonly property bool ready: source !== "" && loader.status === Image.Ready && paintedSource === source
+    readonly property alias status: loader.status
+    property string paintedSource: ""
+    // The address the canvas keeps its own copy of, let go on a change.
+    property string heldSource: ""
 
     objectName: "networkImage"
 
+    Image {
+        id: loader
+        visible: false
+        source: canvas.source
+        onStatusChanged: canvas.requestPaint()
+    }
+
     onSourceChanged: {
-        if (source !== "" && !isImageLoaded(source))
-            loadImage(source)
-        else if (source !== "")
-            loadedSource = source
+        if (heldSource !== "" && heldSource !== source) {
+            unloadImage(heldSource)
+            heldSource = ""
+        }
+        paintedSource = ""
         requestPaint()
     }
-    onImageLoaded: {
-        if (source !== "" && isImageLoaded(source))
-            loadedSource = source
-        requestPaint()
-    }
+    // The canvas's own copy, when it had to wait for one.
+    onImageLoaded: requestPaint()
     onWidthChanged: requestPaint()
     onHeightChanged: requestPaint()
     onPlaceholderColorChanged: requestPaint()
@@ -36,12 +49,22 @@ Canvas {
         ctx.beginPath()
         ctx.roundedRect(0, 0, width, height, radius, radius)
         ctx.closePath()
-        if (ready) {
+        let shown = false
+        if (source !== "" && loader.status === Image.Ready) {
+            // The engine holds the image now, so this takes it at once; if
+            // it cannot, imageLoaded follows and paints again.
+            if (!isImageLoaded(source))
+                loadImage(source)
+            heldSource = source
+            shown = isImageLoaded(source)
+        }
+        if (shown) {
             ctx.clip()
             ctx.drawImage(source, 0, 0, width, height)
         } else {
             ctx.fillStyle = placeholderColor
             ctx.fill()
         }
+        paintedSource = shown ? source : ""
     }
 }

@@ -104,7 +104,7 @@ Page {
                 width: parent.width
                 title: "Available Platforms"
                 value: "Mac / iOS / Android"
-                tappable: true
+                tappable: st.opensHomePage
                 onTapped: st.onAvailablePlatformsTapped()
             }
             SubPageRow {
@@ -118,7 +118,7 @@ Page {
                 width: parent.width
                 title: "Developer"
                 value: st.mailAddress
-                tappable: true
+                tappable: st.opensFeedbackMail
                 onTapped: st.onDeveloperTapped()
             }
             Loader {

@@ -1,5 +1,6 @@
 #include "other_apps.h"
 
+#include "maker.h"
 #include "model/settings.h"
 #include "os_info.h"
 #include "url_launcher.h"
@@ -86,7 +87,9 @@ QString otherAppsSystemLetter()
 
 QString otherAppsUrl(const QString &version)
 {
-    const QString origin = originOverride().isEmpty() ? QStringLiteral("https://" ORBELIN_SERVER_HOST) : originOverride();
+    const QString origin = originOverride().isEmpty() ? maker().serverOrigin() : originOverride();
+    if (origin.isEmpty())
+        return {};
     return origin + QStringLiteral("/otherapps/info.php?app=obn&o=") + otherAppsSystemLetter() + QStringLiteral("&v=")
         + version;
 }

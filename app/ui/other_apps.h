@@ -53,7 +53,8 @@ ORBELIN_EXPORT QList<OtherApp> decodeStoredOtherApps(const QString &text);
 
 // The request's system letter: "m" on a desktop, "a" on Android, "i" else.
 ORBELIN_EXPORT QString otherAppsSystemLetter();
-// The maker's apps endpoint for this system and version.
+// The maker's apps endpoint for this system and version; empty when no
+// server is configured (maker()).
 ORBELIN_EXPORT QString otherAppsUrl(const QString &version);
 // Tests: scheme and host (and port) to ask instead of the maker's server;
 // empty restores it.

@@ -7,6 +7,7 @@
 #include "db.h"
 #include "generated/version.h"
 #include "main.h"
+#include "maker.h"
 #include "os_info.h"
 #include "ui/bottomsheet.h"
 #include "ui/select_row.h"
@@ -67,7 +68,17 @@ QString SettingsPageState::versionText() const
 
 QString SettingsPageState::mailAddress()
 {
-    return QStringLiteral(ORBELIN_MAIL_ADDRESS);
+    return maker().mailAddress;
+}
+
+bool SettingsPageState::opensHomePage()
+{
+    return !maker().homePage.isEmpty();
+}
+
+bool SettingsPageState::opensFeedbackMail()
+{
+    return !mailAddress().isEmpty();
 }
 
 QString SettingsPageState::feedbackMailLink() const
@@ -128,7 +139,11 @@ QCoro::Task<void> SettingsPageState::readSystemVersion()
 QCoro::Task<void> SettingsPageState::loadAppsFromServer()
 {
     QPointer<SettingsPageState> self(this);
-    const nlohmann::ordered_json answer = co_await httpGetJson(otherAppsUrl(m_appVersion));
+    // No server configured: the list stays the stored or built-in one.
+    const QString address = otherAppsUrl(m_appVersion);
+    if (address.isEmpty())
+        co_return;
+    const nlohmann::ordered_json answer = co_await httpGetJson(address);
     if (!answer.is_array())
         throw std::runtime_error("the other-apps answer is not a list");
     Settings::setOtherApps(QString::fromStdString(answer.dump()));
@@ -157,12 +172,14 @@ void SettingsPageState::onGridIconSizeChanged(int value)
 
 void SettingsPageState::onAvailablePlatformsTapped()
 {
-    platform::startDetached(launchUrl(QStringLiteral(ORBELIN_HOME_PAGE)));
+    if (opensHomePage())
+        platform::startDetached(launchUrl(maker().homePage));
 }
 
 void SettingsPageState::onDeveloperTapped()
 {
-    platform::startDetached(launchUrl(feedbackMailLink()));
+    if (opensFeedbackMail())
+        platform::startDetached(launchUrl(feedbackMailLink()));
 }
 
 void SettingsPageState::onReindexTapped()

@@ -51,6 +51,8 @@ class ORBELIN_EXPORT SettingsPageState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString appBuild READ appBuild NOTIFY changed)
     Q_PROPERTY(QString versionText READ versionText NOTIFY changed)
     Q_PROPERTY(QString mailAddress READ mailAddress CONSTANT)
+    Q_PROPERTY(bool opensHomePage READ opensHomePage CONSTANT)
+    Q_PROPERTY(bool opensFeedbackMail READ opensFeedbackMail CONSTANT)
     Q_PROPERTY(bool showsReindexRow READ showsReindexRow CONSTANT)
     // The other apps: one entry per row, as appRowValues gives it.
     Q_PROPERTY(QVariantList apps READ appsList NOTIFY appsChanged)
@@ -72,10 +74,16 @@ public:
     QString appBuild() const { return m_appBuild; }
     // "<version> (<build>)"
     QString versionText() const;
+    // The developer's mail address; empty when the build names none.
     static QString mailAddress();
     // The feedback mail: to the developer, the subject naming the product,
     // its version and the system.
     QString feedbackMailLink() const;
+    // Whether "Available Platforms" opens the maker's home page and
+    // "Developer" the feedback mail: only when the build names them. A row
+    // without one has no action, so no chevron, and its tap does nothing.
+    static bool opensHomePage();
+    static bool opensFeedbackMail();
     static bool showsReindexRow() { return Settings::isDebugMode; }
     QVariantList appsList() const;
     static QColor appRowBackground() { return QColor::fromRgba(orbelin::appRowBackground); }
@@ -97,7 +105,8 @@ public:
     QCoro::Task<void> readSystemVersion();
     // Asks the server for the list for this system and version, stores the
     // answer whether or not the page is still open, and shows it if it is.
-    // An answer that is no list is neither stored nor shown.
+    // An answer that is no list is neither stored nor shown. With no server
+    // configured nothing is asked.
     QCoro::Task<void> loadAppsFromServer();
 
     // The rows' callbacks.

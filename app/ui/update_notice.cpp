@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "generated/version.h"
+#include "maker.h"
 #include "ui/bottomsheet.h"
 #include "ui/other_apps.h"
 #include "uncaught.h"
@@ -59,7 +60,8 @@ QString UpdateNotice::updateCheckUrl()
 {
     if (!urlOverride().isEmpty())
         return urlOverride();
-    return QStringLiteral("https://" ORBELIN_SERVER_HOST "/orbelin/version.php");
+    const QString origin = maker().serverOrigin();
+    return origin.isEmpty() ? QString() : origin + QStringLiteral("/orbelin/version.php");
 }
 
 void UpdateNotice::setUpdateCheckUrlForTesting(const QString &url)
@@ -84,7 +86,11 @@ UpdateNotice *UpdateNoticeForeign::create(QQmlEngine *, QJSEngine *)
 
 QCoro::Task<void> checkForUpdate()
 {
-    const nlohmann::ordered_json answer = co_await httpGetJson(UpdateNotice::updateCheckUrl());
+    // No server configured: there is no one to ask.
+    const QString address = UpdateNotice::updateCheckUrl();
+    if (address.isEmpty())
+        co_return;
+    const nlohmann::ordered_json answer = co_await httpGetJson(address);
     printLine(QByteArray::fromStdString(answer.dump()));
     // The bar shows the version and its tap opens the URL: both must be text.
     if (!answer.is_object() || !answer.contains("version") || !answer["version"].is_string())

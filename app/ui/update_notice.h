@@ -35,7 +35,8 @@ public:
     // is a web link.
     Q_INVOKABLE void download();
 
-    // The update check's address on the maker's server.
+    // The update check's address on the maker's server; empty when no
+    // server is configured (maker()).
     static QString updateCheckUrl();
     // Tests: another address (empty: the real one), and a fresh notice.
     static void setUpdateCheckUrlForTesting(const QString &url);
@@ -65,7 +66,7 @@ public:
 inline constexpr qsizetype maxUpdateVersionLength = 64;
 
 // Asks the server for the current version and announces any other one than
-// qnVersion. Fails, announcing nothing, when the server cannot be asked or
+// qnVersion; with no server configured it asks nothing and completes. Fails, announcing nothing, when the server cannot be asked or
 // its answer is not an object with a text "version" (of at most
 // maxUpdateVersionLength code units) and a "url" that is a web link.
 ORBELIN_EXPORT QCoro::Task<void> checkForUpdate();

@@ -159,6 +159,12 @@ QCoro::Task<nlohmann::ordered_json> httpGetJson(QString url)
     // refused by the client itself as soon as it shows (a bomb of a few KB
     // must not unpack whole first).
     request.setDecompressedSafetyCheckThreshold(maxAnswerBytes);
+    // The connection closes once its requests are done. Kept for reuse, as
+    // the client does by default, a connection whose request was aborted in
+    // the TLS handshake stays open in the manager's connection cache (Qt
+    // 6.4 drops only the request, the channel goes on waiting for the
+    // server) until the cache lets it go two minutes later.
+    request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, 0);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(manager().get(request),
                                                                     [](QNetworkReply *r) { r->deleteLater(); });
     // Filled by the reply's signals while it arrives. Shared with the

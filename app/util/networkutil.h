@@ -17,8 +17,9 @@ namespace orbelin {
 // refuses (a body larger than maxAnswerBytes, not valid in its character
 // set, or nested deeper than maxAnswerDepth); with "http timed out" when the
 // whole answer has not arrived within the request timeout (the request is
-// then aborted and its connection closed); with the HTTP client's error
-// when no answer arrives; and with the JSON reader's error.
+// then aborted and its connection closed, in the TLS handshake as after
+// it); with the HTTP client's error when no answer arrives; and with the
+// JSON reader's error.
 ORBELIN_EXPORT QCoro::Task<nlohmann::ordered_json> httpGetJson(QString url);
 
 // Bounds on what a server may send: larger or deeper answers are refused
