@@ -36,8 +36,12 @@ protected:
         ASSERT_NE(Settings::sharedPref(), nullptr);
     }
 
+    // A file of its own each time: QSettings takes a file it read before
+    // for unchanged when its size and time stamp are, as they are for
+    // writes of equal length within one tick of the file clock.
     void writeFile(const QByteArray &bytes)
     {
+        path = dir.filePath(QStringLiteral("preferences-%1.ini").arg(++m_files));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
@@ -47,6 +51,7 @@ protected:
 
     QTemporaryDir dir;
     QString path;
+    int m_files = 0;
 };
 
 // Runs first in its own process: before loading, accessors fail loudly
