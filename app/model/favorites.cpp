@@ -1,7 +1,6 @@
 #include "favorites.h"
 
-#include <cstdio>
-
+#include "console.h"
 #include "settings.h"
 
 namespace orbelin {
@@ -22,8 +21,7 @@ void Favorites::load()
 {
     m_favoriteKeys = Settings::getFavorites();
     const QString line = QStringLiteral("favorites loaded: [%1]").arg(m_favoriteKeys.join(QStringLiteral(", ")));
-    std::printf("%s\n", qUtf8Printable(line));
-    std::fflush(stdout);
+    platform::printLine(line);
 }
 
 void Favorites::save()

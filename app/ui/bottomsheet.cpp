@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "db.h"
-#include "icon_index.h"
+#include "catalogue_lookup.h"
 #include "model/favorites.h"
 #include "ui/catalogue_qml.h"
 #include "ui/keyboard.h"
@@ -222,8 +222,7 @@ void SearchBottomSheetState::build()
                                    {QStringLiteral("word"), e.word}});
     }
 
-    const QByteArray set = m_item.package.toUtf8();
-    if (const IconSetInfo *record = packageInfoMap().find(std::string_view(set.constData(), size_t(set.size())))) {
+    if (const IconSetInfo *record = packageInfoOf(m_item.package)) {
         m_name = QString::fromStdString(record->name);
         m_version = QString::fromStdString(record->version);
         m_page = record->hasField("page") ? QString::fromStdString(record->page) : QString();

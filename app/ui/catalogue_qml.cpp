@@ -5,7 +5,7 @@
 #include <QVariantMap>
 
 #include "glyph_item.h"
-#include "icon_index.h"
+#include "catalogue_lookup.h"
 
 namespace orbelin {
 
@@ -26,16 +26,11 @@ QString interned(std::string_view s)
     return *it;
 }
 
-std::optional<IconGlyph> glyphOf(const QString &key)
-{
-    const QByteArray utf8 = key.toUtf8();
-    return iconIndex().get(std::string_view(utf8.constData(), size_t(utf8.size())));
-}
 } // namespace
 
 QVariant glyphSpecValue(const QString &key)
 {
-    const std::optional<IconGlyph> g = glyphOf(key);
+    const std::optional<IconGlyph> g = iconGlyphOf(key);
     if (!g)
         return {};
     platform::GlyphSpec spec;
@@ -50,7 +45,7 @@ QVariant glyphSpecValue(const QString &key)
 
 QVariant glyphValue(const QString &key)
 {
-    const std::optional<IconGlyph> g = glyphOf(key);
+    const std::optional<IconGlyph> g = iconGlyphOf(key);
     if (!g)
         return {};
     QVariantMap m;
@@ -69,8 +64,7 @@ int CatalogueQml::numIcons() const
 
 QVariant CatalogueQml::packageInfo(const QString &setKey) const
 {
-    const QByteArray utf8 = setKey.toUtf8();
-    const std::optional<IconSetInfo> info = packageInfoMap().get(std::string_view(utf8.constData(), size_t(utf8.size())));
+    const IconSetInfo *info = packageInfoOf(setKey);
     if (!info)
         return {};
     QVariantMap m;

@@ -5,19 +5,11 @@
 #include <algorithm>
 
 #include "db.h"
-#include "icon_index.h"
+#include "catalogue_lookup.h"
 #include "ui/bottomsheet.h"
 #include "uncaught.h"
 
 namespace orbelin {
-
-namespace {
-std::optional<IconSetInfo> setInfo(const QString &package)
-{
-    const QByteArray utf8 = package.toUtf8();
-    return packageInfoMap().get(std::string_view(utf8.constData(), size_t(utf8.size())));
-}
-} // namespace
 
 DrawerLayout drawerLayout(double height, double footHeight)
 {
@@ -28,13 +20,13 @@ DrawerLayout drawerLayout(double height, double footHeight)
 
 QString packageVersion(const QString &package)
 {
-    const std::optional<IconSetInfo> info = setInfo(package);
+    const IconSetInfo *info = packageInfoOf(package);
     return info ? QString::fromStdString(info->version) : QString();
 }
 
 QString packageCountText(const QString &package)
 {
-    const std::optional<IconSetInfo> info = setInfo(package);
+    const IconSetInfo *info = packageInfoOf(package);
     if (!info)
         return {};
     return countLine(int(info->iconCount), qint64(info->fontSize));

@@ -1,6 +1,6 @@
 #include "favorites_page.h"
 
-#include "icon_index.h"
+#include "catalogue_lookup.h"
 #include "model/favorites.h"
 #include "ui/search_page.h"
 #include "ui/settings_page.h"
@@ -15,9 +15,7 @@ QList<SearchResult> favoriteResults(const QStringList &keys)
         if (key.isEmpty() || firstDot < 0)
             continue;
         const QString package = key.left(firstDot);
-        const QByteArray utf8 = package.toUtf8();
-        const std::optional<IconSetInfo> info =
-            packageInfoMap().get(std::string_view(utf8.constData(), size_t(utf8.size())));
+        const IconSetInfo *info = packageInfoOf(package);
         if (!info)
             continue;
         SearchResult r;

@@ -7,6 +7,7 @@
 #include <QQuickWindow>
 #include <cstdio>
 
+#include "console.h"
 #include "db.h"
 #include "font_registry.h"
 #include "icon_index.h"
@@ -24,13 +25,6 @@ namespace orbelin {
 namespace {
 // A search the index was too busy for is tried again after this pause.
 constexpr std::chrono::milliseconds kBusyRetryPause{100};
-
-void printLine(const QByteArray &line)
-{
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 std::optional<QString> optionalText(const QVariant &value)
 {
@@ -323,7 +317,7 @@ void SearchPageState::onToggleLongPressed(QQuickItem *context)
 {
     if (m_mode.isListView())
         return;
-    printLine("onLongPress: grid");
+    platform::printLine(QStringLiteral("onLongPress: grid"));
     selectGridSize(context);
 }
 
@@ -345,7 +339,7 @@ GridSizeChooser::GridSizeChooser(QObject *parent)
     const int current = Settings::gridViewIconSize();
     for (const auto &[optionLabel, size] : Settings::gridIconSizeOptions()) {
         QString label = optionLabel;
-        printLine(QByteArray::number(size + 10));
+        platform::printLine(QString::number(size + 10));
         if (size == current)
             label = QStringLiteral("\u2713 ") + label;
         m_options.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("size"), size}});

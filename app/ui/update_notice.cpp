@@ -1,9 +1,9 @@
 #include "update_notice.h"
 
 #include <QJSEngine>
-#include <cstdio>
 #include <stdexcept>
 
+#include "console.h"
 #include "generated/version.h"
 #include "maker.h"
 #include "ui/bottomsheet.h"
@@ -18,13 +18,6 @@ QString &urlOverride()
 {
     static QString url;
     return url;
-}
-
-void printLine(const QByteArray &line)
-{
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
 }
 } // namespace
 
@@ -50,7 +43,7 @@ void UpdateNotice::announce(const QString &version, const QString &url)
 
 void UpdateNotice::download()
 {
-    printLine("download");
+    platform::printLine(QStringLiteral("download"));
     const QString url = m_updateUrl.value_or(QString());
     if (isWebUrl(url))
         platform::startDetached(launchUrl(url));
@@ -91,7 +84,7 @@ QCoro::Task<void> checkForUpdate()
     if (address.isEmpty())
         co_return;
     const nlohmann::ordered_json answer = co_await httpGetJson(address);
-    printLine(QByteArray::fromStdString(answer.dump()));
+    platform::printLine(QString::fromStdString(answer.dump()));
     // The bar shows the version and its tap opens the URL: both must be text.
     if (!answer.is_object() || !answer.contains("version") || !answer["version"].is_string())
         throw std::runtime_error("update answer has no version text");
