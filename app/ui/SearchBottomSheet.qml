@@ -244,12 +244,11 @@ FocusScope {
                             color: card.Material.foreground
                         }
 
+                        // As wide as the card: cut only when longer than that.
                         Label {
                             objectName: "snippet"
                             anchors.left: parent.left
                             anchors.right: parent.right
-                            anchors.leftMargin: 48
-                            anchors.rightMargin: 48
                             y: 120
                             horizontalAlignment: Text.AlignHCenter
                             elide: Text.ElideMiddle
@@ -322,11 +321,11 @@ FocusScope {
                         width: parent.width
                         height: parent.height - upperBox.height - 15
 
+                        // The lines as wide as the card, the two buttons over
+                        // the ends of its first line.
                         Column {
                             anchors.left: parent.left
                             anchors.right: parent.right
-                            anchors.leftMargin: 48
-                            anchors.rightMargin: 48
                             y: 16
                             spacing: 12
 
