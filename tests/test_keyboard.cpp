@@ -5,6 +5,7 @@
 // back to where it was when they close.
 
 #include <QPointer>
+#include <functional>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -295,6 +296,112 @@ TEST_F(KeyboardTest, TheBackKeyGoesBackFromAPage)
     QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
     QTest::qWait(50);
     EXPECT_EQ(depth(), 1);
+}
+
+// Escape and the mouse's back button (Qt::BackButton, which is
+// Qt::XButton1) leave a pushed page as its back arrow does, over the page's
+// body and over its bar, whichever way the page was opened; the keys land
+// where they were on the main page, with their look.
+TEST_F(KeyboardTest, EscapeAndTheMouseBackButtonLeaveAPushedPage)
+{
+    launch(1000, 700);
+    const auto push = [&](const QVariantMap &properties) {
+        QVariant pushed;
+        QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
+    };
+    struct Opening {
+        const char *page;
+        std::function<void()> open;
+    };
+    const std::vector<Opening> openings{
+        {"word page", [&] { push({{"title", "Search"}, {"initialSearch", "plus"}}); }},
+        {"set page", [&] { push({{"title", "MdiIcons"}, {"package", "MdiIcons"}}); }},
+        {"favourites", [&] { openFromDrawer("favoritesButton"); }},
+        {"settings", [&] { openFromDrawer("settingsButton"); }},
+    };
+    enum class Way { Escape, BackButtonOverBody, BackButtonOverBar };
+    for (const Opening &opening : openings) {
+        for (Way way : {Way::Escape, Way::BackButtonOverBody, Way::BackButtonOverBar}) {
+            SCOPED_TRACE(std::string(opening.page) + " " + std::to_string(int(way)));
+            ASSERT_TRUE(tabTo("menuButton"));
+            opening.open();
+            ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
+            QQuickItem *top = currentPage();
+            if (way == Way::Escape) {
+                QTest::keyClick(window, Qt::Key_Escape);
+            } else {
+                QQuickItem *bar = findItem(top, "appBar");
+                const QPoint at = way == Way::BackButtonOverBar
+                    ? bar->mapToScene(QPointF(bar->width() / 2, bar->height() / 2)).toPoint()
+                    : top->mapToScene(QPointF(top->width() / 2, top->height() * 0.6)).toPoint();
+                QTest::mouseClick(window, Qt::BackButton, {}, at);
+            }
+            ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->property("busy").toBool(); }));
+            EXPECT_EQ(focusName(), "menuButton") << "back on the main page, where the keys were";
+            EXPECT_TRUE(showsFocusLook(focused()));
+        }
+    }
+}
+
+// What lies open over a page closes first, as it does today, and the page
+// stays; on the main page Escape and the back button leave nothing.
+TEST_F(KeyboardTest, EscapeAndTheBackButtonCloseWhatIsOpenFirst)
+{
+    launch(1000, 700);
+    ASSERT_TRUE(tabTo("menuButton"));
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTest::mouseClick(window, Qt::BackButton, {}, centreOf(page()));
+    EXPECT_EQ(depth(), 1);
+    EXPECT_EQ(focusName(), "menuButton");
+
+    QVariant pushed;
+    const QVariantMap properties{{"title", "Search"}, {"initialSearch", "plus"}};
+    QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
+    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
+    QQuickItem *wordPage = currentPage();
+
+    // The detail sheet, by Escape and by the back button.
+    for (bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "Escape" : "back button");
+        QPointer<QObject> sheet = openSearchBottomSheet(wordPage, {"MdiIcons", "numeric9PlusBox", "MIT"}, true);
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(waitFor([&] { return sheet->property("openness").toDouble() == 1.0; }));
+        if (byKey)
+            QTest::keyClick(window, Qt::Key_Escape);
+        else
+            QTest::mouseClick(window, Qt::BackButton, {}, QPoint(window->width() / 2, 120));
+        EXPECT_EQ(depth(), 2) << "the sheet closes, the page stays";
+        ASSERT_TRUE(waitFor([&] { return sheet.isNull(); }));
+    }
+
+    // The grid-size chooser.
+    auto *wordState = qvariant_cast<SearchPageState *>(wordPage->property("pageState"));
+    if (wordState->isListView())
+        wordState->onTogglePressed();
+    ASSERT_TRUE(tabTo("viewToggle"));
+    QTest::keyClick(window, Qt::Key_Menu);
+    ASSERT_TRUE(waitFor([&] {
+        QObject *c = shell()->findChild<QObject *>("gridSizeSheet");
+        return c && c->property("opened").toBool();
+    }));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(depth(), 2) << "the chooser closes, the page stays";
+    ASSERT_TRUE(waitFor([&] { return !shell()->findChild<QObject *>("gridSizeSheet"); }));
+    wordState->onTogglePressed();
+    goBack();
+
+    // A drop-down's open list on the settings page.
+    QQuickItem *settings = openFromDrawer("settingsButton");
+    ASSERT_NE(settings, nullptr);
+    QQuickItem *dropDown = findItem(findItem(settings, "maxSearchResultsRow"), "dropDown");
+    ASSERT_NE(dropDown, nullptr);
+    auto *popup = dropDown->property("popup").value<QObject *>();
+    dropDown->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return popup->property("opened").toBool(); }));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(depth(), 2) << "the list closes, the page stays";
+    ASSERT_TRUE(waitFor([&] { return !popup->property("visible").toBool(); }));
 }
 
 TEST_F(KeyboardTest, DrawerWalksEverySetAndGivesTheFocusBack)

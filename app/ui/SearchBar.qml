@@ -12,6 +12,9 @@ Item {
 
     required property SearchPageState pageState
     property bool raised: true
+    // The mouse's back button over the field, which takes every button's
+    // press: the page goes back as it does for the button anywhere else.
+    signal backButtonTapped()
     readonly property alias input: input
     readonly property var theme: AppTheme.theme
     // The clear button stays while Tab stands on it, even on an empty field.
@@ -57,6 +60,11 @@ Item {
         background: Item {}
         text: bar.pageState.fieldText
         onTextChanged: bar.pageState.onFieldTextChanged(text)
+
+        TapHandler {
+            acceptedButtons: Qt.BackButton
+            onTapped: bar.backButtonTapped()
+        }
 
         // The leading slot: the same glyph, so typed text starts after it.
         GlyphItem {

@@ -76,9 +76,9 @@ FocusScope {
     }
 
     Keys.onEscapePressed: close()
-    // The system's Back keys close the sheet as Escape does, rather than
-    // going back from the page under it.
-    Keys.onShortcutOverride: event => event.accepted = event.matches(StandardKey.Back)
+    // Escape and the system's Back keys close the sheet, rather than going
+    // back from the page under it.
+    Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Escape || event.matches(StandardKey.Back)
     Keys.onPressed: event => {
         if (event.matches(StandardKey.Back)) {
             event.accepted = true

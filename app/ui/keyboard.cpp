@@ -176,4 +176,57 @@ void KeyFocus::giveBackLater(QQuickItem *item, bool byKeyboard)
     QTimer::singleShot(0, item, [item, byKeyboard] { giveBack(item, byKeyboard); });
 }
 
+PageFocus::PageFocus(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void PageFocus::setStack(QQuickItem *stack)
+{
+    if (stack == m_stack)
+        return;
+    if (m_stack)
+        disconnect(m_stack, nullptr, this, nullptr);
+    m_stack = stack;
+    m_places.clear();
+    watchWindow(stack ? stack->window() : nullptr);
+    if (stack)
+        connect(stack, &QQuickItem::windowChanged, this, &PageFocus::watchWindow);
+    emit stackChanged();
+}
+
+void PageFocus::watchWindow(QQuickWindow *window)
+{
+    if (window == m_window)
+        return;
+    if (m_window)
+        disconnect(m_window, nullptr, this, nullptr);
+    m_window = window;
+    if (window)
+        connect(window, &QQuickWindow::activeFocusItemChanged, this, &PageFocus::remember);
+}
+
+void PageFocus::remember()
+{
+    QQuickItem *item = m_window ? m_window->activeFocusItem() : nullptr;
+    if (!item || !m_stack || !m_watching)
+        return;
+    QQuickItem *page = item;
+    while (page && page->parentItem() != m_stack)
+        page = page->parentItem();
+    if (!page)
+        return;
+    if (!m_places.contains(page))
+        connect(page, &QObject::destroyed, this, [this, page] { m_places.remove(page); });
+    m_places[page] = {item, KeyFocus::byKeyboard(item)};
+}
+
+void PageFocus::restore(QQuickItem *page)
+{
+    const auto place = m_places.constFind(page);
+    if (place == m_places.constEnd() || !place->item || !page->isAncestorOf(place->item))
+        return;
+    KeyFocus::giveBack(place->item, place->byKeyboard);
+}
+
 } // namespace orbelin

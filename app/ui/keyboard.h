@@ -3,9 +3,11 @@
 // How the keyboard works the screens beyond what the controls do by
 // themselves: Enter and Return press a button as Space does, Down and Up
 // walk a menu-like column of buttons, Tab stays inside the detail sheet
-// while it is up, and whatever opens over a page gives the focus back to
-// where it was when it closes.
+// while it is up, and whatever opens over a page (a sheet, a drawer, a
+// chooser, another page) gives the focus back to where it was when it
+// closes.
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -110,6 +112,45 @@ public:
     // Once the event being handled is done: after a popup's own hand-over,
     // which knows nothing of the keyboard.
     Q_INVOKABLE static void giveBackLater(QQuickItem *item, bool byKeyboard);
+};
+
+// Remembers, for each page of a stack of pages, where its keys last were
+// and whether the keyboard had brought them there, so that a page back on
+// top, the page over it gone, gets them back as they were.
+class ORBELIN_EXPORT PageFocus : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // The stack; its pages are its children.
+    Q_PROPERTY(QQuickItem *stack READ stack WRITE setStack NOTIFY stackChanged)
+    // False while the stack moves its pages: the focus it moves then is
+    // not the user's.
+    Q_PROPERTY(bool watching MEMBER m_watching NOTIFY watchingChanged)
+
+public:
+    explicit PageFocus(QObject *parent = nullptr);
+
+    QQuickItem *stack() const { return m_stack; }
+    void setStack(QQuickItem *stack);
+
+    // Hands page its keys back, if it had any that are still there.
+    Q_INVOKABLE void restore(QQuickItem *page);
+
+signals:
+    void stackChanged();
+    void watchingChanged();
+
+private:
+    void watchWindow(QQuickWindow *window);
+    void remember();
+
+    struct Place {
+        QPointer<QQuickItem> item;
+        bool byKeyboard = false;
+    };
+    QPointer<QQuickItem> m_stack;
+    QPointer<QQuickWindow> m_window;
+    bool m_watching = true;
+    QHash<QQuickItem *, Place> m_places;
 };
 
 } // namespace orbelin
