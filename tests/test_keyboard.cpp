@@ -62,24 +62,16 @@ protected:
         return focusName() == name;
     }
 
-    // Whether the focused control shows the style's focus look: it knows it
-    // came by the keyboard, and its ripple (the look itself: a circle or a
-    // tint, in its background or around a switch's handle) is on.
+    // Whether the focused control shows the focus look: it knows it came by
+    // the keyboard, and its focus ring shows (the screenshot tests read how
+    // it is painted).
     static bool showsFocusLook(QQuickItem *control)
     {
         if (!control || !control->property("visualFocus").toBool())
             return false;
-        return rippleOn(control->property("background").value<QQuickItem *>())
-            || rippleOn(control->property("indicator").value<QQuickItem *>());
-    }
-    static bool rippleOn(QQuickItem *item)
-    {
-        if (!item)
-            return false;
-        if (item->inherits("QQuickMaterialRipple"))
-            return item->property("active").toBool();
-        const QList<QQuickItem *> children = item->childItems();
-        return std::any_of(children.begin(), children.end(), rippleOn);
+        QList<QQuickItem *> rings;
+        findVisibleItems(control, QStringLiteral("focusRing"), &rings);
+        return !rings.isEmpty();
     }
 
     // The detail sheet over the main page, opened as a cell opens it, and

@@ -59,6 +59,7 @@ ToolBar {
             objectName: "menuButton"
             visible: bar.showsMenu
             glyphKey: "Icons.menu"
+            focusRingOnPrimary: true
             onClicked: bar.menuPressed()
         }
         IconButton {
@@ -66,6 +67,7 @@ ToolBar {
             objectName: "backButton"
             visible: bar.showsBack
             glyphKey: "Icons.arrow_back"
+            focusRingOnPrimary: true
             onClicked: bar.backPressed()
             // The system's own keys for going back (Alt+Left here) and
             // Escape do what the button does, on the page that shows it.
@@ -99,6 +101,7 @@ ToolBar {
             visible: bar.toggleGlyphKey !== ""
             glyphKey: bar.toggleGlyphKey
             glyphSize: 24
+            focusRingOnPrimary: true
             onClicked: bar.togglePressed()
             onPressAndHold: bar.toggleLongPressed(toggle)
             // The keyboard's long press: the context-menu key, or Shift+F10.

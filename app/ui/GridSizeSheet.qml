@@ -85,6 +85,8 @@ Popup {
                 ButtonKeys.enterPresses: true
                 ButtonKeys.arrowsWalk: true
                 onClicked: sheet.chooser.choose(modelData.size)
+
+                FocusRing {}
             }
         }
     }

@@ -68,8 +68,6 @@ Drawer {
         id: contentLoader
         objectName: "drawerContent"
         active: drawer.visible
-        // White ripples on the primary colour.
-        Material.theme: Material.Dark
         sourceComponent: Item {
             readonly property alias drawerState: st
             readonly property var sections: st.layout(height, foot.height)

@@ -97,9 +97,17 @@ Item {
                 const fromKeyboard = clearButton.activeFocus
                 bar.pageState.onClear()
                 if (fromKeyboard)
-                    input.forceActiveFocus()
+                    input.forceActiveFocus(Qt.TabFocusReason)
             }
         }
+    }
+
+    // The keyboard's focus on the field: a ring just inside the pill, on the
+    // pill's own colour, in a page's body and in an app bar alike.
+    FocusRing {
+        shown: input.activeFocus && KeyFocus.isKeyboardReason(input.focusReason)
+        inset: 2
+        radius: height / 2
     }
 
     Connections {

@@ -444,6 +444,13 @@ FocusScope {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
+
+            // Out from the chip's tinted face, with three pixels of the card
+            // between: the ring stands on the card's colour.
+            FocusRing {
+                inset: -5
+                radius: height / 2
+            }
         }
     }
 }

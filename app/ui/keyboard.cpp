@@ -151,9 +151,21 @@ bool TabFence::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
+bool KeyFocus::isKeyboardReason(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+}
+
 bool KeyFocus::byKeyboard(QQuickItem *item)
 {
-    return item && item->property("visualFocus").toBool();
+    if (!item)
+        return false;
+    const QVariant visual = item->property("visualFocus");
+    if (visual.isValid())
+        return visual.toBool();
+    // A text field tells only why it has the focus.
+    const QVariant reason = item->property("focusReason");
+    return item->hasActiveFocus() && reason.isValid() && isKeyboardReason(Qt::FocusReason(reason.toInt()));
 }
 
 bool KeyFocus::giveBack(QQuickItem *item, bool byKeyboard)

@@ -105,6 +105,9 @@ class ORBELIN_EXPORT KeyFocus : public QObject {
 public:
     using QObject::QObject;
 
+    // Whether a focus that came for that reason came by the keyboard, as
+    // the controls' own focus look tells it.
+    Q_INVOKABLE static bool isKeyboardReason(Qt::FocusReason reason);
     // Whether item shows that the keyboard brought the focus to it.
     Q_INVOKABLE static bool byKeyboard(QQuickItem *item);
     // At once; false when item can take no focus (gone, hidden, disabled).
