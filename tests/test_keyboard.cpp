@@ -162,7 +162,8 @@ TEST_F(KeyboardTest, SheetKeepsTabInsideAndGivesTheFocusBackOnClosing)
     ASSERT_TRUE(sheet);
     const QStringList round{"favoriteButton", "copyButton", "chip_numeric", "chip_plus", "chip_box",
                             "homeButton", "openPackageButton"};
-    EXPECT_EQ(walk(8), round + QStringList{"favoriteButton"});
+    EXPECT_EQ(focusName(), "favoriteButton") << "opened after a key, it shows the focus on its first control";
+    EXPECT_EQ(walk(7), round.mid(1) + QStringList{"favoriteButton"});
     EXPECT_TRUE(showsFocusLook(focused()));
     QStringList backwards = round;
     std::reverse(backwards.begin(), backwards.end());
@@ -180,7 +181,6 @@ TEST_F(KeyboardTest, SheetKeepsTabInsideAndGivesTheFocusBackOnClosing)
     // A click outside: the same.
     sheet = openSheet(item);
     ASSERT_TRUE(sheet);
-    tab();
     ASSERT_EQ(focusName(), "favoriteButton");
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, 80));
     EXPECT_EQ(focusName(), "searchField");
@@ -196,6 +196,74 @@ TEST_F(KeyboardTest, SheetKeepsTabInsideAndGivesTheFocusBackOnClosing)
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_EQ(focusName(), "viewToggle");
     EXPECT_TRUE(showsFocusLook(focused()));
+}
+
+// What a key opens (the detail sheet, the drawer, the grid-size chooser)
+// shows the focus on its first control at once; what the mouse opens takes
+// the keys too (Tab walks it, not the page beneath) but shows no focus look.
+TEST_F(KeyboardTest, WhatAKeyOpensShowsTheFocusOnItsFirstControl)
+{
+    launch(1000, 700);
+    ASSERT_TRUE(tabTo("searchField"));
+    typeText("ab");
+    if (state()->isListView())
+        state()->onTogglePressed();
+    ASSERT_TRUE(waitFor([&] { return item("cellTap") != nullptr; }));
+
+    // The detail sheet, from a grid cell.
+    ASSERT_TRUE(tabTo("cellTap"));
+    QQuickItem *cell = focused();
+    QTest::keyClick(window, Qt::Key_Return);
+    QObject *sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (sheet = item("searchBottomSheet")) != nullptr; }));
+    EXPECT_EQ(focusName(), "favoriteButton");
+    EXPECT_TRUE(showsFocusLook(focused()));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return item("searchBottomSheet") == nullptr; }));
+    ASSERT_EQ(focused(), cell);
+    click(cell);
+    ASSERT_TRUE(waitFor([&] { return item("searchBottomSheet") != nullptr; }));
+    EXPECT_FALSE(showsFocusLook(item("favoriteButton")));
+    EXPECT_TRUE(focused() == item("searchBottomSheet") || item("searchBottomSheet")->isAncestorOf(focused()))
+        << focusName().toStdString();
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return item("searchBottomSheet") == nullptr; }));
+
+    // The grid-size chooser, by the context-menu key and by a long press.
+    const auto chooserOpen = [&] {
+        QObject *c = shell()->findChild<QObject *>("gridSizeSheet");
+        return c && c->property("opened").toBool();
+    };
+    ASSERT_TRUE(tabTo("viewToggle"));
+    QTest::keyClick(window, Qt::Key_Menu);
+    ASSERT_TRUE(waitFor(chooserOpen));
+    EXPECT_EQ(focusName(), "sizeButton50");
+    EXPECT_TRUE(showsFocusLook(focused()));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !shell()->findChild<QObject *>("gridSizeSheet"); }));
+    QTest::mousePress(window, Qt::LeftButton, {}, centreOf(item("viewToggle")));
+    ASSERT_TRUE(waitFor(chooserOpen));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, centreOf(item("viewToggle")));
+    EXPECT_FALSE(showsFocusLook(item("sizeButton50")));
+    tab();
+    EXPECT_TRUE(focusName().startsWith("sizeButton")) << focusName().toStdString();
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !shell()->findChild<QObject *>("gridSizeSheet"); }));
+
+    // The drawer, by Space on its button and by a click.
+    ASSERT_TRUE(tabTo("menuButton"));
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return drawer()->property("opened").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return drawerState() && !drawerState()->packageNames().isEmpty(); }));
+    EXPECT_EQ(focusName(), "packageButton_" + drawerState()->packageNames().first());
+    EXPECT_TRUE(showsFocusLook(focused()));
+    QTest::keyClick(window, Qt::Key_Escape);
+    waitForDrawerClosed();
+    openDrawer();
+    ASSERT_TRUE(waitFor([&] { return drawerState() && !drawerState()->packageNames().isEmpty(); }));
+    EXPECT_FALSE(showsFocusLook(item("packageButton_" + drawerState()->packageNames().first())));
+    tab();
+    EXPECT_TRUE(focusName().startsWith("packageButton_")) << focusName().toStdString();
 }
 
 TEST_F(KeyboardTest, AChipPressedByEnterOpensItsWordAndTheSheetHasTheKeysAgainAfter)
@@ -276,7 +344,6 @@ TEST_F(KeyboardTest, TheBackKeyGoesBackFromAPage)
     QPointer<QObject> sheet = openSearchBottomSheet(currentPage(), {"MdiIcons", "numeric9PlusBox", "MIT"}, true);
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(waitFor([&] { return sheet->property("openness").toDouble() == 1.0; }));
-    tab();
     ASSERT_EQ(focusName(), "favoriteButton");
     QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
     ASSERT_TRUE(waitFor([&] { return sheet.isNull(); }));
@@ -404,12 +471,15 @@ TEST_F(KeyboardTest, DrawerWalksEverySetAndGivesTheFocusBack)
     ASSERT_TRUE(waitFor([&] { return drawer()->property("opened").toBool(); }));
     ASSERT_TRUE(waitFor([&] { return drawerState() && drawerState()->packageNames().size() == 29; }));
 
-    // Every set in the database's order, then the two foot buttons, each
-    // scrolled into view when reached.
+    // Opened by a key, the first set's button has the focus; then every
+    // set in the database's order, then the two foot buttons, each scrolled
+    // into view when reached.
     QStringList expected;
     for (const QString &set : drawerState()->packageNames())
         expected << "packageButton_" + set;
-    expected << "favoritesButton" << "settingsButton" << expected.first();
+    EXPECT_EQ(focusName(), expected.first());
+    EXPECT_TRUE(showsFocusLook(focused()));
+    expected << "favoritesButton" << "settingsButton" << expected.takeFirst();
     QQuickItem *list = item("packageList");
     QStringList reached;
     for (int i = 0; i < expected.size(); ++i) {
@@ -463,9 +533,9 @@ TEST_F(KeyboardTest, GridSizeChooserByKeyboardAndTheFocusBack)
     QObject *chooser = shell()->findChild<QObject *>("gridSizeSheet");
     ASSERT_NE(chooser, nullptr);
     ASSERT_TRUE(waitFor([&] { return chooser->property("opened").toBool(); }));
-    EXPECT_EQ(walk(6), (QStringList{"sizeButton50", "sizeButton70", "sizeButton100", "sizeButton140",
-                                    "sizeButton200", "sizeButton50"}));
+    EXPECT_EQ(focusName(), "sizeButton50") << "opened by a key, the first size has the focus";
     EXPECT_TRUE(showsFocusLook(focused()));
+    EXPECT_EQ(walk(5), (QStringList{"sizeButton70", "sizeButton100", "sizeButton140", "sizeButton200", "sizeButton50"}));
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return !shell()->findChild<QObject *>("gridSizeSheet"); }));
     QTest::qWait(20);
@@ -524,7 +594,6 @@ TEST_F(KeyboardTest, ArrowsWalkTheChooserAndTheDrawer)
     ASSERT_TRUE(waitFor([&] { return drawer()->property("opened").toBool(); }));
     ASSERT_TRUE(waitFor([&] { return drawerState() && drawerState()->packageNames().size() == 29; }));
     const QStringList sets = drawerState()->packageNames();
-    tab();
     ASSERT_EQ(focusName(), "packageButton_" + sets[0]);
     EXPECT_EQ(walkByArrows({Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up}),
               (QStringList{"packageButton_" + sets[1], "packageButton_" + sets[2], "packageButton_" + sets[1],

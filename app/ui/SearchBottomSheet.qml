@@ -36,6 +36,9 @@ FocusScope {
         closing = false
         openAnimation.start()
         forceActiveFocus()
+        // Opened from the keyboard: the first control shows the focus.
+        if (KeyFocus.lastPressByKeyboard())
+            KeyFocus.focusFirst(sheet)
     }
 
     // Hands the keys back at once, not after the closing movement, so that

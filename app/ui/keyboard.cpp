@@ -168,6 +168,60 @@ bool KeyFocus::byKeyboard(QQuickItem *item)
     return item->hasActiveFocus() && reason.isValid() && isKeyboardReason(Qt::FocusReason(reason.toInt()));
 }
 
+namespace {
+
+// Watches every event the application delivers for presses.
+class PressWatch : public QObject {
+public:
+    bool byKeyboard = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            byKeyboard = true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            byKeyboard = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+// The application's; it goes with the application.
+QPointer<PressWatch> pressWatch;
+
+} // namespace
+
+void KeyFocus::watchInput()
+{
+    if (pressWatch || !QCoreApplication::instance())
+        return;
+    pressWatch = new PressWatch;
+    pressWatch->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(pressWatch);
+}
+
+bool KeyFocus::lastPressByKeyboard()
+{
+    return pressWatch && pressWatch->byKeyboard;
+}
+
+QQuickItem *KeyFocus::focusFirst(QQuickItem *root)
+{
+    QQuickItem *first = root ? edgeTabStop(root, true) : nullptr;
+    if (first)
+        first->forceActiveFocus(Qt::TabFocusReason);
+    return first;
+}
+
 bool KeyFocus::giveBack(QQuickItem *item, bool byKeyboard)
 {
     if (!item || !item->window() || !item->isVisible() || !item->isEnabled())

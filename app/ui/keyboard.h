@@ -3,8 +3,9 @@
 // How the keyboard works the screens beyond what the controls do by
 // themselves: Enter and Return press a button as Space does, Down and Up
 // walk a menu-like column of buttons, Tab stays inside the detail sheet
-// while it is up, and whatever opens over a page (a sheet, a drawer, a
-// chooser, another page) gives the focus back to where it was when it
+// while it is up, whatever the keyboard opens over a page shows the focus
+// on its first control, and whatever opens over a page (a sheet, a drawer,
+// a chooser, another page) gives the focus back to where it was when it
 // closes.
 
 #include <QHash>
@@ -97,7 +98,8 @@ private:
 
 // Hands the keyboard focus back to the item that had it before a sheet,
 // a drawer or a chooser opened, with the focus look again when the keyboard
-// had brought it there.
+// had brought it there; and gives it to the first control of one that the
+// keyboard opened.
 class ORBELIN_EXPORT KeyFocus : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -110,6 +112,15 @@ public:
     Q_INVOKABLE static bool isKeyboardReason(Qt::FocusReason reason);
     // Whether item shows that the keyboard brought the focus to it.
     Q_INVOKABLE static bool byKeyboard(QQuickItem *item);
+    // From now on, notes whether the user's last press was a key's or a
+    // pointer's (a mouse button, a touch, a pen); once is enough.
+    static void watchInput();
+    // Whether the last press was a key's: what the user opens a sheet, a
+    // drawer or a chooser with.
+    Q_INVOKABLE static bool lastPressByKeyboard();
+    // Gives the first control under root that Tab reaches the focus, with
+    // its focus look; null when root holds none.
+    Q_INVOKABLE static QQuickItem *focusFirst(QQuickItem *root);
     // At once; false when item can take no focus (gone, hidden, disabled).
     Q_INVOKABLE static bool giveBack(QQuickItem *item, bool byKeyboard);
     // Once the event being handled is done: after a popup's own hand-over,
