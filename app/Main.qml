@@ -66,6 +66,15 @@ Page {
         anchors.fill: parent
         // The home screen: the main page.
         Component.onCompleted: push(searchPageComponent, { title: "Orbelin" }, StackView.Immediate)
+        // A page back on top, the one over it gone, gets its keys back where
+        // they were, with the focus look when the keyboard had brought them.
+        onBusyChanged: if (!busy) pageFocus.restore(currentItem)
+
+        PageFocus {
+            id: pageFocus
+            stack: stack
+            watching: !stack.busy
+        }
 
         pushEnter: Transition {
             XAnimator { from: stack.width; to: 0; duration: 250; easing.type: Easing.OutCubic }

@@ -11,6 +11,7 @@
 #include "model/theme.h"
 #include "network_image_cache.h"
 #include "quit_signals.h"
+#include "ui/keyboard.h"
 #include "uncaught.h"
 
 namespace orbelin {
@@ -47,6 +48,8 @@ void main()
     platform::quitOnTerminationSignals();
     // Network images (the other apps' icons) keep a disk cache.
     platform::installNetworkImageCache(engine->qmlEngine());
+    // What the keyboard opens shows the focus on its first control.
+    KeyFocus::watchInput();
     platform::startDetached(loadSettingsAndRun(QPointer<platform::Engine>(engine)));
 }
 

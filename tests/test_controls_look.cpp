@@ -1,6 +1,7 @@
-// How the search field's controls are painted, in a real window: the clear
-// button's hover circle on its glyph and inside the field, and the accent
-// (the caret, the spinner) the app's light blue in both themes.
+// How the controls are painted, in a real window: the clear button's hover
+// circle on its glyph and inside the field, the accent (the caret, the
+// spinner) the app's light blue in both themes, and the keyboard focus's
+// ring on every kind of control, in both themes.
 
 #include <gtest/gtest.h>
 
@@ -8,17 +9,28 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "item_lookup.h"
 #include "main.h"
+#include "model/settings.h"
 #include "running_app.h"
 #include "pixel_checks.h"
+#include "ui/bottomsheet.h"
+#include "ui/search_page.h"
+#include "ui/settings_page.h"
+#include "ui/update_notice.h"
+#include "ui_test_support.h"
 
 using orbelin::test::findItem;
 using orbelin::test::RunningApp;
 
 using orbelin::test::colourDistance;
+using orbelin::test::contrastRatio;
 using orbelin::test::inked;
 
 namespace {
@@ -33,6 +45,70 @@ QRect changed(const QImage &a, const QImage &b, const QRect &rect)
             if (colourDistance(a.pixel(x, y), b.pixel(x, y)) > 3)
                 out |= QRect(x, y, 1, 1);
     return out;
+}
+
+// The keyboard focus's look on one control, read from three shots of the
+// same place: at rest, focused by the keyboard, and hovered by the mouse.
+struct FocusLook {
+    // The pixels that the focus changes by a contrast of 1.5:1 or more
+    // (more than the style's tint does): the ring.
+    int ringPixels = 0;
+    QRect ringBox;
+    QRgb ringColour = 0;
+    // Of the colours two pixels out from the ring on either side (past its
+    // antialiased edge), the one it stands out from least, and by how much.
+    QRgb surroundColour = 0;
+    double contrast = 0;
+    // The share of the ring's pixels that the hover look paints alike.
+    double alsoOnHover = 1;
+};
+
+FocusLook readFocusLook(const QImage &rest, const QImage &focused, const QImage &hovered, const QRect &area)
+{
+    FocusLook look;
+    const QRect r = area.intersected(focused.rect());
+    const auto at = [&](int x, int y) { return (y - r.top()) * r.width() + (x - r.left()); };
+    std::vector<char> ring(size_t(r.width() * r.height()), 0);
+    std::map<QRgb, int> colours;
+    int alike = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb f = focused.pixel(x, y);
+            // Its antialiased edge too, where the ring covers part of a pixel.
+            if (contrastRatio(f, rest.pixel(x, y)) < 1.5)
+                continue;
+            ring[size_t(at(x, y))] = 1;
+            ++look.ringPixels;
+            look.ringBox |= QRect(x, y, 1, 1);
+            ++colours[f];
+            alike += colourDistance(hovered.pixel(x, y), f) <= 24;
+        }
+    }
+    if (look.ringPixels == 0)
+        return look;
+    look.alsoOnHover = double(alike) / look.ringPixels;
+    look.ringColour = std::max_element(colours.begin(), colours.end(), [](auto &a, auto &b) { return a.second < b.second; })->first;
+    // Within d (in both directions) of a ring pixel.
+    const auto near = [&](int x, int y, int d) {
+        for (int yy = std::max(r.top(), y - d); yy <= std::min(r.bottom(), y + d); ++yy)
+            for (int xx = std::max(r.left(), x - d); xx <= std::min(r.right(), x + d); ++xx)
+                if (ring[size_t(at(xx, yy))])
+                    return true;
+        return false;
+    };
+    std::vector<std::pair<double, QRgb>> around;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (!ring[size_t(at(x, y))] && near(x, y, 2) && !near(x, y, 1))
+                around.emplace_back(contrastRatio(look.ringColour, focused.pixel(x, y)), focused.pixel(x, y));
+    if (around.empty())
+        return look;
+    std::sort(around.begin(), around.end());
+    // A few stray pixels (a glyph's tip, a corner's blend) aside.
+    const auto &worst = around[around.size() / 20];
+    look.contrast = worst.first;
+    look.surroundColour = worst.second;
+    return look;
 }
 
 class ControlsLookTest : public ::testing::Test {
@@ -70,6 +146,111 @@ protected:
         const qreal dpr = app->window()->devicePixelRatio();
         const QRectF r = i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
         return QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect();
+    }
+
+    // A shot of the window once place has looked the same for three frames
+    // in a row (what animates there has run out), or once no frame comes.
+    QImage settledShot(const QRect &place)
+    {
+        QQuickWindow *window = app->window();
+        int frames = 0;
+        const auto counting = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&frames] { ++frames; });
+        const auto grab = [&] { return window->grabWindow().convertToFormat(QImage::Format_RGB32); };
+        QImage last = grab();
+        for (int same = 0, round = 0; same < 3 && round < 60; ++round) {
+            const int seen = frames;
+            if (!QTest::qWaitFor([&] { return frames > seen; }, 200))
+                break;
+            QImage next = grab();
+            same = next.copy(place) == last.copy(place) ? same + 1 : 0;
+            last = next;
+        }
+        QObject::disconnect(counting);
+        return last;
+    }
+
+    // The corner of the window farthest from rect.
+    QPoint farFrom(const QRect &rect) const
+    {
+        const int w = app->window()->width(), h = app->window()->height();
+        const QPoint c = rect.center();
+        return {c.x() < w / 2 ? w - 3 : 2, c.y() < h / 2 ? h - 3 : 2};
+    }
+
+    // Presses Tab, then Shift+Tab, until target has the keys (a view goes
+    // on where its keys last were).
+    bool tabTo(QQuickItem *target, int limit = 60)
+    {
+        for (int i = 0; i < 2 * limit && app->window()->activeFocusItem() != target; ++i) {
+            const bool back = i >= limit;
+            QTest::keyClick(app->window(), back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        }
+        return app->window()->activeFocusItem() == target;
+    }
+
+    // Shoots control at rest (the keys parked on an empty item in scope,
+    // which shows no focus, and the mouse away), reached by Tab, and
+    // hovered by the mouse (the keys parked again); checks that the focus
+    // draws a ring round it that stands out by 3:1 from what lies around it
+    // and that the hover look does not draw; prints the figures.
+    void checkFocusRing(const QString &label, QQuickItem *control, QQuickItem *scope)
+    {
+        SCOPED_TRACE(label.toStdString());
+        ASSERT_TRUE(control && control->isVisible() && scope);
+        QQuickItem parking;
+        parking.setParentItem(scope);
+        QQuickItem *neutral = &parking;
+        const QString theme = orbelin::appThemeSwitcher().isDark() ? QStringLiteral("dark") : QStringLiteral("light");
+        const QRect box = inPixels(control);
+        const QRect area = box.adjusted(-6, -6, 6, 6);
+        QTest::mouseMove(app->window(), farFrom(box));
+        neutral->forceActiveFocus(Qt::OtherFocusReason);
+        const QImage rest = settledShot(area);
+        ASSERT_TRUE(tabTo(control)) << "Tab reaches it";
+        const QImage focused = settledShot(area);
+        neutral->forceActiveFocus(Qt::OtherFocusReason);
+        QTest::mouseMove(app->window(), box.center());
+        if (control->property("hovered").isValid()) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return control->property("hovered").toBool(); }, 2000));
+        }
+        const QImage hovered = settledShot(area);
+        QTest::mouseMove(app->window(), farFrom(box));
+
+        QString file = QStringLiteral("focus_%1_%2.png").arg(label, theme);
+        file.replace(QLatin1Char(' '), QLatin1Char('_'));
+        QImage pair(area.width() * 2 + 4, area.height(), QImage::Format_RGB32);
+        pair.fill(Qt::magenta);
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x) {
+                const QPoint p = area.topLeft() + QPoint(x, y);
+                if (focused.rect().contains(p)) {
+                    pair.setPixel(x, y, focused.pixel(p));
+                    pair.setPixel(area.width() + 4 + x, y, hovered.pixel(p));
+                }
+            }
+        pair.save(QDir::current().filePath(file));
+
+        const FocusLook look = readFocusLook(rest, focused, hovered, area);
+        std::printf("focus ring %-20s %-5s ring #%06X against #%06X: %5.2f:1, %4.1f %% alike on hover\n",
+                    qPrintable(label), qPrintable(theme), look.ringColour & 0xFFFFFF, look.surroundColour & 0xFFFFFF,
+                    look.contrast, 100 * look.alsoOnHover);
+        const QRect middle(box.x() + box.width() / 4, box.y() + box.height() / 4, box.width() / 2, box.height() / 2);
+        EXPECT_TRUE(look.ringBox.contains(middle)) << "goes round the control; changed: " << look.ringPixels;
+        EXPECT_GE(look.ringPixels, 2.4 * (look.ringBox.width() + look.ringBox.height())) << "2 px thick all round";
+        EXPECT_GE(look.contrast, 3.0) << "against " << QColor(look.surroundColour).name().toStdString();
+        EXPECT_LT(look.alsoOnHover, 0.2) << "the hover look is another";
+    }
+
+    void setDark(bool dark)
+    {
+        orbelin::appThemeSwitcher().setBrightnessWithoutStoring(dark ? orbelin::platform::Brightness::Dark
+                                                                      : orbelin::platform::Brightness::Light);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return orbelin::appThemeSwitcher().isDark() == dark; }, 2000));
+    }
+
+    orbelin::SearchPageState *mainState() const
+    {
+        return qvariant_cast<orbelin::SearchPageState *>(app->mainPage()->property("pageState"));
     }
 
     std::unique_ptr<RunningApp> app;
@@ -151,6 +332,118 @@ TEST_F(ControlsLookTest, AccentIsTheAppsLightBlueInBothThemes)
         EXPECT_LE(colourDistance(shot.pixel(r.center()), lightBlue), 8)
             << QColor(shot.pixel(r.center())).name().toStdString();
         QTest::keyClick(app->window(), Qt::Key_Backspace);
+    }
+}
+
+// The keyboard focus on each kind of control draws a ring that stands out
+// from what lies around it and that hovering does not draw, in both themes:
+// the main page's bar, field and update bar, and the result views at every
+// grid size.
+TEST_F(ControlsLookTest, FocusRingOnThePageAndTheResultViews)
+{
+    orbelin::UpdateNotice::instance().announce(QStringLiteral("1.2.0"), QStringLiteral("https://example.org/get"));
+    QQuickItem *page = app->mainPage();
+    orbelin::SearchPageState *st = mainState();
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        setDark(dark);
+        checkFocusRing("app-bar button", item("menuButton"), page);
+        checkFocusRing("update bar", item("updateBar"), page);
+
+        type("ab");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return st->results()->rowCount() > 0; }, 10000));
+        checkFocusRing("search field", item("searchField"), page);
+        checkFocusRing("clear button", item("clearButton"), page);
+        QQuickItem *list = item("resultList");
+        ASSERT_NE(list, nullptr);
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0));
+        checkFocusRing("list row", row, page);
+        checkFocusRing("list-row button", findItem(row, "favoriteButton"), page);
+
+        st->onTogglePressed();
+        for (int size : {50, 70, 100, 140, 200}) {
+            orbelin::Settings::setGridViewIconSize(size);
+            orbelin::gridIconSizeChanged().notify();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return st->gridIconSize() == size && item("cellTap"); }, 5000));
+            QQuickItem *cell = orbelin::test::topmostItem(app->window()->contentItem(), "cellTap");
+            checkFocusRing(QStringLiteral("grid cell %1").arg(size), cell, page);
+            if (size == 100)
+                checkFocusRing("grid-cell button", findItem(cell, "copyButton"), page);
+        }
+        st->onTogglePressed();
+        type("");
+        QTest::keyClick(app->window(), Qt::Key_Backspace);
+        QTest::keyClick(app->window(), Qt::Key_Backspace);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return item("helpView") != nullptr; }, 5000));
+    }
+    orbelin::UpdateNotice::instance().resetForTesting();
+}
+
+// The same on the detail sheet's buttons and chips and on the grid-size
+// chooser's options.
+TEST_F(ControlsLookTest, FocusRingOnTheSheetAndTheChooser)
+{
+    orbelin::SearchPageState *st = mainState();
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        setDark(dark);
+        QPointer<QObject> sheet = orbelin::openSearchBottomSheet(app->mainPage(), {"MdiIcons", "numeric9PlusBox", "MIT"}, true);
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return sheet->property("openness").toDouble() == 1.0
+                && sheet->property("sheetState").value<QObject *>()->property("revision").toInt() >= 2;
+        }, 5000));
+        auto *sheetItem = qobject_cast<QQuickItem *>(sheet.data());
+        checkFocusRing("sheet button", findItem(sheetItem, "favoriteButton"), sheetItem);
+        checkFocusRing("sheet chip", findItem(sheetItem, "chip_plus"), sheetItem);
+        QTest::keyClick(app->window(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 5000));
+
+        if (st->isListView())
+            st->onTogglePressed();
+        ASSERT_TRUE(tabTo(item("viewToggle")));
+        QTest::keyClick(app->window(), Qt::Key_Menu);
+        QObject *chooser = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            chooser = app->shell()->findChild<QObject *>("gridSizeSheet");
+            return chooser && chooser->property("opened").toBool();
+        }, 5000));
+        checkFocusRing("size option", app->find("sizeButton70"), chooser->property("contentItem").value<QQuickItem *>());
+        QTest::keyClick(app->window(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !app->shell()->findChild<QObject *>("gridSizeSheet"); }, 5000));
+        st->onTogglePressed();
+    }
+}
+
+// The same in the drawer and on the settings page.
+TEST_F(ControlsLookTest, FocusRingInTheDrawerAndOnTheSettingsPage)
+{
+    auto *drawer = app->mainPage()->property("drawer").value<QObject *>();
+    ASSERT_NE(drawer, nullptr);
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        setDark(dark);
+        QTest::mouseClick(app->window(), Qt::LeftButton, {}, item("menuButton")->mapToScene({24, 24}).toPoint());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drawer->property("opened").toBool() && app->find("packageButton_Icons"); }, 5000));
+        QQuickItem *content = drawer->property("content").value<QQuickItem *>();
+        checkFocusRing("drawer set button", app->find("packageButton_MdiIcons"), content);
+        checkFocusRing("drawer foot button", app->find("favoritesButton"), content);
+
+        QQuickItem *settingsButton = app->find("settingsButton");
+        QTest::mouseClick(app->window(), Qt::LeftButton, {}, settingsButton->mapToScene({30, 20}).toPoint());
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return app->depth() == 2 && !app->stack()->property("busy").toBool() && !drawer->property("visible").toBool();
+        }, 5000));
+        QQuickItem *settings = app->currentPage();
+        checkFocusRing("back button", findItem(settings, "backButton"), settings);
+        checkFocusRing("switch", findItem(findItem(settings, "darkModeRow"), "switch"), settings);
+        checkFocusRing("drop-down", findItem(findItem(settings, "maxSearchResultsRow"), "dropDown"), settings);
+        checkFocusRing("sub-page row", findItem(settings, "platformsRow"), settings);
+        checkFocusRing("app row", findItem(settings, "appRow"), settings);
+        QQuickItem *back = findItem(settings, "backButton");
+        QTest::mouseClick(app->window(), Qt::LeftButton, {}, back->mapToScene({24, 24}).toPoint());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->depth() == 1 && !app->stack()->property("busy").toBool(); }, 5000));
     }
 }
 

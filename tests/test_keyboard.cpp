@@ -5,6 +5,7 @@
 // back to where it was when they close.
 
 #include <QPointer>
+#include <functional>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -66,24 +67,16 @@ protected:
         return focusName() == name;
     }
 
-    // Whether the focused control shows the style's focus look: it knows it
-    // came by the keyboard, and its ripple (the look itself: a circle or a
-    // tint, in its background or around a switch's handle) is on.
+    // Whether the focused control shows the focus look: it knows it came by
+    // the keyboard, and its focus ring shows (the screenshot tests read how
+    // it is painted).
     static bool showsFocusLook(QQuickItem *control)
     {
         if (!control || !control->property("visualFocus").toBool())
             return false;
-        return rippleOn(control->property("background").value<QQuickItem *>())
-            || rippleOn(control->property("indicator").value<QQuickItem *>());
-    }
-    static bool rippleOn(QQuickItem *item)
-    {
-        if (!item)
-            return false;
-        if (item->inherits("QQuickMaterialRipple"))
-            return item->property("active").toBool();
-        const QList<QQuickItem *> children = item->childItems();
-        return std::any_of(children.begin(), children.end(), rippleOn);
+        QList<QQuickItem *> rings;
+        findVisibleItems(control, QStringLiteral("focusRing"), &rings);
+        return !rings.isEmpty();
     }
 
     // The detail sheet over the main page, opened as a cell opens it, and
@@ -174,7 +167,8 @@ TEST_F(KeyboardTest, SheetKeepsTabInsideAndGivesTheFocusBackOnClosing)
     ASSERT_TRUE(sheet);
     const QStringList round{"favoriteButton", "copyButton", "chip_numeric", "chip_plus", "chip_box",
                             "homeButton", "openPackageButton"};
-    EXPECT_EQ(walk(8), round + QStringList{"favoriteButton"});
+    EXPECT_EQ(focusName(), "favoriteButton") << "opened after a key, it shows the focus on its first control";
+    EXPECT_EQ(walk(7), round.mid(1) + QStringList{"favoriteButton"});
     EXPECT_TRUE(showsFocusLook(focused()));
     QStringList backwards = round;
     std::reverse(backwards.begin(), backwards.end());
@@ -192,7 +186,6 @@ TEST_F(KeyboardTest, SheetKeepsTabInsideAndGivesTheFocusBackOnClosing)
     // A click outside: the same.
     sheet = openSheet(item);
     ASSERT_TRUE(sheet);
-    tab();
     ASSERT_EQ(focusName(), "favoriteButton");
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, 80));
     EXPECT_EQ(focusName(), "searchField");
@@ -208,6 +201,74 @@ TEST_F(KeyboardTest, SheetKeepsTabInsideAndGivesTheFocusBackOnClosing)
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_EQ(focusName(), "viewToggle");
     EXPECT_TRUE(showsFocusLook(focused()));
+}
+
+// What a key opens (the detail sheet, the drawer, the grid-size chooser)
+// shows the focus on its first control at once; what the mouse opens takes
+// the keys too (Tab walks it, not the page beneath) but shows no focus look.
+TEST_F(KeyboardTest, WhatAKeyOpensShowsTheFocusOnItsFirstControl)
+{
+    launch(1000, 700);
+    ASSERT_TRUE(tabTo("searchField"));
+    typeText("ab");
+    if (state()->isListView())
+        state()->onTogglePressed();
+    ASSERT_TRUE(waitFor([&] { return item("cellTap") != nullptr; }));
+
+    // The detail sheet, from a grid cell.
+    ASSERT_TRUE(tabTo("cellTap"));
+    QQuickItem *cell = focused();
+    QTest::keyClick(window, Qt::Key_Return);
+    QObject *sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (sheet = item("searchBottomSheet")) != nullptr; }));
+    EXPECT_EQ(focusName(), "favoriteButton");
+    EXPECT_TRUE(showsFocusLook(focused()));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return item("searchBottomSheet") == nullptr; }));
+    ASSERT_EQ(focused(), cell);
+    click(cell);
+    ASSERT_TRUE(waitFor([&] { return item("searchBottomSheet") != nullptr; }));
+    EXPECT_FALSE(showsFocusLook(item("favoriteButton")));
+    EXPECT_TRUE(focused() == item("searchBottomSheet") || item("searchBottomSheet")->isAncestorOf(focused()))
+        << focusName().toStdString();
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return item("searchBottomSheet") == nullptr; }));
+
+    // The grid-size chooser, by the context-menu key and by a long press.
+    const auto chooserOpen = [&] {
+        QObject *c = shell()->findChild<QObject *>("gridSizeSheet");
+        return c && c->property("opened").toBool();
+    };
+    ASSERT_TRUE(tabTo("viewToggle"));
+    QTest::keyClick(window, Qt::Key_Menu);
+    ASSERT_TRUE(waitFor(chooserOpen));
+    EXPECT_EQ(focusName(), "sizeButton50");
+    EXPECT_TRUE(showsFocusLook(focused()));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !shell()->findChild<QObject *>("gridSizeSheet"); }));
+    QTest::mousePress(window, Qt::LeftButton, {}, centreOf(item("viewToggle")));
+    ASSERT_TRUE(waitFor(chooserOpen));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, centreOf(item("viewToggle")));
+    EXPECT_FALSE(showsFocusLook(item("sizeButton50")));
+    tab();
+    EXPECT_TRUE(focusName().startsWith("sizeButton")) << focusName().toStdString();
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !shell()->findChild<QObject *>("gridSizeSheet"); }));
+
+    // The drawer, by Space on its button and by a click.
+    ASSERT_TRUE(tabTo("menuButton"));
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return drawer()->property("opened").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return drawerState() && !drawerState()->packageNames().isEmpty(); }));
+    EXPECT_EQ(focusName(), "packageButton_" + drawerState()->packageNames().first());
+    EXPECT_TRUE(showsFocusLook(focused()));
+    QTest::keyClick(window, Qt::Key_Escape);
+    waitForDrawerClosed();
+    openDrawer();
+    ASSERT_TRUE(waitFor([&] { return drawerState() && !drawerState()->packageNames().isEmpty(); }));
+    EXPECT_FALSE(showsFocusLook(item("packageButton_" + drawerState()->packageNames().first())));
+    tab();
+    EXPECT_TRUE(focusName().startsWith("packageButton_")) << focusName().toStdString();
 }
 
 TEST_F(KeyboardTest, AChipPressedByEnterOpensItsWordAndTheSheetHasTheKeysAgainAfter)
@@ -288,7 +349,6 @@ TEST_F(KeyboardTest, TheBackKeyGoesBackFromAPage)
     QPointer<QObject> sheet = openSearchBottomSheet(currentPage(), {"MdiIcons", "numeric9PlusBox", "MIT"}, true);
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(waitFor([&] { return sheet->property("openness").toDouble() == 1.0; }));
-    tab();
     ASSERT_EQ(focusName(), "favoriteButton");
     QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
     ASSERT_TRUE(waitFor([&] { return sheet.isNull(); }));
@@ -302,6 +362,112 @@ TEST_F(KeyboardTest, TheBackKeyGoesBackFromAPage)
     EXPECT_EQ(depth(), 1);
 }
 
+// Escape and the mouse's back button (Qt::BackButton, which is
+// Qt::XButton1) leave a pushed page as its back arrow does, over the page's
+// body and over its bar, whichever way the page was opened; the keys land
+// where they were on the main page, with their look.
+TEST_F(KeyboardTest, EscapeAndTheMouseBackButtonLeaveAPushedPage)
+{
+    launch(1000, 700);
+    const auto push = [&](const QVariantMap &properties) {
+        QVariant pushed;
+        QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
+    };
+    struct Opening {
+        const char *page;
+        std::function<void()> open;
+    };
+    const std::vector<Opening> openings{
+        {"word page", [&] { push({{"title", "Search"}, {"initialSearch", "plus"}}); }},
+        {"set page", [&] { push({{"title", "MdiIcons"}, {"package", "MdiIcons"}}); }},
+        {"favourites", [&] { openFromDrawer("favoritesButton"); }},
+        {"settings", [&] { openFromDrawer("settingsButton"); }},
+    };
+    enum class Way { Escape, BackButtonOverBody, BackButtonOverBar };
+    for (const Opening &opening : openings) {
+        for (Way way : {Way::Escape, Way::BackButtonOverBody, Way::BackButtonOverBar}) {
+            SCOPED_TRACE(std::string(opening.page) + " " + std::to_string(int(way)));
+            ASSERT_TRUE(tabTo("menuButton"));
+            opening.open();
+            ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
+            QQuickItem *top = currentPage();
+            if (way == Way::Escape) {
+                QTest::keyClick(window, Qt::Key_Escape);
+            } else {
+                QQuickItem *bar = findItem(top, "appBar");
+                const QPoint at = way == Way::BackButtonOverBar
+                    ? bar->mapToScene(QPointF(bar->width() / 2, bar->height() / 2)).toPoint()
+                    : top->mapToScene(QPointF(top->width() / 2, top->height() * 0.6)).toPoint();
+                QTest::mouseClick(window, Qt::BackButton, {}, at);
+            }
+            ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->property("busy").toBool(); }));
+            EXPECT_EQ(focusName(), "menuButton") << "back on the main page, where the keys were";
+            EXPECT_TRUE(showsFocusLook(focused()));
+        }
+    }
+}
+
+// What lies open over a page closes first, as it does today, and the page
+// stays; on the main page Escape and the back button leave nothing.
+TEST_F(KeyboardTest, EscapeAndTheBackButtonCloseWhatIsOpenFirst)
+{
+    launch(1000, 700);
+    ASSERT_TRUE(tabTo("menuButton"));
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTest::mouseClick(window, Qt::BackButton, {}, centreOf(page()));
+    EXPECT_EQ(depth(), 1);
+    EXPECT_EQ(focusName(), "menuButton");
+
+    QVariant pushed;
+    const QVariantMap properties{{"title", "Search"}, {"initialSearch", "plus"}};
+    QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
+    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
+    QQuickItem *wordPage = currentPage();
+
+    // The detail sheet, by Escape and by the back button.
+    for (bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "Escape" : "back button");
+        QPointer<QObject> sheet = openSearchBottomSheet(wordPage, {"MdiIcons", "numeric9PlusBox", "MIT"}, true);
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(waitFor([&] { return sheet->property("openness").toDouble() == 1.0; }));
+        if (byKey)
+            QTest::keyClick(window, Qt::Key_Escape);
+        else
+            QTest::mouseClick(window, Qt::BackButton, {}, QPoint(window->width() / 2, 120));
+        EXPECT_EQ(depth(), 2) << "the sheet closes, the page stays";
+        ASSERT_TRUE(waitFor([&] { return sheet.isNull(); }));
+    }
+
+    // The grid-size chooser.
+    auto *wordState = qvariant_cast<SearchPageState *>(wordPage->property("pageState"));
+    if (wordState->isListView())
+        wordState->onTogglePressed();
+    ASSERT_TRUE(tabTo("viewToggle"));
+    QTest::keyClick(window, Qt::Key_Menu);
+    ASSERT_TRUE(waitFor([&] {
+        QObject *c = shell()->findChild<QObject *>("gridSizeSheet");
+        return c && c->property("opened").toBool();
+    }));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(depth(), 2) << "the chooser closes, the page stays";
+    ASSERT_TRUE(waitFor([&] { return !shell()->findChild<QObject *>("gridSizeSheet"); }));
+    wordState->onTogglePressed();
+    goBack();
+
+    // A drop-down's open list on the settings page.
+    QQuickItem *settings = openFromDrawer("settingsButton");
+    ASSERT_NE(settings, nullptr);
+    QQuickItem *dropDown = findItem(findItem(settings, "maxSearchResultsRow"), "dropDown");
+    ASSERT_NE(dropDown, nullptr);
+    auto *popup = dropDown->property("popup").value<QObject *>();
+    dropDown->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return popup->property("opened").toBool(); }));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(depth(), 2) << "the list closes, the page stays";
+    ASSERT_TRUE(waitFor([&] { return !popup->property("visible").toBool(); }));
+}
+
 TEST_F(KeyboardTest, DrawerWalksEverySetAndGivesTheFocusBack)
 {
     launch(1000, 500);
@@ -310,12 +476,15 @@ TEST_F(KeyboardTest, DrawerWalksEverySetAndGivesTheFocusBack)
     ASSERT_TRUE(waitFor([&] { return drawer()->property("opened").toBool(); }));
     ASSERT_TRUE(waitFor([&] { return drawerState() && drawerState()->packageNames().size() == 29; }));
 
-    // Every set in the database's order, then the two foot buttons, each
-    // scrolled into view when reached.
+    // Opened by a key, the first set's button has the focus; then every
+    // set in the database's order, then the two foot buttons, each scrolled
+    // into view when reached.
     QStringList expected;
     for (const QString &set : drawerState()->packageNames())
         expected << "packageButton_" + set;
-    expected << "favoritesButton" << "settingsButton" << expected.first();
+    EXPECT_EQ(focusName(), expected.first());
+    EXPECT_TRUE(showsFocusLook(focused()));
+    expected << "favoritesButton" << "settingsButton" << expected.takeFirst();
     QQuickItem *list = item("packageList");
     QStringList reached;
     for (int i = 0; i < expected.size(); ++i) {
@@ -369,9 +538,9 @@ TEST_F(KeyboardTest, GridSizeChooserByKeyboardAndTheFocusBack)
     QObject *chooser = shell()->findChild<QObject *>("gridSizeSheet");
     ASSERT_NE(chooser, nullptr);
     ASSERT_TRUE(waitFor([&] { return chooser->property("opened").toBool(); }));
-    EXPECT_EQ(walk(6), (QStringList{"sizeButton50", "sizeButton70", "sizeButton100", "sizeButton140",
-                                    "sizeButton200", "sizeButton50"}));
+    EXPECT_EQ(focusName(), "sizeButton50") << "opened by a key, the first size has the focus";
     EXPECT_TRUE(showsFocusLook(focused()));
+    EXPECT_EQ(walk(5), (QStringList{"sizeButton70", "sizeButton100", "sizeButton140", "sizeButton200", "sizeButton50"}));
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return !shell()->findChild<QObject *>("gridSizeSheet"); }));
     QTest::qWait(20);
@@ -430,7 +599,6 @@ TEST_F(KeyboardTest, ArrowsWalkTheChooserAndTheDrawer)
     ASSERT_TRUE(waitFor([&] { return drawer()->property("opened").toBool(); }));
     ASSERT_TRUE(waitFor([&] { return drawerState() && drawerState()->packageNames().size() == 29; }));
     const QStringList sets = drawerState()->packageNames();
-    tab();
     ASSERT_EQ(focusName(), "packageButton_" + sets[0]);
     EXPECT_EQ(walkByArrows({Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up}),
               (QStringList{"packageButton_" + sets[1], "packageButton_" + sets[2], "packageButton_" + sets[1],

@@ -447,20 +447,35 @@ TEST_F(GridCellTest, OpensOnlyOnAReleaseOverIt)
     }
 }
 
-// The pointer over a cell and the keyboard's focus on it show the ripple;
-// Space, Enter and Return open its sheet, and the focus comes back to it
-// when the sheet closes.
+// The pointer over a cell and the keyboard's focus on it show the ripple,
+// and the keyboard's focus the focus ring too; Space, Enter and Return open
+// its sheet, and the focus comes back to it when the sheet closes.
 TEST_F(GridCellTest, ShowsHoverAndFocusAndTakesKeys)
 {
-    auto rippleOn = [](QQuickItem *cell) {
-        auto *ripple = cell->property("background").value<QQuickItem *>();
-        return ripple && ripple->inherits("QQuickMaterialRipple") && ripple->property("active").toBool();
+    // The parts of the highlight a cell makes for itself.
+    auto part = [](QQuickItem *cell, const char *kind) -> QQuickItem * {
+        auto *highlight = cell->property("background").value<QQuickItem *>();
+        if (!highlight)
+            return nullptr;
+        for (QQuickItem *child : highlight->childItems())
+            if (child->inherits(kind))
+                return child;
+        return nullptr;
+    };
+    auto rippleOn = [&](QQuickItem *cell) {
+        QQuickItem *ripple = part(cell, "QQuickMaterialRipple");
+        return ripple && ripple->property("active").toBool();
+    };
+    auto ringOn = [&](QQuickItem *cell) {
+        QQuickItem *ring = findItem(cell->property("background").value<QQuickItem *>(), "focusRing");
+        return ring && ring->isVisible();
     };
     QQuickItem *first = cellAt(0);
     ASSERT_NE(first, nullptr);
     QTest::mouseMove(window, centreOf(first));
     ASSERT_TRUE(waitFor([&] { return first->property("hovered").toBool(); }, 2000));
     EXPECT_TRUE(rippleOn(first));
+    EXPECT_FALSE(ringOn(first)) << "hovering shows no focus";
     QTest::mouseMove(window, item("searchField")->mapToScene(QPointF(5, 5)).toPoint());
     ASSERT_TRUE(waitFor([&] { return !first->property("hovered").toBool(); }, 2000));
     EXPECT_FALSE(rippleOn(first));
@@ -473,6 +488,7 @@ TEST_F(GridCellTest, ShowsHoverAndFocusAndTakesKeys)
         ASSERT_EQ(focusPlace(), std::make_pair(2, 0));
         EXPECT_TRUE(cell->property("visualFocus").toBool());
         EXPECT_TRUE(rippleOn(cell));
+        EXPECT_TRUE(ringOn(cell));
         QTest::keyClick(window, key);
         ASSERT_TRUE(waitFor([&] { return sheetShows(); }, 3000));
         closeSheet();

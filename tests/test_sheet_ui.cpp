@@ -157,6 +157,42 @@ TEST_F(SheetUiTest, ChipsStandInTheMiddleOrScrollFromTheLeft)
     EXPECT_GT(wideArea->property("contentX").toDouble(), 0);
 }
 
+// The snippet, the set's name line and its page line run across the whole
+// card and are cut only when they are longer than it is wide: in a narrow
+// window and in a wide one, with a member name that fits and one that does
+// not fit the narrow card.
+TEST_F(SheetUiTest, TextsTakeTheCardsWidthAndAreCutOnlyWhenLonger)
+{
+    const SearchResult fits{"MdiIcons", "pictureInPictureBottomRightOutline", "MIT"};
+    const SearchResult tooLong{"CommunityMaterialIcons", "checkbox_multiple_marked_circle_outline", "MIT"};
+    struct Case {
+        int windowWidth;
+        SearchResult item;
+        bool snippetCut;
+    };
+    for (const Case &c : {Case{400, fits, false}, Case{400, tooLong, true}, Case{1000, fits, false},
+                          Case{1000, tooLong, false}}) {
+        SCOPED_TRACE(QStringLiteral("%1 px, %2").arg(c.windowWidth).arg(c.item.icon).toStdString());
+        app->window()->resize(c.windowWidth, 700);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->mainPage()->width() == c.windowWidth; }, 2000));
+        QPointer<QObject> sheet = open(c.item);
+        ASSERT_TRUE(sheet);
+        const double cardWidth = child(sheet, "sheetCard")->width();
+        EXPECT_EQ(cardWidth, c.windowWidth - 8);
+        for (const char *name : {"snippet", "titleLine", "pageLine"}) {
+            SCOPED_TRACE(name);
+            QQuickItem *line = child(sheet, name);
+            ASSERT_TRUE(line && line->isVisible());
+            EXPECT_EQ(line->width(), cardWidth);
+            EXPECT_EQ(line->property("truncated").toBool(), line->implicitWidth() > cardWidth)
+                << line->implicitWidth() << " wide";
+        }
+        EXPECT_EQ(child(sheet, "snippet")->property("truncated").toBool(), c.snippetCut);
+        QTest::keyClick(app->window(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 2000));
+    }
+}
+
 TEST_F(SheetUiTest, FavouriteButtonTogglesTheHeartAndTheSheetStays)
 {
     QPointer<QObject> sheet = open({"Icons", "alarm", "BSD"});

@@ -10,6 +10,7 @@ namespace {
 // Material palette entries the themes use.
 constexpr QRgb blue = 0xFF2196F3;
 constexpr QRgb blue300 = 0xFF64B5F6;
+constexpr QRgb blue800 = 0xFF1565C0;
 constexpr QRgb grey300 = 0xFFE0E0E0;
 constexpr QRgb grey800 = 0xFF424242;
 constexpr QRgb grey900 = 0xFF212121;
@@ -49,6 +50,11 @@ ThemeData lightThemeWithSize(double size)
     t.appBarTextColor = argb(0xFFFFFFFF);
     t.snackBarColor = argb(0xFF323232);
     t.snackBarTextColor = argb(0xFFFFFFFF);
+    // A deep blue stands out from the light surfaces, hovered or not, by
+    // more than 3:1, as the light-blue accent does not; on the blue bars
+    // the focus is drawn in their text's white.
+    t.focusRingColor = argb(blue800);
+    t.focusRingOnPrimaryColor = t.appBarTextColor;
     setTextStyles(t, 0x78000000, 0xFF000000, size);
     t.buttonColor = argb(blue300);
     t.buttonTheme = {88, 36, argb(grey300), argb(blue300)};
@@ -69,6 +75,9 @@ ThemeData darkThemeWithSize(double size)
     t.appBarTextColor = argb(0xFFFFFFFF);
     t.snackBarColor = argb(0xFFE0E0E0);
     t.snackBarTextColor = argb(0xFF000000);
+    // The accent stands out from the dark surfaces by more than 3:1.
+    t.focusRingColor = t.accentColor;
+    t.focusRingOnPrimaryColor = t.appBarTextColor;
     setTextStyles(t, 0x78FFFFFF, 0xFFFFFFFF, size);
     t.buttonColor = argb(blue);
     t.buttonTheme = {88, 36, argb(grey800), argb(blue)};

@@ -59,6 +59,10 @@ class ORBELIN_EXPORT ThemeData {
     Q_PROPERTY(QColor appBarTextColor MEMBER appBarTextColor CONSTANT)
     Q_PROPERTY(QColor snackBarColor MEMBER snackBarColor CONSTANT)
     Q_PROPERTY(QColor snackBarTextColor MEMBER snackBarTextColor CONSTANT)
+    // The keyboard focus's ring: on the page's surfaces, and on the
+    // primary colour (the app bar, the drawer, the update bar).
+    Q_PROPERTY(QColor focusRingColor MEMBER focusRingColor CONSTANT)
+    Q_PROPERTY(QColor focusRingOnPrimaryColor MEMBER focusRingOnPrimaryColor CONSTANT)
 
 public:
     Brightness brightness = Brightness::Light;
@@ -76,6 +80,8 @@ public:
     QColor appBarTextColor;
     QColor snackBarColor;
     QColor snackBarTextColor;
+    QColor focusRingColor;
+    QColor focusRingOnPrimaryColor;
 
     bool isDark() const { return brightness == Brightness::Dark; }
     bool hasAccentColor() const { return accentColor.isValid(); }

@@ -30,6 +30,24 @@ ToolBar {
     Material.foreground: theme.appBarTextColor
     implicitHeight: 56
 
+    // What the back button does, when the page shows it.
+    function goBack() {
+        if (backButton.visible && backButton.enabled)
+            bar.backPressed()
+    }
+
+    // So does the mouse's back button, on the bar and anywhere on the page
+    // (which, as the bar does, takes every button's press itself).
+    TapHandler {
+        acceptedButtons: Qt.BackButton
+        onTapped: bar.goBack()
+    }
+    TapHandler {
+        parent: bar.parent
+        acceptedButtons: Qt.BackButton
+        onTapped: bar.goBack()
+    }
+
     RowLayout {
         anchors.fill: parent
         anchors.leftMargin: menuButton.visible || backButton.visible ? 4 : 16
@@ -41,6 +59,7 @@ ToolBar {
             objectName: "menuButton"
             visible: bar.showsMenu
             glyphKey: "Icons.menu"
+            focusRingOnPrimary: true
             onClicked: bar.menuPressed()
         }
         IconButton {
@@ -48,13 +67,16 @@ ToolBar {
             objectName: "backButton"
             visible: bar.showsBack
             glyphKey: "Icons.arrow_back"
+            focusRingOnPrimary: true
             onClicked: bar.backPressed()
-            // The system's own keys for going back (Alt+Left here) do what
-            // the button does, on the page that shows it.
+            // The system's own keys for going back (Alt+Left here) and
+            // Escape do what the button does, on the page that shows it.
+            // Whatever lies open over the page (the detail sheet, a chooser,
+            // a drop-down's list) takes Escape first and closes.
             Shortcut {
-                sequences: [StandardKey.Back]
+                sequences: [StandardKey.Back, "Escape"]
                 enabled: backButton.visible && backButton.enabled
-                onActivated: bar.backPressed()
+                onActivated: bar.goBack()
             }
         }
         Label {
@@ -79,6 +101,7 @@ ToolBar {
             visible: bar.toggleGlyphKey !== ""
             glyphKey: bar.toggleGlyphKey
             glyphSize: 24
+            focusRingOnPrimary: true
             onClicked: bar.togglePressed()
             onPressAndHold: bar.toggleLongPressed(toggle)
             // The keyboard's long press: the context-menu key, or Shift+F10.

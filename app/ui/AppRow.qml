@@ -51,6 +51,8 @@ ItemDelegate {
         }
     }
 
+    FocusRing { radius: 8 }
+
     contentItem: Item {
         implicitHeight: Math.max(icon.height, texts.implicitHeight)
 

@@ -36,4 +36,6 @@ ItemDelegate {
             color: "white"
         }
     }
+
+    FocusRing { onPrimary: true }
 }

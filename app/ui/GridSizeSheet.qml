@@ -32,6 +32,12 @@ Popup {
         focusBefore = parent ? parent.Window.activeFocusItem : null
         focusBeforeByKeyboard = KeyFocus.byKeyboard(focusBefore)
     }
+    // Opened from the keyboard: the first size shows the focus, once the
+    // sheet has taken the keys.
+    onAboutToShow: {
+        if (KeyFocus.lastPressByKeyboard())
+            Qt.callLater(() => KeyFocus.focusFirst(sheet.contentItem))
+    }
     onClosed: KeyFocus.giveBackLater(focusBefore, focusBeforeByKeyboard)
     // The page beneath darkens in both themes.
     Overlay.modal: Rectangle { color: "#8A000000" }
@@ -85,6 +91,8 @@ Popup {
                 ButtonKeys.enterPresses: true
                 ButtonKeys.arrowsWalk: true
                 onClicked: sheet.chooser.choose(modelData.size)
+
+                FocusRing {}
             }
         }
     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Orbelin
 import Orbelin.Platform
 
@@ -87,22 +88,28 @@ Item {
             }
         }
 
-        Rectangle {
+        // A tap, or Space or Enter once Tab has reached it, downloads.
+        T.AbstractButton {
             objectName: "updateBar"
             Layout.fillWidth: true
             Layout.preferredHeight: 30
             visible: UpdateNotice.updateAvailable
-            color: "#2196F3"
+            focusPolicy: Qt.TabFocus
+            ButtonKeys.enterPresses: true
+            onClicked: UpdateNotice.download()
 
-            Label {
-                anchors.centerIn: parent
+            background: Rectangle { color: "#2196F3" }
+            contentItem: Label {
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
                 text: UpdateNotice.barText
                 color: "white"
             }
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: UpdateNotice.download()
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+            // Inside the bar's edge, on its blue.
+            FocusRing {
+                onPrimary: true
+                inset: 2
             }
         }
     }

@@ -5,7 +5,8 @@ import Orbelin
 import Orbelin.Platform
 
 // A standard icon button that draws a catalogue glyph. Tab reaches it (a
-// click leaves the keyboard focus where it was), Space or Enter presses it.
+// click leaves the keyboard focus where it was), Space or Enter presses it,
+// and the keyboard's focus shows as a ring round it.
 ToolButton {
     id: control
 
@@ -13,6 +14,8 @@ ToolButton {
     property var glyph: Catalogue.glyph(glyphKey)
     property real glyphSize: 24
     property color glyphColor: control.Material.foreground
+    // On the app bar: the ring in the bar's text colour.
+    property alias focusRingOnPrimary: ring.onPrimary
 
     focusPolicy: Qt.TabFocus
     ButtonKeys.enterPresses: true
@@ -23,5 +26,15 @@ ToolButton {
         size: control.glyphSize
         glyph: control.glyph
         color: control.glyphColor
+    }
+
+    FocusRing {
+        id: ring
+        anchors.fill: undefined
+        anchors.centerIn: parent
+        // Clear of the style's round tint where the button has room.
+        width: Math.min(control.width, control.height) - 4
+        height: width
+        radius: width / 2
     }
 }

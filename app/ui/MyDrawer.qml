@@ -19,6 +19,21 @@ Drawer {
     // The stack's depth when the drawer opened: deeper on closing, one of
     // its buttons has opened a page.
     property int depthBefore: 0
+    // Opened from the keyboard: the control given the focus, while it keeps it.
+    property Item keyboardStart: null
+
+    // Gives the first control the focus with its look, once the drawer has
+    // taken the keys and again when the sets' buttons come in before it.
+    function focusFirst() {
+        if (drawer.visible)
+            keyboardStart = KeyFocus.focusFirst(contentLoader)
+    }
+    // Opened by a click, the drawer takes the keys all the same, without a
+    // look; else they would stay on the page beneath it.
+    function takeKeys() {
+        if (drawer.visible && !contentLoader.activeFocus)
+            contentLoader.forceActiveFocus()
+    }
 
     // Closes the drawer and, at once, pushes the page.
     function openPage(component) {
@@ -42,6 +57,7 @@ Drawer {
         focusBefore = parent ? parent.Window.activeFocusItem : null
         focusBeforeByKeyboard = KeyFocus.byKeyboard(focusBefore)
         depthBefore = stack ? stack.depth : 0
+        Qt.callLater(KeyFocus.lastPressByKeyboard() ? drawer.focusFirst : drawer.takeKeys)
     }
     // Closed beside a page it opened, the drawer leaves the keys to that
     // page; closed without one, it hands them back.
@@ -53,6 +69,7 @@ Drawer {
             KeyFocus.giveBackLater(focusBefore, focusBeforeByKeyboard)
         }
         focusBefore = null
+        keyboardStart = null
     }
     // No swipe from the edge while another page covers the main page.
     interactive: !drawer.parent || drawer.parent.StackView.status === StackView.Active
@@ -68,8 +85,6 @@ Drawer {
         id: contentLoader
         objectName: "drawerContent"
         active: drawer.visible
-        // White ripples on the primary colour.
-        Material.theme: Material.Dark
         sourceComponent: Item {
             readonly property alias drawerState: st
             readonly property var sections: st.layout(height, foot.height)
@@ -110,6 +125,10 @@ Drawer {
                     Repeater {
                         id: buttons
                         model: st.packageButtons
+                        onCountChanged: {
+                            if (drawer.keyboardStart && drawer.keyboardStart.activeFocus)
+                                drawer.focusFirst()
+                        }
                         delegate: PackageButton {
                             required property var modelData
                             objectName: "packageButton_" + modelData.setKey

@@ -60,4 +60,6 @@ ItemDelegate {
             maximumLineCount: 1
         }
     }
+
+    FocusRing { onPrimary: true }
 }

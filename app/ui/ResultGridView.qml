@@ -64,21 +64,34 @@ GridView {
         showLink: grid.showLink
     }
 
-    // The touch ripple over a card, which also marks keyboard focus; a cell
-    // makes it the first time the pointer or the focus comes to it.
+    // The touch ripple over a card and the keyboard focus's ring round it,
+    // in the gap between the cards; a cell makes them the first time the
+    // pointer or the focus comes to it.
     Component {
         id: cellRipple
-        Ripple {
+        Item {
+            id: highlight
             required property ResultCell cell
-            x: grid.metrics.cardMargin
-            y: grid.metrics.cardMargin
-            width: cell.width - 2 * x
-            height: cell.height - 2 * y
-            clip: visible
-            pressed: cell.pressed
-            anchor: cell
-            active: cell.down || cell.visualFocus || cell.hovered
-            color: grid.Material.rippleColor
+            width: cell.width
+            height: cell.height
+
+            Ripple {
+                x: grid.metrics.cardMargin
+                y: grid.metrics.cardMargin
+                width: parent.width - 2 * x
+                height: parent.height - 2 * y
+                clip: visible
+                pressed: highlight.cell.pressed
+                anchor: highlight.cell
+                active: highlight.cell.down || highlight.cell.visualFocus || highlight.cell.hovered
+                color: grid.Material.rippleColor
+            }
+            // Along the cell's edge, in the gap between the cards: the ring
+            // stands on the page's colour.
+            FocusRing {
+                shown: highlight.cell.visualFocus
+                radius: 4 + grid.metrics.cardMargin
+            }
         }
     }
 

@@ -64,6 +64,8 @@ ListView {
         Keys.onPressed: event => common.keyPressed(event, index, entry)
         onClicked: ResultViews.open(list, list.results, entry.index, list.showLink)
 
+        FocusRing {}
+
         background: Rectangle {
             color: "transparent"
             Ripple {

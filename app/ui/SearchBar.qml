@@ -12,6 +12,9 @@ Item {
 
     required property SearchPageState pageState
     property bool raised: true
+    // The mouse's back button over the field, which takes every button's
+    // press: the page goes back as it does for the button anywhere else.
+    signal backButtonTapped()
     readonly property alias input: input
     readonly property var theme: AppTheme.theme
     // The clear button stays while Tab stands on it, even on an empty field.
@@ -59,6 +62,11 @@ Item {
         maximumLength: bar.pageState.maxTextLength
         onTextChanged: bar.pageState.onFieldTextChanged(text)
 
+        TapHandler {
+            acceptedButtons: Qt.BackButton
+            onTapped: bar.backButtonTapped()
+        }
+
         // The leading slot: the same glyph, so typed text starts after it.
         GlyphItem {
             x: bar.glyphStart
@@ -90,9 +98,17 @@ Item {
                 const fromKeyboard = clearButton.activeFocus
                 bar.pageState.onClear()
                 if (fromKeyboard)
-                    input.forceActiveFocus()
+                    input.forceActiveFocus(Qt.TabFocusReason)
             }
         }
+    }
+
+    // The keyboard's focus on the field: a ring just inside the pill, on the
+    // pill's own colour, in a page's body and in an app bar alike.
+    FocusRing {
+        shown: input.activeFocus && KeyFocus.isKeyboardReason(input.focusReason)
+        inset: 2
+        radius: height / 2
     }
 
     Connections {

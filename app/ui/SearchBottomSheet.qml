@@ -36,6 +36,9 @@ FocusScope {
         closing = false
         openAnimation.start()
         forceActiveFocus()
+        // Opened from the keyboard: the first control shows the focus.
+        if (KeyFocus.lastPressByKeyboard())
+            KeyFocus.focusFirst(sheet)
     }
 
     // Hands the keys back at once, not after the closing movement, so that
@@ -76,9 +79,9 @@ FocusScope {
     }
 
     Keys.onEscapePressed: close()
-    // The system's Back keys close the sheet as Escape does, rather than
-    // going back from the page under it.
-    Keys.onShortcutOverride: event => event.accepted = event.matches(StandardKey.Back)
+    // Escape and the system's Back keys close the sheet, rather than going
+    // back from the page under it.
+    Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Escape || event.matches(StandardKey.Back)
     Keys.onPressed: event => {
         if (event.matches(StandardKey.Back)) {
             event.accepted = true
@@ -244,12 +247,11 @@ FocusScope {
                             color: card.Material.foreground
                         }
 
+                        // As wide as the card: cut only when longer than that.
                         Label {
                             objectName: "snippet"
                             anchors.left: parent.left
                             anchors.right: parent.right
-                            anchors.leftMargin: 48
-                            anchors.rightMargin: 48
                             y: 120
                             horizontalAlignment: Text.AlignHCenter
                             elide: Text.ElideMiddle
@@ -322,11 +324,11 @@ FocusScope {
                         width: parent.width
                         height: parent.height - upperBox.height - 15
 
+                        // The lines as wide as the card, the two buttons over
+                        // the ends of its first line.
                         Column {
                             anchors.left: parent.left
                             anchors.right: parent.right
-                            anchors.leftMargin: 48
-                            anchors.rightMargin: 48
                             y: 16
                             spacing: 12
 
@@ -444,6 +446,13 @@ FocusScope {
                 text: chip.word
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
+            }
+
+            // Out from the chip's tinted face, with three pixels of the card
+            // between: the ring stands on the card's colour.
+            FocusRing {
+                inset: -5
+                radius: height / 2
             }
         }
     }

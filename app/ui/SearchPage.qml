@@ -62,6 +62,7 @@ Page {
         SearchBar {
             pageState: st
             raised: false
+            onBackButtonTapped: page.header.goBack()
         }
     }
 
@@ -87,6 +88,7 @@ Page {
             sourceComponent: SearchBar {
                 pageState: st
                 raised: true
+                onBackButtonTapped: page.header.goBack()
             }
         }
 

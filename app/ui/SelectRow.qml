@@ -67,6 +67,8 @@ Item {
                 Material.foreground: row.theme.bodyText1Color
                 highlighted: dropDown.highlightedIndex === index
             }
+
+            FocusRing { radius: 2 }
         }
     }
 }

@@ -57,4 +57,6 @@ ItemDelegate {
             color: row.theme.bodyText1Color
         }
     }
+
+    FocusRing {}
 }

@@ -48,6 +48,8 @@ ItemDelegate {
             ButtonKeys.enterPresses: true
             checked: st.enabled
             onToggled: st.onTap(checked)
+
+            FocusRing { radius: height / 2 }
         }
     }
 }

@@ -151,9 +151,75 @@ bool TabFence::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
+bool KeyFocus::isKeyboardReason(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+}
+
 bool KeyFocus::byKeyboard(QQuickItem *item)
 {
-    return item && item->property("visualFocus").toBool();
+    if (!item)
+        return false;
+    const QVariant visual = item->property("visualFocus");
+    if (visual.isValid())
+        return visual.toBool();
+    // A text field tells only why it has the focus.
+    const QVariant reason = item->property("focusReason");
+    return item->hasActiveFocus() && reason.isValid() && isKeyboardReason(Qt::FocusReason(reason.toInt()));
+}
+
+namespace {
+
+// Watches every event the application delivers for presses.
+class PressWatch : public QObject {
+public:
+    bool byKeyboard = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            byKeyboard = true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            byKeyboard = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+// The application's; it goes with the application.
+QPointer<PressWatch> pressWatch;
+
+} // namespace
+
+void KeyFocus::watchInput()
+{
+    if (pressWatch || !QCoreApplication::instance())
+        return;
+    pressWatch = new PressWatch;
+    pressWatch->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(pressWatch);
+}
+
+bool KeyFocus::lastPressByKeyboard()
+{
+    return pressWatch && pressWatch->byKeyboard;
+}
+
+QQuickItem *KeyFocus::focusFirst(QQuickItem *root)
+{
+    QQuickItem *first = root ? edgeTabStop(root, true) : nullptr;
+    if (first)
+        first->forceActiveFocus(Qt::TabFocusReason);
+    return first;
 }
 
 bool KeyFocus::giveBack(QQuickItem *item, bool byKeyboard)
@@ -174,6 +240,59 @@ void KeyFocus::giveBackLater(QQuickItem *item, bool byKeyboard)
     if (!item)
         return;
     QTimer::singleShot(0, item, [item, byKeyboard] { giveBack(item, byKeyboard); });
+}
+
+PageFocus::PageFocus(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void PageFocus::setStack(QQuickItem *stack)
+{
+    if (stack == m_stack)
+        return;
+    if (m_stack)
+        disconnect(m_stack, nullptr, this, nullptr);
+    m_stack = stack;
+    m_places.clear();
+    watchWindow(stack ? stack->window() : nullptr);
+    if (stack)
+        connect(stack, &QQuickItem::windowChanged, this, &PageFocus::watchWindow);
+    emit stackChanged();
+}
+
+void PageFocus::watchWindow(QQuickWindow *window)
+{
+    if (window == m_window)
+        return;
+    if (m_window)
+        disconnect(m_window, nullptr, this, nullptr);
+    m_window = window;
+    if (window)
+        connect(window, &QQuickWindow::activeFocusItemChanged, this, &PageFocus::remember);
+}
+
+void PageFocus::remember()
+{
+    QQuickItem *item = m_window ? m_window->activeFocusItem() : nullptr;
+    if (!item || !m_stack || !m_watching)
+        return;
+    QQuickItem *page = item;
+    while (page && page->parentItem() != m_stack)
+        page = page->parentItem();
+    if (!page)
+        return;
+    if (!m_places.contains(page))
+        connect(page, &QObject::destroyed, this, [this, page] { m_places.remove(page); });
+    m_places[page] = {item, KeyFocus::byKeyboard(item)};
+}
+
+void PageFocus::restore(QQuickItem *page)
+{
+    const auto place = m_places.constFind(page);
+    if (place == m_places.constEnd() || !place->item || !page->isAncestorOf(place->item))
+        return;
+    KeyFocus::giveBack(place->item, place->byKeyboard);
 }
 
 } // namespace orbelin

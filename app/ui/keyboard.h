@@ -3,9 +3,12 @@
 // How the keyboard works the screens beyond what the controls do by
 // themselves: Enter and Return press a button as Space does, Down and Up
 // walk a menu-like column of buttons, Tab stays inside the detail sheet
-// while it is up, and whatever opens over a page gives the focus back to
-// where it was when it closes.
+// while it is up, whatever the keyboard opens over a page shows the focus
+// on its first control, and whatever opens over a page (a sheet, a drawer,
+// a chooser, another page) gives the focus back to where it was when it
+// closes.
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -95,7 +98,8 @@ private:
 
 // Hands the keyboard focus back to the item that had it before a sheet,
 // a drawer or a chooser opened, with the focus look again when the keyboard
-// had brought it there.
+// had brought it there; and gives it to the first control of one that the
+// keyboard opened.
 class ORBELIN_EXPORT KeyFocus : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -103,13 +107,64 @@ class ORBELIN_EXPORT KeyFocus : public QObject {
 public:
     using QObject::QObject;
 
+    // Whether a focus that came for that reason came by the keyboard, as
+    // the controls' own focus look tells it.
+    Q_INVOKABLE static bool isKeyboardReason(Qt::FocusReason reason);
     // Whether item shows that the keyboard brought the focus to it.
     Q_INVOKABLE static bool byKeyboard(QQuickItem *item);
+    // From now on, notes whether the user's last press was a key's or a
+    // pointer's (a mouse button, a touch, a pen); once is enough.
+    static void watchInput();
+    // Whether the last press was a key's: what the user opens a sheet, a
+    // drawer or a chooser with.
+    Q_INVOKABLE static bool lastPressByKeyboard();
+    // Gives the first control under root that Tab reaches the focus, with
+    // its focus look; null when root holds none.
+    Q_INVOKABLE static QQuickItem *focusFirst(QQuickItem *root);
     // At once; false when item can take no focus (gone, hidden, disabled).
     Q_INVOKABLE static bool giveBack(QQuickItem *item, bool byKeyboard);
     // Once the event being handled is done: after a popup's own hand-over,
     // which knows nothing of the keyboard.
     Q_INVOKABLE static void giveBackLater(QQuickItem *item, bool byKeyboard);
+};
+
+// Remembers, for each page of a stack of pages, where its keys last were
+// and whether the keyboard had brought them there, so that a page back on
+// top, the page over it gone, gets them back as they were.
+class ORBELIN_EXPORT PageFocus : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // The stack; its pages are its children.
+    Q_PROPERTY(QQuickItem *stack READ stack WRITE setStack NOTIFY stackChanged)
+    // False while the stack moves its pages: the focus it moves then is
+    // not the user's.
+    Q_PROPERTY(bool watching MEMBER m_watching NOTIFY watchingChanged)
+
+public:
+    explicit PageFocus(QObject *parent = nullptr);
+
+    QQuickItem *stack() const { return m_stack; }
+    void setStack(QQuickItem *stack);
+
+    // Hands page its keys back, if it had any that are still there.
+    Q_INVOKABLE void restore(QQuickItem *page);
+
+signals:
+    void stackChanged();
+    void watchingChanged();
+
+private:
+    void watchWindow(QQuickWindow *window);
+    void remember();
+
+    struct Place {
+        QPointer<QQuickItem> item;
+        bool byKeyboard = false;
+    };
+    QPointer<QQuickItem> m_stack;
+    QPointer<QQuickWindow> m_window;
+    bool m_watching = true;
+    QHash<QQuickItem *, Place> m_places;
 };
 
 } // namespace orbelin

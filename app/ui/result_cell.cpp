@@ -1,6 +1,7 @@
 #include "result_cell.h"
 
 #include "model/favorites.h"
+#include "ui/keyboard.h"
 #include "ui/result_model.h"
 
 #include <QGuiApplication>
@@ -439,9 +440,7 @@ void ResultCell::keyReleaseEvent(QKeyEvent *event)
 
 void ResultCell::setFocusReason(Qt::FocusReason reason)
 {
-    const bool byKeyboard =
-        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
-    setVisualFocus(hasActiveFocus() && byKeyboard);
+    setVisualFocus(hasActiveFocus() && KeyFocus::isKeyboardReason(reason));
     assign(m_focusReason, reason, &ResultCell::focusReasonChanged);
 }
 
