@@ -17,6 +17,7 @@
 
 #include "item_lookup.h"
 #include "main.h"
+#include "maker.h"
 #include "model/settings.h"
 #include "running_app.h"
 #include "pixel_checks.h"
@@ -419,6 +420,11 @@ TEST_F(ControlsLookTest, FocusRingOnTheSheetAndTheChooser)
 // The same in the drawer and on the settings page.
 TEST_F(ControlsLookTest, FocusRingInTheDrawerAndOnTheSettingsPage)
 {
+    // A build that names a home page: its row is a sub-page row that acts.
+    orbelin::setMakerForTesting(orbelin::Maker{{}, QStringLiteral("https://maker.test/"), QStringLiteral("feedback@maker.test")});
+    struct BuildsOwn {
+        ~BuildsOwn() { orbelin::setMakerForTesting(std::nullopt); }
+    } restore;
     auto *drawer = app->mainPage()->property("drawer").value<QObject *>();
     ASSERT_NE(drawer, nullptr);
     for (bool dark : {false, true}) {
