@@ -126,6 +126,23 @@ TEST_F(SheetUiTest, OpensOverThePageWithTheSetsFacts)
     EXPECT_EQ(child(icons, "countLine")->property("text"), QStringLiteral("985 icons"));
 }
 
+// The card's shadow is a layer that Qt Quick's software renderer (the one
+// these tests run on) does not draw; the card's content draws all the same.
+TEST_F(SheetUiTest, TheCardsContentDrawsWithoutShaderEffects)
+{
+    QPointer<QObject> sheet = open({"Icons", "alarm", "BSD"});
+    QQuickItem *upper = child(sheet, "upperBox");
+    ASSERT_NE(upper, nullptr);
+    const QRect box = upper->mapRectToScene(QRectF(0, 0, upper->width(), upper->height())).toAlignedRect();
+    const QImage shot = app->window()->grabWindow().convertToFormat(QImage::Format_RGB32).copy(box);
+    const QRgb face = shot.pixel(2, 2);
+    int drawn = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            drawn += qGray(shot.pixel(x, y)) < qGray(face) - 100;
+    EXPECT_GT(drawn, 500) << "the glyph, the snippet and the chips";
+}
+
 TEST_F(SheetUiTest, ChipsStandInTheMiddleOrScrollFromTheLeft)
 {
     QPointer<QObject> sheet = open({"Icons", "access_alarm", "BSD"});

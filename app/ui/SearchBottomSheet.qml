@@ -197,16 +197,25 @@ FocusScope {
             height: st.sheetHeight
             color: sheet.theme.backgroundColor
 
-            Rectangle {
+            Item {
                 id: card
 
                 objectName: "sheetCard"
                 anchors.fill: parent
                 anchors.margins: 4
-                radius: 4
-                color: sheet.theme.cardColor
-                layer.enabled: true
-                layer.effect: ElevationEffect { elevation: 1 }
+
+                // The card's face and its shadow. The content lies over it
+                // rather than in its layer: a renderer without shader effects
+                // (Qt Quick's software one) draws no layer, and the content
+                // stays sharp outside it.
+                Rectangle {
+                    objectName: "sheetCardFace"
+                    anchors.fill: parent
+                    radius: 4
+                    color: sheet.theme.cardColor
+                    layer.enabled: true
+                    layer.effect: ElevationEffect { elevation: 1 }
+                }
 
                 Column {
                     anchors.fill: parent
