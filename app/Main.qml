@@ -23,6 +23,14 @@ Page {
         return stack.push(searchPageComponent, page)
     }
 
+    // The pages that the drawer and the detail sheet open.
+    Connections {
+        target: AppShell
+        function onSearchPageRequested(title, setKey, word) {
+            shell.pushSearchPage(setKey !== "" ? { title: title, "package": setKey } : { title: title, initialSearch: word })
+        }
+    }
+
     objectName: "appShell"
     // The application's title, which the window shows.
     title: "Orbelin"

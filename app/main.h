@@ -60,8 +60,15 @@ public:
     // The shell of the engine's scene, or null.
     static QQuickItem *rootFor(QQmlEngine *engine);
 
+    // Asks the shell to push a search page over its current page: a set's
+    // page, titled with its set key, or a word's page, titled "Search".
+    Q_INVOKABLE void openSetPage(const QString &setKey) { emit searchPageRequested(setKey, setKey, {}); }
+    Q_INVOKABLE void openWordPage(const QString &word) { emit searchPageRequested(QStringLiteral("Search"), {}, word); }
+
 signals:
     void rootChanged();
+    // The shell pushes the page: a set key or a word, the other empty.
+    void searchPageRequested(const QString &title, const QString &setKey, const QString &word);
 
 private:
     QPointer<QQmlEngine> m_engine;

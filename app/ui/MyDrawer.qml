@@ -42,10 +42,7 @@ Drawer {
     }
     function openPackage(setKey) {
         drawer.close()
-        const w = AppShell.root
-        if (w && typeof w.pushSearchPage === "function")
-            return w.pushSearchPage({ title: setKey, "package": setKey })
-        return null
+        AppShell.openSetPage(setKey)
     }
 
     objectName: "myDrawer"
@@ -109,14 +106,7 @@ Drawer {
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
 
-                function showFocused(button) {
-                    const top = button.y
-                    const bottom = button.y + button.height
-                    if (top < contentY)
-                        contentY = top === 0 ? -topMargin : top
-                    else if (bottom > contentY + height)
-                        contentY = bottom - height
-                }
+                FocusReveal { flickable: list }
 
                 Column {
                     id: column
@@ -137,7 +127,6 @@ Drawer {
                             version: modelData.version
                             countText: modelData.countText
                             onClicked: drawer.openPackage(setKey)
-                            onActiveFocusChanged: if (activeFocus) list.showFocused(this)
                         }
                     }
                 }

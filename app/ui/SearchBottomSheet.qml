@@ -68,15 +68,6 @@ FocusScope {
         enabled: !sheet.closing
     }
 
-    // Pushes a search page over the page beneath: {title, package} or
-    // {title, initialSearch}, the way the application shell pushes pages.
-    function pushSearchPage(properties) {
-        const w = AppShell.root
-        if (w && typeof w.pushSearchPage === "function")
-            return w.pushSearchPage(properties)
-        console.warn("no page stack to push on")
-        return null
-    }
 
     Keys.onEscapePressed: close()
     // Escape and the system's Back keys close the sheet, rather than going
@@ -281,6 +272,9 @@ FocusScope {
                             clip: true
                             ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
 
+                            // A chip reached by Tab beyond the sheet's edge scrolls into view.
+                            FocusReveal { flickable: chipsArea }
+
                             // A mouse wheel turns the row sideways.
                             WheelHandler {
                                 target: null
@@ -392,7 +386,7 @@ FocusScope {
                             anchors.right: parent.right
                             anchors.top: parent.top
                             glyphKey: "MdiIcons.arrowRightBox"
-                            onClicked: sheet.pushSearchPage({ "title": st.item.package, "package": st.item.package })
+                            onClicked: AppShell.openSetPage(st.item.package)
                         }
                     }
                 }
@@ -422,19 +416,8 @@ FocusScope {
             implicitWidth: label.implicitWidth + 24
             implicitHeight: 32
             text: word
-            onClicked: sheet.pushSearchPage({ title: "Search", initialSearch: word })
+            onClicked: AppShell.openWordPage(word)
             ButtonKeys.enterPresses: true
-            // A chip reached by Tab beyond the sheet's edge scrolls into view.
-            onActiveFocusChanged: {
-                if (!activeFocus)
-                    return
-                const x = chip.mapToItem(chipsRow, 0, 0).x
-                const limit = Math.max(0, chipsArea.contentWidth - chipsArea.width)
-                if (x < chipsArea.contentX)
-                    chipsArea.contentX = Math.max(0, x - 8)
-                else if (x + chip.width > chipsArea.contentX + chipsArea.width)
-                    chipsArea.contentX = Math.min(limit, x + chip.width - chipsArea.width + 8)
-            }
 
             background: Rectangle {
                 radius: height / 2
