@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "async_helpers.h"
-#include "ui/bottomsheet.h"
+#include "util/uiutil.h"
 #include "url_launcher.h"
 
 using orbelin::launchUrl;

@@ -13,7 +13,6 @@
 #include "ui/catalogue_qml.h"
 #include "ui/keyboard.h"
 #include "uncaught.h"
-#include "url_launcher.h"
 #include "util/fileutil.h"
 #include "util/uiutil.h"
 
@@ -59,17 +58,6 @@ QString countLine(int iconCount, qint64 fontSize)
     if (fontSize > 0)
         line += QStringLiteral(" / ") + prettyFileSize(fontSize);
     return line;
-}
-
-QCoro::Task<void> launchUrl(QString url)
-{
-    try {
-        platform::UrlLauncher &launcher = platform::UrlLauncher::instance();
-        if (co_await launcher.canLaunch(url))
-            co_await launcher.launch(url);
-    } catch (...) {
-        // Nothing is shown and nothing is said: callers await this unguarded.
-    }
 }
 
 namespace {
@@ -262,9 +250,5 @@ void BottomSheet::showSearchBottomSheet(QQuickItem *context, const SearchResult 
     platform::startDetached(orbelin::showSearchBottomSheet(QPointer<QQuickItem>(context), item, showLink));
 }
 
-void BottomSheet::launchUrl(const QString &url) const
-{
-    platform::startDetached(orbelin::launchUrl(url));
-}
 
 } // namespace orbelin

@@ -1,8 +1,8 @@
 #pragma once
 
-// The icon detail sheet: the state of one open sheet, the word chips, and
-// launchUrl, the app's one way of opening a URL. QML lays the sheet out and
-// binds to the state; every number and text it shows is computed here.
+// The icon detail sheet: the state of one open sheet and the word chips.
+// QML lays the sheet out and binds to the state; every number and text it
+// shows is computed here.
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -56,10 +56,6 @@ ORBELIN_EXPORT QList<ChipElement> buildChips(const QString &memberName, double l
 
 // "<count> icons", with " / <size>" when the set's fonts have a size.
 ORBELIN_EXPORT QString countLine(int iconCount, qint64 fontSize);
-
-// Opens the URL with the system's handler when it can be opened. Never
-// fails: whatever goes wrong is dropped without a word.
-ORBELIN_EXPORT QCoro::Task<void> launchUrl(QString url);
 
 // Opens the detail sheet of item over the page of context and returns the
 // sheet, or nullptr when it could not be made.
@@ -180,7 +176,7 @@ private:
     int m_revision = 0;
 };
 
-// The sheet for QML: opening it, and opening URLs.
+// The sheet for QML: opening it.
 class ORBELIN_EXPORT BottomSheet : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -190,8 +186,6 @@ public:
 
     Q_INVOKABLE void showSearchBottomSheet(QQuickItem *context, const orbelin::SearchResult &item,
                                            bool showLink) const;
-    // Starts launchUrl and returns at once.
-    Q_INVOKABLE void launchUrl(const QString &url) const;
 };
 
 } // namespace orbelin

@@ -9,7 +9,7 @@
 #include "main.h"
 #include "maker.h"
 #include "os_info.h"
-#include "ui/bottomsheet.h"
+#include "util/uiutil.h"
 #include "ui/select_row.h"
 #include "uncaught.h"
 #include "util/networkutil.h"

@@ -6,7 +6,7 @@
 #include "console.h"
 #include "generated/version.h"
 #include "maker.h"
-#include "ui/bottomsheet.h"
+#include "util/uiutil.h"
 #include "ui/other_apps.h"
 #include "uncaught.h"
 #include "util/networkutil.h"

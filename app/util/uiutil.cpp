@@ -8,8 +8,20 @@
 #include "model/theme.h"
 #include "ui/catalogue_qml.h"
 #include "uncaught.h"
+#include "url_launcher.h"
 
 namespace orbelin {
+
+QCoro::Task<void> launchUrl(QString url)
+{
+    try {
+        platform::UrlLauncher &launcher = platform::UrlLauncher::instance();
+        if (co_await launcher.canLaunch(url))
+            co_await launcher.launch(url);
+    } catch (...) {
+        // Nothing is shown and nothing is said: callers await this unguarded.
+    }
+}
 
 QString codeSnippet(const QString &setKey, const QString &member)
 {

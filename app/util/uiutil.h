@@ -1,7 +1,8 @@
 #pragma once
 
 // Small pieces several screens share: the code snippet copied to the
-// clipboard with its snack bar, the favourite heart, the licence box.
+// clipboard with its snack bar, the favourite heart, the licence box, and
+// the app's one way of opening a URL.
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -32,6 +33,10 @@ ORBELIN_EXPORT QString copiedMessage(const QString &setKey, const QString &membe
 ORBELIN_EXPORT QColor favoriteIconColor(bool isFavorite, bool isDark);
 // Red for exactly "GPL", grey for every other licence, in both themes.
 ORBELIN_EXPORT QColor licenseBorderColor(const QString &license);
+
+// Opens the URL with the system's handler when it can be opened. Never
+// fails: whatever goes wrong is dropped without a word.
+ORBELIN_EXPORT QCoro::Task<void> launchUrl(QString url);
 
 // The snack bar of one page frame. A page (or a sheet) holds one under the
 // property "snackBarHost" of an item or popup that encloses its content; a
