@@ -1,24 +1,16 @@
 #include "db.h"
 
-#include <QCoro/QCoroTimer>
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QHash>
 #include <any>
-#include <chrono>
-#include <coroutine>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <vector>
 
 #include "asset_bundle.h"
-#include "background.h"
-#include "bzip2.h"
 #include "console.h"
-#include "durable_files.h"
-#include "app_dirs.h"
 #include "icon_index.h"
+#include "index_installer.h"
 
 namespace orbelin {
 
@@ -28,8 +20,6 @@ namespace {
 
 using platform::printLine;
 
-const QString kDatabaseName = QStringLiteral("icon.db");
-const QString kInfoName = QStringLiteral("dbinfo.txt");
 const QString kInfoAsset = QStringLiteral("assets/dbinfo.txt");
 const QString kDatabaseAsset = QStringLiteral("assets/db.bz2");
 
@@ -49,15 +39,6 @@ const QString kSearch = QStringLiteral(
 const QString kSearchInSet = QStringLiteral(
     "SELECT icon.packageId, icon FROM icon LEFT JOIN iconidx ON icon._id = iconidx.iconid WHERE word=? AND "
     "iconidx.packageId=? LIMIT 0, ?");
-
-// Answers whether "icon.db" is a copy of the index the queries can use: a
-// SQLite file at user version 1 with the four tables, icons and words, and
-// sets (a row each) that the catalogue must know. Compiling the statement
-// fails when a table is missing.
-const QString kUsableIndex = QStringLiteral(
-    "SELECT packageName, (SELECT user_version FROM pragma_user_version) AS version, "
-    "EXISTS (SELECT 1 FROM icon) AS icons, EXISTS (SELECT 1 FROM iconidx) AS words, "
-    "EXISTS (SELECT 1 FROM versions) AS versions FROM package");
 
 const QString kPackageIdOfName = QStringLiteral("SELECT _id FROM package WHERE packageName = ?");
 const QString kPackageNameOfId = QStringLiteral("SELECT packageName FROM package WHERE _id = ?");
@@ -94,42 +75,19 @@ QString licenseOf(const QString &package)
     return QString::fromStdString(info->license);
 }
 
-// The installation's hold on "icon.db". While it runs, opens wait for it;
-// an open that began earlier and ends after the file was replaced
-// (generation moved on) throws its connection away and opens again. UI
-// thread only.
-int s_installing = 0;
-quint64 s_generation = 0;
-std::vector<std::coroutine_handle<>> s_waitingForInstall;
+// The installations of "icon.db", which the opens wait for.
+IndexInstaller &installer()
+{
+    static IndexInstaller one;
+    return one;
+}
+
 // A failed installation left no usable index: queries answer nothing.
 bool s_indexMissing = false;
 
-class InstallWindow {
-public:
-    InstallWindow() { ++s_installing; }
-    ~InstallWindow()
-    {
-        if (--s_installing > 0)
-            return;
-        std::vector<std::coroutine_handle<>> waiting;
-        waiting.swap(s_waitingForInstall);
-        for (std::coroutine_handle<> handle : waiting)
-            platform::detail::resumeOn(platform::detail::threadContext(), handle);
-    }
-    InstallWindow(const InstallWindow &) = delete;
-    InstallWindow &operator=(const InstallWindow &) = delete;
-};
-
-struct InstallEnd {
-    bool await_ready() const noexcept { return s_installing == 0; }
-    void await_suspend(std::coroutine_handle<> handle) { s_waitingForInstall.push_back(handle); }
-    void await_resume() const noexcept {}
-};
-
 QCoro::Task<QString> databasePath()
 {
-    const QString dir = co_await host().databasesPath();
-    co_return QDir(dir).filePath(kDatabaseName);
+    co_return (co_await IndexFiles::inDatabasesDirectory()).database;
 }
 
 QCoro::Task<void> createTables(platform::SqlDatabase db, int /*version*/)
@@ -141,58 +99,6 @@ QCoro::Task<void> createTables(platform::SqlDatabase db, int /*version*/)
                                   {QStringLiteral("version"), 1},
                                   {QStringLiteral("updateTime"), QDateTime::currentMSecsSinceEpoch()}};
     co_await host().insert(db, QStringLiteral("versions"), row);
-}
-
-// Replaces the info file in one rename, after its data reached the disk.
-void writeInfo(const QString &path, const QString &text)
-{
-    platform::moveIntoPlace(platform::writeCopyBeside(path, text.toUtf8()), path);
-}
-
-// How long an installation waits while another instance of the program
-// installs into the same directory, and how often it looks again.
-constexpr std::chrono::seconds kInstallLockWait{60};
-constexpr std::chrono::milliseconds kInstallLockPoll{20};
-
-// Takes the databases directory's install hold, waiting while another
-// instance has it; then the copies that a killed installation left beside
-// the files go. Where the directory cannot be locked, installations go on
-// without a hold and leave any copies as they are.
-QCoro::Task<void> holdInstallLock(platform::DirectoryLock *lock, QString dbPath, QString infoPath)
-{
-    const auto giveUp = std::chrono::steady_clock::now() + kInstallLockWait;
-    while (!lock->tryLock() && lock->isSupported()) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            throw std::runtime_error("another instance of the program is installing the icon index");
-        co_await QCoro::sleepFor(kInstallLockPoll);
-    }
-    if (lock->isLocked()) {
-        platform::removeLeftoverCopies(dbPath);
-        platform::removeLeftoverCopies(infoPath);
-    }
-}
-
-// Whether the stored info text differs from the asset's. Only as many bytes
-// are read as can still be equal, one more telling a longer file; anything
-// that is not a readable file of UTF-8 text differs.
-bool infoDiffers(const QString &path, const QString &assetText)
-{
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray bytes = file.read(assetText.toUtf8().size() + 1);
-    const std::optional<QString> text = platform::decodeUtf8(bytes);
-    return !text || *text != assetText;
-}
-
-// The tests of an installation's need, in their order; runs off the UI
-// thread, since the files may be anything.
-bool needsInstall(const QString &dbPath, const QString &infoPath, const QString &assetText)
-{
-    return !QFileInfo::exists(dbPath) || infoDiffers(infoPath, assetText); // a missing text differs
 }
 
 bool isDamage(const platform::SqliteError &error)
@@ -213,11 +119,12 @@ QCoro::Task<bool> openForQuery();
 // index counts as missing for the rest of the run.
 QCoro::Task<void> repairDamage(quint64 generation, std::string why)
 {
-    if (generation != s_generation || s_installing)
+    IndexInstaller &installs = installer();
+    if (!installs.isCurrent(generation))
         co_return; // another query's repair has put a new file in place, or is doing so
-    QFile::remove(QDir(platform::databasesDirectory()).filePath(kInfoName));
+    IndexInstaller::forgetInstalledInfo();
     std::exception_ptr failure;
-    if (s_repairedFor == s_generation + 1) {
+    if (s_repairedFor == installs.generation() + 1) {
         failure = std::make_exception_ptr(std::runtime_error("its new copy is damaged too"));
     } else {
         platform::printErrorLine(QStringLiteral("the icon index is damaged and is installed again: ")
@@ -225,7 +132,7 @@ QCoro::Task<void> repairDamage(quint64 generation, std::string why)
         _db.reset();
         try {
             co_await copyDatabaseFromAsset();
-            s_repairedFor = s_generation + 1;
+            s_repairedFor = installs.generation() + 1;
         } catch (...) {
             failure = std::current_exception();
         }
@@ -234,7 +141,7 @@ QCoro::Task<void> repairDamage(quint64 generation, std::string why)
         co_return;
     // Unless the installation got as far as putting a new file in place,
     // the damaged one stays, and no query opens it again.
-    if (generation == s_generation) {
+    if (generation == installs.generation()) {
         _db.reset();
         s_indexMissing = true;
     }
@@ -252,7 +159,7 @@ QCoro::Task<void> runQuery(platform::SessionWork work)
 {
     std::string damage;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const quint64 generation = s_generation;
+        const quint64 generation = installer().generation();
         try {
             co_await host().runJob(openDb(), work);
             co_return;
@@ -406,28 +313,6 @@ void printLines(const QStringList &lines)
         printLine(lines.join(QLatin1Char('\n')));
 }
 
-// A file a query left empty, or anything else that is not the index, would
-// make every search fail or find nothing; such a file counts as missing.
-QCoro::Task<bool> isUsableIndex(QString path)
-{
-    // One row a set, each with the file's version and whether icons and
-    // words exist; no row at all: no sets.
-    std::optional<platform::SqlRows> sets;
-    try {
-        sets = co_await host().queryFile(path, kUsableIndex);
-    } catch (const platform::SqliteError &) {
-        co_return false;
-    }
-    if (sets->isEmpty() || sets->first().value(u"version").toInt() != 1 || sets->first().value(u"icons").toInt() != 1
-        || sets->first().value(u"words").toInt() != 1)
-        co_return false;
-    for (const platform::SqlRow &set : std::as_const(*sets)) {
-        if (!packageInfoMap().find(set.value(u"packageName").toString().toStdString()))
-            co_return false;
-    }
-    co_return true;
-}
-
 QCoro::Task<void> writeBatch(QList<PackageIcon> *queue, bool full)
 {
     // The whole batch is one job: its transaction and every statement.
@@ -486,17 +371,18 @@ QCoro::Task<bool> openForQuery()
 
 QCoro::Task<void> _openDatabase()
 {
+    IndexInstaller &installs = installer();
     while (!_db) {
-        if (s_installing) {
-            co_await InstallEnd{};
+        if (installs.isInstalling()) {
+            co_await installs.installsEnded();
             continue;
         }
-        const quint64 generation = s_generation;
+        const quint64 generation = installs.generation();
         const QString path = co_await databasePath();
         const platform::SqlDatabase db = co_await host().openDatabase(path, 1, &createTables);
         const platform::SessionWork cache = &cachePackageNames;
         co_await host().runJob(db, cache);
-        if (_db || s_installing || generation != s_generation) {
+        if (_db || !installs.isCurrent(generation)) {
             // Another open came first, or the file was replaced meanwhile:
             // nobody holds this connection.
             co_await host().closeDatabase(db);
@@ -509,52 +395,32 @@ QCoro::Task<void> _openDatabase()
 
 QCoro::Task<void> copyDatabaseFromAsset()
 {
-    const InstallWindow window;
+    // Opens of the file wait until the installation has ended.
+    IndexInstaller::Installation installation(installer());
     s_indexMissing = false;
     QString dbPath;
     std::exception_ptr failure;
     try {
-        const QString dir = co_await host().databasesPath();
-        dbPath = QDir(dir).filePath(kDatabaseName);
-        const QString infoPath = QDir(dir).filePath(kInfoName);
+        const IndexFiles files = co_await IndexFiles::inDatabasesDirectory();
+        dbPath = files.database;
         const QString assetText = co_await platform::loadAssetString(kInfoAsset);
         // Another instance starting at the same moment installs first; this
         // one then finds its files in place.
-        platform::DirectoryLock lock(dir);
-        co_await holdInstallLock(&lock, dbPath, infoPath);
-        auto decide = [dbPath, infoPath, assetText] { return needsInstall(dbPath, infoPath, assetText); };
-        bool install = co_await platform::runInBackground(std::move(decide));
-        if (!install)
-            install = !co_await isUsableIndex(dbPath);
-
-        if (install) {
+        co_await installation.holdDirectory(files);
+        if (co_await installation.isNeeded(files, assetText)) {
             printLine(QStringLiteral("deflating archive: ") + dbPath);
             const QByteArray packed = co_await platform::loadAsset(kDatabaseAsset);
-            // Unpacked straight into the new file, a piece at a time: the
-            // whole database is never in memory.
-            auto write = [dbPath, packed] {
-                return platform::writeCopyBeside(
-                    dbPath, [&packed](const platform::ByteSink &put) { platform::bzip2DecompressTo(packed, put); });
-            };
-            const QString copy = co_await platform::runInBackground(std::move(write));
-            try {
-                co_await host().replaceDatabase(dbPath, copy);
-            } catch (...) {
-                QFile::remove(copy);
-                throw;
-            }
+            co_await installation.putDatabase(dbPath, packed);
             // Whatever follows, the file is a new one now: the next query
             // opens it.
-            ++s_generation;
             _db.reset();
-            auto info = [infoPath, assetText] { writeInfo(infoPath, assetText); };
-            co_await platform::runInBackground(std::move(info));
+            co_await installation.putInfo(files.info, assetText);
         }
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        s_indexMissing = !_db && (dbPath.isEmpty() || !co_await isUsableIndex(dbPath));
+        s_indexMissing = !_db && (dbPath.isEmpty() || !co_await installation.isUsable(dbPath));
         std::rethrow_exception(failure);
     }
     printLine(dbPath);
@@ -588,12 +454,12 @@ QCoro::Task<void> dbPrepareSearch(QString text)
 {
     static quint64 preparedFor = 0; // the file generation, plus one
     static bool preparing = false;
-    if (preparing || preparedFor == s_generation + 1 || s_indexMissing)
+    if (preparing || preparedFor == installer().generation() + 1 || s_indexMissing)
         co_return;
     preparing = true;
     try {
         if (co_await openForQuery()) {
-            const quint64 generation = s_generation;
+            const quint64 generation = installer().generation();
             // The statement prepared; then, as a job of its own that a
             // search typed meanwhile goes before, the icons' rows (which
             // every search looks up one by one) read into the connection's
