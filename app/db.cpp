@@ -16,6 +16,8 @@ namespace orbelin {
 
 std::optional<platform::SqlDatabase> _db;
 
+// The file, its schema and its installation.
+
 namespace {
 
 using platform::printLine;
@@ -34,45 +36,11 @@ const char *const kCreateStatements[] = {
     "CREATE UNIQUE INDEX idx_package ON package (packageName);",
 };
 
-const QString kSearch = QStringLiteral(
-    "SELECT icon.packageId, icon FROM icon LEFT JOIN iconidx ON icon._id = iconidx.iconid WHERE word=? LIMIT 0, ?");
-const QString kSearchInSet = QStringLiteral(
-    "SELECT icon.packageId, icon FROM icon LEFT JOIN iconidx ON icon._id = iconidx.iconid WHERE word=? AND "
-    "iconidx.packageId=? LIMIT 0, ?");
-
-const QString kPackageIdOfName = QStringLiteral("SELECT _id FROM package WHERE packageName = ?");
-const QString kPackageNameOfId = QStringLiteral("SELECT packageName FROM package WHERE _id = ?");
 const QString kAllPackages = QStringLiteral("SELECT _id, packageName FROM package");
-const QString kIconExists = QStringLiteral("SELECT icon FROM icon WHERE packageId = ? and icon = ?");
-const QString kInsertPackage = QStringLiteral("INSERT OR REPLACE INTO package (packageName, license) VALUES (?, ?)");
-const QString kInsertIcon = QStringLiteral("INSERT OR REPLACE INTO icon (packageId, icon) VALUES (?, ?)");
-const QString kInsertWord =
-    QStringLiteral("INSERT OR REPLACE INTO iconidx (word, packageId, iconid) VALUES (?, ?, ?)");
-const QString kListPackage = QStringLiteral("SELECT packageId, icon FROM icon WHERE packageId=?");
-const QString kAllIcons = QStringLiteral("SELECT packageId, icon FROM icon");
-
-// A batch is written once it holds this many icons.
-constexpr qsizetype kBatchSize = 51;
 
 platform::SqliteHost &host()
 {
     return platform::SqliteHost::instance();
-}
-
-// _db as a query finds it; the installer may have dropped it meanwhile.
-platform::SqlDatabase openDb()
-{
-    if (!_db)
-        throw std::runtime_error("the icon database is not open");
-    return *_db;
-}
-
-QString licenseOf(const QString &package)
-{
-    const IconSetInfo *info = packageInfoMap().find(package.toStdString());
-    if (!info)
-        throw std::out_of_range("the catalogue has no icon set \"" + package.toStdString() + "\"");
-    return QString::fromStdString(info->license);
 }
 
 // The installations of "icon.db", which the opens wait for.
@@ -101,80 +69,6 @@ QCoro::Task<void> createTables(platform::SqlDatabase db, int /*version*/)
     co_await host().insert(db, QStringLiteral("versions"), row);
 }
 
-bool isDamage(const platform::SqliteError &error)
-{
-    const int primary = error.code() & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
-// The file generation that a repair of a damaged index put in place, plus
-// one: a file the repair installed itself is not mended again.
-quint64 s_repairedFor = 0;
-
-QCoro::Task<bool> openForQuery();
-
-// A damaged file found by a query: told once on stderr, with the info file
-// gone so that the next start installs the prebuilt index should this run
-// not get that far, and installed again at once. When it cannot be, the
-// index counts as missing for the rest of the run.
-QCoro::Task<void> repairDamage(quint64 generation, std::string why)
-{
-    IndexInstaller &installs = installer();
-    if (!installs.isCurrent(generation))
-        co_return; // another query's repair has put a new file in place, or is doing so
-    IndexInstaller::forgetInstalledInfo();
-    std::exception_ptr failure;
-    if (s_repairedFor == installs.generation() + 1) {
-        failure = std::make_exception_ptr(std::runtime_error("its new copy is damaged too"));
-    } else {
-        platform::printErrorLine(QStringLiteral("the icon index is damaged and is installed again: ")
-                                 + QString::fromStdString(why));
-        _db.reset();
-        try {
-            co_await copyDatabaseFromAsset();
-            s_repairedFor = installs.generation() + 1;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    if (!failure)
-        co_return;
-    // Unless the installation got as far as putting a new file in place,
-    // the damaged one stays, and no query opens it again.
-    if (generation == installs.generation()) {
-        _db.reset();
-        s_indexMissing = true;
-    }
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        throw IndexUnavailable(std::string("the icon index is damaged and could not be installed again: ") + e.what());
-    }
-}
-
-// Awaits one query's job on the open index; work must start from nothing,
-// since it may run twice: when it finds the file damaged, the index is
-// installed again and the job runs once more, on the new file.
-QCoro::Task<void> runQuery(platform::SessionWork work)
-{
-    std::string damage;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const quint64 generation = installer().generation();
-        try {
-            co_await host().runJob(openDb(), work);
-            co_return;
-        } catch (const platform::SqliteError &error) {
-            if (!isDamage(error))
-                throw;
-            damage = error.what();
-        }
-        co_await repairDamage(generation, damage);
-        if (!co_await openForQuery())
-            break;
-    }
-    throw IndexUnavailable("the icon index is damaged: " + damage);
-}
-
 // The set keys of one connection's file by row number: read when the file
 // is opened, completed by lookups of rows added since. A committed row
 // number never changes its set within one file; lookups run outside
@@ -200,6 +94,100 @@ void cachePackageNames(platform::SqlSession &session)
     } catch (const platform::SqliteError &) {
         // No such table yet: the lookups find out for themselves.
     }
+}
+
+} // namespace
+
+QCoro::Task<void> _openDatabase()
+{
+    IndexInstaller &installs = installer();
+    while (!_db) {
+        if (installs.isInstalling()) {
+            co_await installs.installsEnded();
+            continue;
+        }
+        const quint64 generation = installs.generation();
+        const QString path = co_await databasePath();
+        const platform::SqlDatabase db = co_await host().openDatabase(path, 1, &createTables);
+        const platform::SessionWork cache = &cachePackageNames;
+        co_await host().runJob(db, cache);
+        if (_db || !installs.isCurrent(generation)) {
+            // Another open came first, or the file was replaced meanwhile:
+            // nobody holds this connection.
+            co_await host().closeDatabase(db);
+            continue;
+        }
+        _db = db;
+        s_indexMissing = false;
+    }
+}
+
+QCoro::Task<void> copyDatabaseFromAsset()
+{
+    // Opens of the file wait until the installation has ended.
+    IndexInstaller::Installation installation(installer());
+    s_indexMissing = false;
+    QString dbPath;
+    std::exception_ptr failure;
+    try {
+        const IndexFiles files = co_await IndexFiles::inDatabasesDirectory();
+        dbPath = files.database;
+        const QString assetText = co_await platform::loadAssetString(kInfoAsset);
+        // Another instance starting at the same moment installs first; this
+        // one then finds its files in place.
+        co_await installation.holdDirectory(files);
+        if (co_await installation.isNeeded(files, assetText)) {
+            printLine(QStringLiteral("deflating archive: ") + dbPath);
+            const QByteArray packed = co_await platform::loadAsset(kDatabaseAsset);
+            co_await installation.putDatabase(dbPath, packed);
+            // Whatever follows, the file is a new one now: the next query
+            // opens it.
+            _db.reset();
+            co_await installation.putInfo(files.info, assetText);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        s_indexMissing = !_db && (dbPath.isEmpty() || !co_await installation.isUsable(dbPath));
+        std::rethrow_exception(failure);
+    }
+    printLine(dbPath);
+}
+
+bool iconIndexMissing()
+{
+    return s_indexMissing;
+}
+
+// Search and listing.
+
+namespace {
+
+const QString kSearch = QStringLiteral(
+    "SELECT icon.packageId, icon FROM icon LEFT JOIN iconidx ON icon._id = iconidx.iconid WHERE word=? LIMIT 0, ?");
+const QString kSearchInSet = QStringLiteral(
+    "SELECT icon.packageId, icon FROM icon LEFT JOIN iconidx ON icon._id = iconidx.iconid WHERE word=? AND "
+    "iconidx.packageId=? LIMIT 0, ?");
+const QString kPackageIdOfName = QStringLiteral("SELECT _id FROM package WHERE packageName = ?");
+const QString kPackageNameOfId = QStringLiteral("SELECT packageName FROM package WHERE _id = ?");
+const QString kListPackage = QStringLiteral("SELECT packageId, icon FROM icon WHERE packageId=?");
+const QString kAllIcons = QStringLiteral("SELECT packageId, icon FROM icon");
+
+// _db as a query finds it; the installer may have dropped it meanwhile.
+platform::SqlDatabase openDb()
+{
+    if (!_db)
+        throw std::runtime_error("the icon database is not open");
+    return *_db;
+}
+
+QString licenseOf(const QString &package)
+{
+    const IconSetInfo *info = packageInfoMap().find(package.toStdString());
+    if (!info)
+        throw std::out_of_range("the catalogue has no icon set \"" + package.toStdString() + "\"");
+    return QString::fromStdString(info->license);
 }
 
 QString packageNameIn(platform::SqlSession &session, qint64 id)
@@ -271,90 +259,15 @@ void searchIn(platform::SqlSession &session, const QStringList &words, int limit
     }
 }
 
-// What one job of the index build has learnt of the sets: their licences and
-// row numbers within its transaction.
-struct BatchSets {
-    QHash<QString, QPair<QString, qint64>> known; // set key -> licence, row number
-};
-
-// One icon and its words, through the session of a transaction; the lines
-// it would print go to lines.
-void addIconIn(platform::SqlSession &session, const QString &package, const QString &icon, QStringList *lines,
-               BatchSets *sets)
+bool isDamage(const platform::SqliteError &error)
 {
-    auto set = sets->known.constFind(package);
-    if (set == sets->known.constEnd()) {
-        const QString license = licenseOf(package);
-        std::optional<qint64> packageId = packageIdIn(session, package);
-        if (!packageId) {
-            session.execute(kInsertPackage, {package, license});
-            packageId = session.lastInsertRowId();
-        }
-        set = sets->known.insert(package, {license, *packageId});
-    }
-    const qint64 packageId = set->second;
-    bool exists = false;
-    session.forEachRow(kIconExists, {packageId, icon}, [&exists](const platform::SqlCursor &) { exists = true; });
-    if (exists)
-        return;
-    session.execute(kInsertIcon, {packageId, icon});
-    const qint64 iconId = session.lastInsertRowId();
-    lines->append(QString::number(iconId));
-    const QString words = createIndex(QString(icon).replace(QLatin1Char('_'), QLatin1Char(' ')));
-    lines->append(icon + QStringLiteral(" -> ") + words);
-    for (const QString &word : words.split(QLatin1Char(' ')))
-        session.execute(kInsertWord, {word, packageId, iconId});
+    const int primary = error.code() & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-// The lines of one job, written at once: the same bytes as line by line.
-void printLines(const QStringList &lines)
-{
-    if (!lines.isEmpty())
-        printLine(lines.join(QLatin1Char('\n')));
-}
-
-QCoro::Task<void> writeBatch(QList<PackageIcon> *queue, bool full)
-{
-    // The whole batch is one job: its transaction and every statement.
-    QStringList lines;
-    const platform::SessionWork add = [&lines, queue](platform::SqlSession &session) {
-        BatchSets sets;
-        for (const PackageIcon &entry : std::as_const(*queue))
-            addIconIn(session, entry.package, entry.icon, &lines, &sets);
-    };
-    std::exception_ptr failure;
-    try {
-        co_await host().runTransactionJob(openDb(), add);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    printLines(lines);
-    if (failure)
-        std::rethrow_exception(failure);
-    queue->clear();
-    if (full)
-        printLine(QStringLiteral("-----------"));
-}
-
-QCoro::Task<void> setSynchronous(QString mode)
-{
-    const platform::SessionWork set = [&mode](platform::SqlSession &session) {
-        session.execute(QStringLiteral("PRAGMA synchronous = ") + mode);
-    };
-    co_await host().runJob(openDb(), set);
-}
-
-// One commit with the disk synced, which writes out every page that the
-// unsynced commits before it left in the system's cache.
-QCoro::Task<void> syncDatabase()
-{
-    const platform::SessionWork touch = [](platform::SqlSession &session) {
-        const platform::SqlRows rows = session.rawQuery(QStringLiteral("PRAGMA user_version"));
-        const int version = rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("user_version")).toInt();
-        session.execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
-    };
-    co_await host().runTransactionJob(openDb(), touch);
-}
+// The file generation that a repair of a damaged index put in place, plus
+// one: a file the repair installed itself is not mended again.
+quint64 s_repairedFor = 0;
 
 // Opens the file for a query; false when a failed installation left no
 // index to open, so that the query answers nothing.
@@ -367,69 +280,69 @@ QCoro::Task<bool> openForQuery()
     co_return true;
 }
 
-} // namespace
-
-QCoro::Task<void> _openDatabase()
+// A damaged file found by a query: told once on stderr, with the info file
+// gone so that the next start installs the prebuilt index should this run
+// not get that far, and installed again at once. When it cannot be, the
+// index counts as missing for the rest of the run.
+QCoro::Task<void> repairDamage(quint64 generation, std::string why)
 {
     IndexInstaller &installs = installer();
-    while (!_db) {
-        if (installs.isInstalling()) {
-            co_await installs.installsEnded();
-            continue;
-        }
-        const quint64 generation = installs.generation();
-        const QString path = co_await databasePath();
-        const platform::SqlDatabase db = co_await host().openDatabase(path, 1, &createTables);
-        const platform::SessionWork cache = &cachePackageNames;
-        co_await host().runJob(db, cache);
-        if (_db || !installs.isCurrent(generation)) {
-            // Another open came first, or the file was replaced meanwhile:
-            // nobody holds this connection.
-            co_await host().closeDatabase(db);
-            continue;
-        }
-        _db = db;
-        s_indexMissing = false;
-    }
-}
-
-QCoro::Task<void> copyDatabaseFromAsset()
-{
-    // Opens of the file wait until the installation has ended.
-    IndexInstaller::Installation installation(installer());
-    s_indexMissing = false;
-    QString dbPath;
+    if (!installs.isCurrent(generation))
+        co_return; // another query's repair has put a new file in place, or is doing so
+    IndexInstaller::forgetInstalledInfo();
     std::exception_ptr failure;
-    try {
-        const IndexFiles files = co_await IndexFiles::inDatabasesDirectory();
-        dbPath = files.database;
-        const QString assetText = co_await platform::loadAssetString(kInfoAsset);
-        // Another instance starting at the same moment installs first; this
-        // one then finds its files in place.
-        co_await installation.holdDirectory(files);
-        if (co_await installation.isNeeded(files, assetText)) {
-            printLine(QStringLiteral("deflating archive: ") + dbPath);
-            const QByteArray packed = co_await platform::loadAsset(kDatabaseAsset);
-            co_await installation.putDatabase(dbPath, packed);
-            // Whatever follows, the file is a new one now: the next query
-            // opens it.
-            _db.reset();
-            co_await installation.putInfo(files.info, assetText);
+    if (s_repairedFor == installs.generation() + 1) {
+        failure = std::make_exception_ptr(std::runtime_error("its new copy is damaged too"));
+    } else {
+        platform::printErrorLine(QStringLiteral("the icon index is damaged and is installed again: ")
+                                 + QString::fromStdString(why));
+        _db.reset();
+        try {
+            co_await copyDatabaseFromAsset();
+            s_repairedFor = installs.generation() + 1;
+        } catch (...) {
+            failure = std::current_exception();
         }
-    } catch (...) {
-        failure = std::current_exception();
     }
-    if (failure) {
-        s_indexMissing = !_db && (dbPath.isEmpty() || !co_await installation.isUsable(dbPath));
+    if (!failure)
+        co_return;
+    // Unless the installation got as far as putting a new file in place,
+    // the damaged one stays, and no query opens it again.
+    if (generation == installs.generation()) {
+        _db.reset();
+        s_indexMissing = true;
+    }
+    try {
         std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        throw IndexUnavailable(std::string("the icon index is damaged and could not be installed again: ") + e.what());
     }
-    printLine(dbPath);
 }
 
-bool iconIndexMissing()
+// Awaits one query's job on the open index; work must start from nothing,
+// since it may run twice: when it finds the file damaged, the index is
+// installed again and the job runs once more, on the new file.
+QCoro::Task<void> runQuery(platform::SessionWork work)
 {
-    return s_indexMissing;
+    std::string damage;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const quint64 generation = installer().generation();
+        try {
+            co_await host().runJob(openDb(), work);
+            co_return;
+        } catch (const platform::SqliteError &error) {
+            if (!isDamage(error))
+                throw;
+            damage = error.what();
+        }
+        co_await repairDamage(generation, damage);
+        if (!co_await openForQuery())
+            break;
+    }
+    throw IndexUnavailable("the icon index is damaged: " + damage);
 }
+
+} // namespace
 
 QCoro::Task<QList<SearchResult>> dbSearch(QString query, std::optional<QString> package)
 {
@@ -536,6 +449,110 @@ QCoro::Task<QString> getPackageName(qint64 id)
     co_return rows.first().value(u"packageName").toString();
 }
 
+// The index build.
+
+namespace {
+
+const QString kIconExists = QStringLiteral("SELECT icon FROM icon WHERE packageId = ? and icon = ?");
+const QString kInsertPackage = QStringLiteral("INSERT OR REPLACE INTO package (packageName, license) VALUES (?, ?)");
+const QString kInsertIcon = QStringLiteral("INSERT OR REPLACE INTO icon (packageId, icon) VALUES (?, ?)");
+const QString kInsertWord =
+    QStringLiteral("INSERT OR REPLACE INTO iconidx (word, packageId, iconid) VALUES (?, ?, ?)");
+
+// A batch is written once it holds this many icons.
+constexpr qsizetype kBatchSize = 51;
+
+// The set's "package" row number, the row inserted first when missing.
+qint64 packageIdOrInsertIn(platform::SqlSession &session, const QString &package, const QString &license)
+{
+    if (const std::optional<qint64> known = packageIdIn(session, package))
+        return *known;
+    session.execute(kInsertPackage, {package, license});
+    return session.lastInsertRowId();
+}
+
+// What one job of the index build has learnt of the sets: their licences and
+// row numbers within its transaction.
+struct BatchSets {
+    QHash<QString, QPair<QString, qint64>> known; // set key -> licence, row number
+};
+
+// One icon and its words, through the session of a transaction; the lines
+// it would print go to lines.
+void addIconIn(platform::SqlSession &session, const QString &package, const QString &icon, QStringList *lines,
+               BatchSets *sets)
+{
+    auto set = sets->known.constFind(package);
+    if (set == sets->known.constEnd()) {
+        const QString license = licenseOf(package);
+        set = sets->known.insert(package, {license, packageIdOrInsertIn(session, package, license)});
+    }
+    const qint64 packageId = set->second;
+    bool exists = false;
+    session.forEachRow(kIconExists, {packageId, icon}, [&exists](const platform::SqlCursor &) { exists = true; });
+    if (exists)
+        return;
+    session.execute(kInsertIcon, {packageId, icon});
+    const qint64 iconId = session.lastInsertRowId();
+    lines->append(QString::number(iconId));
+    const QString words = createIndex(QString(icon).replace(QLatin1Char('_'), QLatin1Char(' ')));
+    lines->append(icon + QStringLiteral(" -> ") + words);
+    for (const QString &word : words.split(QLatin1Char(' ')))
+        session.execute(kInsertWord, {word, packageId, iconId});
+}
+
+// The lines of one job, written at once: the same bytes as line by line.
+void printLines(const QStringList &lines)
+{
+    if (!lines.isEmpty())
+        printLine(lines.join(QLatin1Char('\n')));
+}
+
+QCoro::Task<void> writeBatch(QList<PackageIcon> *queue, bool full)
+{
+    // The whole batch is one job: its transaction and every statement.
+    QStringList lines;
+    const platform::SessionWork add = [&lines, queue](platform::SqlSession &session) {
+        BatchSets sets;
+        for (const PackageIcon &entry : std::as_const(*queue))
+            addIconIn(session, entry.package, entry.icon, &lines, &sets);
+    };
+    std::exception_ptr failure;
+    try {
+        co_await host().runTransactionJob(openDb(), add);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    printLines(lines);
+    if (failure)
+        std::rethrow_exception(failure);
+    queue->clear();
+    if (full)
+        printLine(QStringLiteral("-----------"));
+}
+
+QCoro::Task<void> setSynchronous(QString mode)
+{
+    const platform::SessionWork set = [&mode](platform::SqlSession &session) {
+        session.execute(QStringLiteral("PRAGMA synchronous = ") + mode);
+    };
+    co_await host().runJob(openDb(), set);
+}
+
+// One commit with the disk synced, which writes out every page that the
+// unsynced commits before it left in the system's cache.
+QCoro::Task<void> syncDatabase()
+{
+    const platform::SessionWork touch = [](platform::SqlSession &session) {
+        const platform::SqlRows rows = session.rawQuery(QStringLiteral("PRAGMA user_version"));
+        const int version = rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("user_version")).toInt();
+        session.execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    };
+    co_await host().runTransactionJob(openDb(), touch);
+}
+
+} // namespace
+
 QCoro::Task<void> generateIndex()
 {
     const QString path = co_await databasePath();
@@ -621,13 +638,7 @@ QCoro::Task<qint64> getOrInsertPackageId(QString package, QString license, platf
 {
     qint64 id = 0;
     const platform::SessionWork find = [&package, &license, &id](platform::SqlSession &session) {
-        const std::optional<qint64> known = packageIdIn(session, package);
-        if (known) {
-            id = *known;
-            return;
-        }
-        session.execute(kInsertPackage, {package, license});
-        id = session.lastInsertRowId();
+        id = packageIdOrInsertIn(session, package, license);
     };
     co_await host().runJob(txn, find);
     co_return id;
