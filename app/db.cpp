@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <any>
-#include <sqlite3.h>
 #include <stdexcept>
 #include <vector>
 
@@ -259,12 +258,6 @@ void searchIn(platform::SqlSession &session, const QStringList &words, int limit
     }
 }
 
-bool isDamage(const platform::SqliteError &error)
-{
-    const int primary = error.code() & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
 // The file generation that a repair of a damaged index put in place, plus
 // one: a file the repair installed itself is not mended again.
 quint64 s_repairedFor = 0;
@@ -331,7 +324,7 @@ QCoro::Task<void> runQuery(platform::SessionWork work)
             co_await host().runJob(openDb(), work);
             co_return;
         } catch (const platform::SqliteError &error) {
-            if (!isDamage(error))
+            if (!error.isDamage())
                 throw;
             damage = error.what();
         }

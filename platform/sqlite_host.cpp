@@ -49,6 +49,12 @@ bool SqliteError::isBusy() const
     return (m_code & 0xff) == SQLITE_BUSY;
 }
 
+bool SqliteError::isDamage() const
+{
+    const int primary = m_code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 namespace {
 
 // Statements kept prepared per connection; the index build repeats a handful.

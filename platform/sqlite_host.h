@@ -96,6 +96,9 @@ public:
     int code() const { return m_code; }
     // Another connection held the file longer than the busy timeout.
     bool isBusy() const;
+    // The file is damaged ("database disk image is malformed") or no
+    // database at all ("file is not a database").
+    bool isDamage() const;
 
 private:
     int m_code;
