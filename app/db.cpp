@@ -1,35 +1,26 @@
 #include "db.h"
 
-#include <QCoro/QCoroTimer>
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QHash>
 #include <any>
-#include <chrono>
-#include <coroutine>
-#include <sqlite3.h>
 #include <stdexcept>
 #include <vector>
 
 #include "asset_bundle.h"
-#include "background.h"
-#include "bzip2.h"
 #include "console.h"
-#include "durable_files.h"
-#include "app_dirs.h"
 #include "icon_index.h"
+#include "index_installer.h"
 
 namespace orbelin {
 
 std::optional<platform::SqlDatabase> _db;
 
+// The file, its schema and its installation.
+
 namespace {
 
 using platform::printLine;
 
-const QString kDatabaseName = QStringLiteral("icon.db");
-const QString kInfoName = QStringLiteral("dbinfo.txt");
 const QString kInfoAsset = QStringLiteral("assets/dbinfo.txt");
 const QString kDatabaseAsset = QStringLiteral("assets/db.bz2");
 
@@ -44,92 +35,26 @@ const char *const kCreateStatements[] = {
     "CREATE UNIQUE INDEX idx_package ON package (packageName);",
 };
 
-const QString kSearch = QStringLiteral(
-    "SELECT icon.packageId, icon FROM icon LEFT JOIN iconidx ON icon._id = iconidx.iconid WHERE word=? LIMIT 0, ?");
-const QString kSearchInSet = QStringLiteral(
-    "SELECT icon.packageId, icon FROM icon LEFT JOIN iconidx ON icon._id = iconidx.iconid WHERE word=? AND "
-    "iconidx.packageId=? LIMIT 0, ?");
-
-// Answers whether "icon.db" is a copy of the index the queries can use: a
-// SQLite file at user version 1 with the four tables, icons and words, and
-// sets (a row each) that the catalogue must know. Compiling the statement
-// fails when a table is missing.
-const QString kUsableIndex = QStringLiteral(
-    "SELECT packageName, (SELECT user_version FROM pragma_user_version) AS version, "
-    "EXISTS (SELECT 1 FROM icon) AS icons, EXISTS (SELECT 1 FROM iconidx) AS words, "
-    "EXISTS (SELECT 1 FROM versions) AS versions FROM package");
-
-const QString kPackageIdOfName = QStringLiteral("SELECT _id FROM package WHERE packageName = ?");
-const QString kPackageNameOfId = QStringLiteral("SELECT packageName FROM package WHERE _id = ?");
 const QString kAllPackages = QStringLiteral("SELECT _id, packageName FROM package");
-const QString kIconExists = QStringLiteral("SELECT icon FROM icon WHERE packageId = ? and icon = ?");
-const QString kInsertPackage = QStringLiteral("INSERT OR REPLACE INTO package (packageName, license) VALUES (?, ?)");
-const QString kInsertIcon = QStringLiteral("INSERT OR REPLACE INTO icon (packageId, icon) VALUES (?, ?)");
-const QString kInsertWord =
-    QStringLiteral("INSERT OR REPLACE INTO iconidx (word, packageId, iconid) VALUES (?, ?, ?)");
-const QString kListPackage = QStringLiteral("SELECT packageId, icon FROM icon WHERE packageId=?");
-const QString kAllIcons = QStringLiteral("SELECT packageId, icon FROM icon");
-
-// A batch is written once it holds this many icons.
-constexpr qsizetype kBatchSize = 51;
 
 platform::SqliteHost &host()
 {
     return platform::SqliteHost::instance();
 }
 
-// _db as a query finds it; the installer may have dropped it meanwhile.
-platform::SqlDatabase openDb()
+// The installations of "icon.db", which the opens wait for.
+IndexInstaller &installer()
 {
-    if (!_db)
-        throw std::runtime_error("the icon database is not open");
-    return *_db;
+    static IndexInstaller one;
+    return one;
 }
 
-QString licenseOf(const QString &package)
-{
-    const IconSetInfo *info = packageInfoMap().find(package.toStdString());
-    if (!info)
-        throw std::out_of_range("the catalogue has no icon set \"" + package.toStdString() + "\"");
-    return QString::fromStdString(info->license);
-}
-
-// The installation's hold on "icon.db". While it runs, opens wait for it;
-// an open that began earlier and ends after the file was replaced
-// (generation moved on) throws its connection away and opens again. UI
-// thread only.
-int s_installing = 0;
-quint64 s_generation = 0;
-std::vector<std::coroutine_handle<>> s_waitingForInstall;
 // A failed installation left no usable index: queries answer nothing.
 bool s_indexMissing = false;
 
-class InstallWindow {
-public:
-    InstallWindow() { ++s_installing; }
-    ~InstallWindow()
-    {
-        if (--s_installing > 0)
-            return;
-        std::vector<std::coroutine_handle<>> waiting;
-        waiting.swap(s_waitingForInstall);
-        for (std::coroutine_handle<> handle : waiting)
-            platform::detail::resumeOn(platform::detail::threadContext(), handle);
-    }
-    InstallWindow(const InstallWindow &) = delete;
-    InstallWindow &operator=(const InstallWindow &) = delete;
-};
-
-struct InstallEnd {
-    bool await_ready() const noexcept { return s_installing == 0; }
-    void await_suspend(std::coroutine_handle<> handle) { s_waitingForInstall.push_back(handle); }
-    void await_resume() const noexcept {}
-};
-
 QCoro::Task<QString> databasePath()
 {
-    const QString dir = co_await host().databasesPath();
-    co_return QDir(dir).filePath(kDatabaseName);
+    co_return (co_await IndexFiles::inDatabasesDirectory()).database;
 }
 
 QCoro::Task<void> createTables(platform::SqlDatabase db, int /*version*/)
@@ -141,131 +66,6 @@ QCoro::Task<void> createTables(platform::SqlDatabase db, int /*version*/)
                                   {QStringLiteral("version"), 1},
                                   {QStringLiteral("updateTime"), QDateTime::currentMSecsSinceEpoch()}};
     co_await host().insert(db, QStringLiteral("versions"), row);
-}
-
-// Replaces the info file in one rename, after its data reached the disk.
-void writeInfo(const QString &path, const QString &text)
-{
-    platform::moveIntoPlace(platform::writeCopyBeside(path, text.toUtf8()), path);
-}
-
-// How long an installation waits while another instance of the program
-// installs into the same directory, and how often it looks again.
-constexpr std::chrono::seconds kInstallLockWait{60};
-constexpr std::chrono::milliseconds kInstallLockPoll{20};
-
-// Takes the databases directory's install hold, waiting while another
-// instance has it; then the copies that a killed installation left beside
-// the files go. Where the directory cannot be locked, installations go on
-// without a hold and leave any copies as they are.
-QCoro::Task<void> holdInstallLock(platform::DirectoryLock *lock, QString dbPath, QString infoPath)
-{
-    const auto giveUp = std::chrono::steady_clock::now() + kInstallLockWait;
-    while (!lock->tryLock() && lock->isSupported()) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            throw std::runtime_error("another instance of the program is installing the icon index");
-        co_await QCoro::sleepFor(kInstallLockPoll);
-    }
-    if (lock->isLocked()) {
-        platform::removeLeftoverCopies(dbPath);
-        platform::removeLeftoverCopies(infoPath);
-    }
-}
-
-// Whether the stored info text differs from the asset's. Only as many bytes
-// are read as can still be equal, one more telling a longer file; anything
-// that is not a readable file of UTF-8 text differs.
-bool infoDiffers(const QString &path, const QString &assetText)
-{
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray bytes = file.read(assetText.toUtf8().size() + 1);
-    const std::optional<QString> text = platform::decodeUtf8(bytes);
-    return !text || *text != assetText;
-}
-
-// The tests of an installation's need, in their order; runs off the UI
-// thread, since the files may be anything.
-bool needsInstall(const QString &dbPath, const QString &infoPath, const QString &assetText)
-{
-    return !QFileInfo::exists(dbPath) || infoDiffers(infoPath, assetText); // a missing text differs
-}
-
-bool isDamage(const platform::SqliteError &error)
-{
-    const int primary = error.code() & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
-// The file generation that a repair of a damaged index put in place, plus
-// one: a file the repair installed itself is not mended again.
-quint64 s_repairedFor = 0;
-
-QCoro::Task<bool> openForQuery();
-
-// A damaged file found by a query: told once on stderr, with the info file
-// gone so that the next start installs the prebuilt index should this run
-// not get that far, and installed again at once. When it cannot be, the
-// index counts as missing for the rest of the run.
-QCoro::Task<void> repairDamage(quint64 generation, std::string why)
-{
-    if (generation != s_generation || s_installing)
-        co_return; // another query's repair has put a new file in place, or is doing so
-    QFile::remove(QDir(platform::databasesDirectory()).filePath(kInfoName));
-    std::exception_ptr failure;
-    if (s_repairedFor == s_generation + 1) {
-        failure = std::make_exception_ptr(std::runtime_error("its new copy is damaged too"));
-    } else {
-        platform::printErrorLine(QStringLiteral("the icon index is damaged and is installed again: ")
-                                 + QString::fromStdString(why));
-        _db.reset();
-        try {
-            co_await copyDatabaseFromAsset();
-            s_repairedFor = s_generation + 1;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    if (!failure)
-        co_return;
-    // Unless the installation got as far as putting a new file in place,
-    // the damaged one stays, and no query opens it again.
-    if (generation == s_generation) {
-        _db.reset();
-        s_indexMissing = true;
-    }
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        throw IndexUnavailable(std::string("the icon index is damaged and could not be installed again: ") + e.what());
-    }
-}
-
-// Awaits one query's job on the open index; work must start from nothing,
-// since it may run twice: when it finds the file damaged, the index is
-// installed again and the job runs once more, on the new file.
-QCoro::Task<void> runQuery(platform::SessionWork work)
-{
-    std::string damage;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const quint64 generation = s_generation;
-        try {
-            co_await host().runJob(openDb(), work);
-            co_return;
-        } catch (const platform::SqliteError &error) {
-            if (!isDamage(error))
-                throw;
-            damage = error.what();
-        }
-        co_await repairDamage(generation, damage);
-        if (!co_await openForQuery())
-            break;
-    }
-    throw IndexUnavailable("the icon index is damaged: " + damage);
 }
 
 // The set keys of one connection's file by row number: read when the file
@@ -293,6 +93,100 @@ void cachePackageNames(platform::SqlSession &session)
     } catch (const platform::SqliteError &) {
         // No such table yet: the lookups find out for themselves.
     }
+}
+
+} // namespace
+
+QCoro::Task<void> _openDatabase()
+{
+    IndexInstaller &installs = installer();
+    while (!_db) {
+        if (installs.isInstalling()) {
+            co_await installs.installsEnded();
+            continue;
+        }
+        const quint64 generation = installs.generation();
+        const QString path = co_await databasePath();
+        const platform::SqlDatabase db = co_await host().openDatabase(path, 1, &createTables);
+        const platform::SessionWork cache = &cachePackageNames;
+        co_await host().runJob(db, cache);
+        if (_db || !installs.isCurrent(generation)) {
+            // Another open came first, or the file was replaced meanwhile:
+            // nobody holds this connection.
+            co_await host().closeDatabase(db);
+            continue;
+        }
+        _db = db;
+        s_indexMissing = false;
+    }
+}
+
+QCoro::Task<void> copyDatabaseFromAsset()
+{
+    // Opens of the file wait until the installation has ended.
+    IndexInstaller::Installation installation(installer());
+    s_indexMissing = false;
+    QString dbPath;
+    std::exception_ptr failure;
+    try {
+        const IndexFiles files = co_await IndexFiles::inDatabasesDirectory();
+        dbPath = files.database;
+        const QString assetText = co_await platform::loadAssetString(kInfoAsset);
+        // Another instance starting at the same moment installs first; this
+        // one then finds its files in place.
+        co_await installation.holdDirectory(files);
+        if (co_await installation.isNeeded(files, assetText)) {
+            printLine(QStringLiteral("deflating archive: ") + dbPath);
+            const QByteArray packed = co_await platform::loadAsset(kDatabaseAsset);
+            co_await installation.putDatabase(dbPath, packed);
+            // Whatever follows, the file is a new one now: the next query
+            // opens it.
+            _db.reset();
+            co_await installation.putInfo(files.info, assetText);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        s_indexMissing = !_db && (dbPath.isEmpty() || !co_await installation.isUsable(dbPath));
+        std::rethrow_exception(failure);
+    }
+    printLine(dbPath);
+}
+
+bool iconIndexMissing()
+{
+    return s_indexMissing;
+}
+
+// Search and listing.
+
+namespace {
+
+const QString kSearch = QStringLiteral(
+    "SELECT icon.packageId, icon FROM icon LEFT JOIN iconidx ON icon._id = iconidx.iconid WHERE word=? LIMIT 0, ?");
+const QString kSearchInSet = QStringLiteral(
+    "SELECT icon.packageId, icon FROM icon LEFT JOIN iconidx ON icon._id = iconidx.iconid WHERE word=? AND "
+    "iconidx.packageId=? LIMIT 0, ?");
+const QString kPackageIdOfName = QStringLiteral("SELECT _id FROM package WHERE packageName = ?");
+const QString kPackageNameOfId = QStringLiteral("SELECT packageName FROM package WHERE _id = ?");
+const QString kListPackage = QStringLiteral("SELECT packageId, icon FROM icon WHERE packageId=?");
+const QString kAllIcons = QStringLiteral("SELECT packageId, icon FROM icon");
+
+// _db as a query finds it; the installer may have dropped it meanwhile.
+platform::SqlDatabase openDb()
+{
+    if (!_db)
+        throw std::runtime_error("the icon database is not open");
+    return *_db;
+}
+
+QString licenseOf(const QString &package)
+{
+    const IconSetInfo *info = packageInfoMap().find(package.toStdString());
+    if (!info)
+        throw std::out_of_range("the catalogue has no icon set \"" + package.toStdString() + "\"");
+    return QString::fromStdString(info->license);
 }
 
 QString packageNameIn(platform::SqlSession &session, qint64 id)
@@ -364,112 +258,9 @@ void searchIn(platform::SqlSession &session, const QStringList &words, int limit
     }
 }
 
-// What one job of the index build has learnt of the sets: their licences and
-// row numbers within its transaction.
-struct BatchSets {
-    QHash<QString, QPair<QString, qint64>> known; // set key -> licence, row number
-};
-
-// One icon and its words, through the session of a transaction; the lines
-// it would print go to lines.
-void addIconIn(platform::SqlSession &session, const QString &package, const QString &icon, QStringList *lines,
-               BatchSets *sets)
-{
-    auto set = sets->known.constFind(package);
-    if (set == sets->known.constEnd()) {
-        const QString license = licenseOf(package);
-        std::optional<qint64> packageId = packageIdIn(session, package);
-        if (!packageId) {
-            session.execute(kInsertPackage, {package, license});
-            packageId = session.lastInsertRowId();
-        }
-        set = sets->known.insert(package, {license, *packageId});
-    }
-    const qint64 packageId = set->second;
-    bool exists = false;
-    session.forEachRow(kIconExists, {packageId, icon}, [&exists](const platform::SqlCursor &) { exists = true; });
-    if (exists)
-        return;
-    session.execute(kInsertIcon, {packageId, icon});
-    const qint64 iconId = session.lastInsertRowId();
-    lines->append(QString::number(iconId));
-    const QString words = createIndex(QString(icon).replace(QLatin1Char('_'), QLatin1Char(' ')));
-    lines->append(icon + QStringLiteral(" -> ") + words);
-    for (const QString &word : words.split(QLatin1Char(' ')))
-        session.execute(kInsertWord, {word, packageId, iconId});
-}
-
-// The lines of one job, written at once: the same bytes as line by line.
-void printLines(const QStringList &lines)
-{
-    if (!lines.isEmpty())
-        printLine(lines.join(QLatin1Char('\n')));
-}
-
-// A file a query left empty, or anything else that is not the index, would
-// make every search fail or find nothing; such a file counts as missing.
-QCoro::Task<bool> isUsableIndex(QString path)
-{
-    // One row a set, each with the file's version and whether icons and
-    // words exist; no row at all: no sets.
-    std::optional<platform::SqlRows> sets;
-    try {
-        sets = co_await host().queryFile(path, kUsableIndex);
-    } catch (const platform::SqliteError &) {
-        co_return false;
-    }
-    if (sets->isEmpty() || sets->first().value(u"version").toInt() != 1 || sets->first().value(u"icons").toInt() != 1
-        || sets->first().value(u"words").toInt() != 1)
-        co_return false;
-    for (const platform::SqlRow &set : std::as_const(*sets)) {
-        if (!packageInfoMap().find(set.value(u"packageName").toString().toStdString()))
-            co_return false;
-    }
-    co_return true;
-}
-
-QCoro::Task<void> writeBatch(QList<PackageIcon> *queue, bool full)
-{
-    // The whole batch is one job: its transaction and every statement.
-    QStringList lines;
-    const platform::SessionWork add = [&lines, queue](platform::SqlSession &session) {
-        BatchSets sets;
-        for (const PackageIcon &entry : std::as_const(*queue))
-            addIconIn(session, entry.package, entry.icon, &lines, &sets);
-    };
-    std::exception_ptr failure;
-    try {
-        co_await host().runTransactionJob(openDb(), add);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    printLines(lines);
-    if (failure)
-        std::rethrow_exception(failure);
-    queue->clear();
-    if (full)
-        printLine(QStringLiteral("-----------"));
-}
-
-QCoro::Task<void> setSynchronous(QString mode)
-{
-    const platform::SessionWork set = [&mode](platform::SqlSession &session) {
-        session.execute(QStringLiteral("PRAGMA synchronous = ") + mode);
-    };
-    co_await host().runJob(openDb(), set);
-}
-
-// One commit with the disk synced, which writes out every page that the
-// unsynced commits before it left in the system's cache.
-QCoro::Task<void> syncDatabase()
-{
-    const platform::SessionWork touch = [](platform::SqlSession &session) {
-        const platform::SqlRows rows = session.rawQuery(QStringLiteral("PRAGMA user_version"));
-        const int version = rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("user_version")).toInt();
-        session.execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
-    };
-    co_await host().runTransactionJob(openDb(), touch);
-}
+// The file generation that a repair of a damaged index put in place, plus
+// one: a file the repair installed itself is not mended again.
+quint64 s_repairedFor = 0;
 
 // Opens the file for a query; false when a failed installation left no
 // index to open, so that the query answers nothing.
@@ -482,88 +273,69 @@ QCoro::Task<bool> openForQuery()
     co_return true;
 }
 
-} // namespace
-
-QCoro::Task<void> _openDatabase()
+// A damaged file found by a query: told once on stderr, with the info file
+// gone so that the next start installs the prebuilt index should this run
+// not get that far, and installed again at once. When it cannot be, the
+// index counts as missing for the rest of the run.
+QCoro::Task<void> repairDamage(quint64 generation, std::string why)
 {
-    while (!_db) {
-        if (s_installing) {
-            co_await InstallEnd{};
-            continue;
-        }
-        const quint64 generation = s_generation;
-        const QString path = co_await databasePath();
-        const platform::SqlDatabase db = co_await host().openDatabase(path, 1, &createTables);
-        const platform::SessionWork cache = &cachePackageNames;
-        co_await host().runJob(db, cache);
-        if (_db || s_installing || generation != s_generation) {
-            // Another open came first, or the file was replaced meanwhile:
-            // nobody holds this connection.
-            co_await host().closeDatabase(db);
-            continue;
-        }
-        _db = db;
-        s_indexMissing = false;
-    }
-}
-
-QCoro::Task<void> copyDatabaseFromAsset()
-{
-    const InstallWindow window;
-    s_indexMissing = false;
-    QString dbPath;
+    IndexInstaller &installs = installer();
+    if (!installs.isCurrent(generation))
+        co_return; // another query's repair has put a new file in place, or is doing so
+    IndexInstaller::forgetInstalledInfo();
     std::exception_ptr failure;
-    try {
-        const QString dir = co_await host().databasesPath();
-        dbPath = QDir(dir).filePath(kDatabaseName);
-        const QString infoPath = QDir(dir).filePath(kInfoName);
-        const QString assetText = co_await platform::loadAssetString(kInfoAsset);
-        // Another instance starting at the same moment installs first; this
-        // one then finds its files in place.
-        platform::DirectoryLock lock(dir);
-        co_await holdInstallLock(&lock, dbPath, infoPath);
-        auto decide = [dbPath, infoPath, assetText] { return needsInstall(dbPath, infoPath, assetText); };
-        bool install = co_await platform::runInBackground(std::move(decide));
-        if (!install)
-            install = !co_await isUsableIndex(dbPath);
-
-        if (install) {
-            printLine(QStringLiteral("deflating archive: ") + dbPath);
-            const QByteArray packed = co_await platform::loadAsset(kDatabaseAsset);
-            // Unpacked straight into the new file, a piece at a time: the
-            // whole database is never in memory.
-            auto write = [dbPath, packed] {
-                return platform::writeCopyBeside(
-                    dbPath, [&packed](const platform::ByteSink &put) { platform::bzip2DecompressTo(packed, put); });
-            };
-            const QString copy = co_await platform::runInBackground(std::move(write));
-            try {
-                co_await host().replaceDatabase(dbPath, copy);
-            } catch (...) {
-                QFile::remove(copy);
-                throw;
-            }
-            // Whatever follows, the file is a new one now: the next query
-            // opens it.
-            ++s_generation;
-            _db.reset();
-            auto info = [infoPath, assetText] { writeInfo(infoPath, assetText); };
-            co_await platform::runInBackground(std::move(info));
+    if (s_repairedFor == installs.generation() + 1) {
+        failure = std::make_exception_ptr(std::runtime_error("its new copy is damaged too"));
+    } else {
+        platform::printErrorLine(QStringLiteral("the icon index is damaged and is installed again: ")
+                                 + QString::fromStdString(why));
+        _db.reset();
+        try {
+            co_await copyDatabaseFromAsset();
+            s_repairedFor = installs.generation() + 1;
+        } catch (...) {
+            failure = std::current_exception();
         }
-    } catch (...) {
-        failure = std::current_exception();
     }
-    if (failure) {
-        s_indexMissing = !_db && (dbPath.isEmpty() || !co_await isUsableIndex(dbPath));
+    if (!failure)
+        co_return;
+    // Unless the installation got as far as putting a new file in place,
+    // the damaged one stays, and no query opens it again.
+    if (generation == installs.generation()) {
+        _db.reset();
+        s_indexMissing = true;
+    }
+    try {
         std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        throw IndexUnavailable(std::string("the icon index is damaged and could not be installed again: ") + e.what());
     }
-    printLine(dbPath);
 }
 
-bool iconIndexMissing()
+// Awaits one query's job on the open index; work must start from nothing,
+// since it may run twice: when it finds the file damaged, the index is
+// installed again and the job runs once more, on the new file.
+QCoro::Task<void> runQuery(platform::SessionWork work)
 {
-    return s_indexMissing;
+    std::string damage;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const quint64 generation = installer().generation();
+        try {
+            co_await host().runJob(openDb(), work);
+            co_return;
+        } catch (const platform::SqliteError &error) {
+            if (!error.isDamage())
+                throw;
+            damage = error.what();
+        }
+        co_await repairDamage(generation, damage);
+        if (!co_await openForQuery())
+            break;
+    }
+    throw IndexUnavailable("the icon index is damaged: " + damage);
 }
+
+} // namespace
 
 QCoro::Task<QList<SearchResult>> dbSearch(QString query, std::optional<QString> package)
 {
@@ -588,12 +360,12 @@ QCoro::Task<void> dbPrepareSearch(QString text)
 {
     static quint64 preparedFor = 0; // the file generation, plus one
     static bool preparing = false;
-    if (preparing || preparedFor == s_generation + 1 || s_indexMissing)
+    if (preparing || preparedFor == installer().generation() + 1 || s_indexMissing)
         co_return;
     preparing = true;
     try {
         if (co_await openForQuery()) {
-            const quint64 generation = s_generation;
+            const quint64 generation = installer().generation();
             // The statement prepared; then, as a job of its own that a
             // search typed meanwhile goes before, the icons' rows (which
             // every search looks up one by one) read into the connection's
@@ -669,6 +441,110 @@ QCoro::Task<QString> getPackageName(qint64 id)
         co_return QString();
     co_return rows.first().value(u"packageName").toString();
 }
+
+// The index build.
+
+namespace {
+
+const QString kIconExists = QStringLiteral("SELECT icon FROM icon WHERE packageId = ? and icon = ?");
+const QString kInsertPackage = QStringLiteral("INSERT OR REPLACE INTO package (packageName, license) VALUES (?, ?)");
+const QString kInsertIcon = QStringLiteral("INSERT OR REPLACE INTO icon (packageId, icon) VALUES (?, ?)");
+const QString kInsertWord =
+    QStringLiteral("INSERT OR REPLACE INTO iconidx (word, packageId, iconid) VALUES (?, ?, ?)");
+
+// A batch is written once it holds this many icons.
+constexpr qsizetype kBatchSize = 51;
+
+// The set's "package" row number, the row inserted first when missing.
+qint64 packageIdOrInsertIn(platform::SqlSession &session, const QString &package, const QString &license)
+{
+    if (const std::optional<qint64> known = packageIdIn(session, package))
+        return *known;
+    session.execute(kInsertPackage, {package, license});
+    return session.lastInsertRowId();
+}
+
+// What one job of the index build has learnt of the sets: their licences and
+// row numbers within its transaction.
+struct BatchSets {
+    QHash<QString, QPair<QString, qint64>> known; // set key -> licence, row number
+};
+
+// One icon and its words, through the session of a transaction; the lines
+// it would print go to lines.
+void addIconIn(platform::SqlSession &session, const QString &package, const QString &icon, QStringList *lines,
+               BatchSets *sets)
+{
+    auto set = sets->known.constFind(package);
+    if (set == sets->known.constEnd()) {
+        const QString license = licenseOf(package);
+        set = sets->known.insert(package, {license, packageIdOrInsertIn(session, package, license)});
+    }
+    const qint64 packageId = set->second;
+    bool exists = false;
+    session.forEachRow(kIconExists, {packageId, icon}, [&exists](const platform::SqlCursor &) { exists = true; });
+    if (exists)
+        return;
+    session.execute(kInsertIcon, {packageId, icon});
+    const qint64 iconId = session.lastInsertRowId();
+    lines->append(QString::number(iconId));
+    const QString words = createIndex(QString(icon).replace(QLatin1Char('_'), QLatin1Char(' ')));
+    lines->append(icon + QStringLiteral(" -> ") + words);
+    for (const QString &word : words.split(QLatin1Char(' ')))
+        session.execute(kInsertWord, {word, packageId, iconId});
+}
+
+// The lines of one job, written at once: the same bytes as line by line.
+void printLines(const QStringList &lines)
+{
+    if (!lines.isEmpty())
+        printLine(lines.join(QLatin1Char('\n')));
+}
+
+QCoro::Task<void> writeBatch(QList<PackageIcon> *queue, bool full)
+{
+    // The whole batch is one job: its transaction and every statement.
+    QStringList lines;
+    const platform::SessionWork add = [&lines, queue](platform::SqlSession &session) {
+        BatchSets sets;
+        for (const PackageIcon &entry : std::as_const(*queue))
+            addIconIn(session, entry.package, entry.icon, &lines, &sets);
+    };
+    std::exception_ptr failure;
+    try {
+        co_await host().runTransactionJob(openDb(), add);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    printLines(lines);
+    if (failure)
+        std::rethrow_exception(failure);
+    queue->clear();
+    if (full)
+        printLine(QStringLiteral("-----------"));
+}
+
+QCoro::Task<void> setSynchronous(QString mode)
+{
+    const platform::SessionWork set = [&mode](platform::SqlSession &session) {
+        session.execute(QStringLiteral("PRAGMA synchronous = ") + mode);
+    };
+    co_await host().runJob(openDb(), set);
+}
+
+// One commit with the disk synced, which writes out every page that the
+// unsynced commits before it left in the system's cache.
+QCoro::Task<void> syncDatabase()
+{
+    const platform::SessionWork touch = [](platform::SqlSession &session) {
+        const platform::SqlRows rows = session.rawQuery(QStringLiteral("PRAGMA user_version"));
+        const int version = rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("user_version")).toInt();
+        session.execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    };
+    co_await host().runTransactionJob(openDb(), touch);
+}
+
+} // namespace
 
 QCoro::Task<void> generateIndex()
 {
@@ -755,13 +631,7 @@ QCoro::Task<qint64> getOrInsertPackageId(QString package, QString license, platf
 {
     qint64 id = 0;
     const platform::SessionWork find = [&package, &license, &id](platform::SqlSession &session) {
-        const std::optional<qint64> known = packageIdIn(session, package);
-        if (known) {
-            id = *known;
-            return;
-        }
-        session.execute(kInsertPackage, {package, license});
-        id = session.lastInsertRowId();
+        id = packageIdOrInsertIn(session, package, license);
     };
     co_await host().runJob(txn, find);
     co_return id;

@@ -1,9 +1,9 @@
 #pragma once
 
 // The icon database "icon.db": an index of the words in the icon names,
-// installed from the prebuilt copy among the assets and rebuilt from the
-// catalogue on request. Every routine runs on the UI thread; the SQL runs on
-// the SQLite host's thread.
+// installed from the prebuilt copy among the assets (the mechanics in
+// index_installer.h) and rebuilt from the catalogue on request. Every
+// routine runs on the UI thread; the SQL runs on the SQLite host's thread.
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -48,7 +48,7 @@ public:
 // malformed", "file is not a database") tells so on stderr, installs the
 // prebuilt index again at once and runs again on it; when that fails, it
 // fails with IndexUnavailable (and the next start installs again).
-//
+
 // The icons that have the query's first word among their index words (at
 // most Settings::maxSearchResults of them, within the set when one is given
 // and known), kept only if their member name contains every word of the

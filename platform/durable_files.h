@@ -6,8 +6,9 @@
 // own, "<file>.orbelin-XXXXXX": a leftover of a killed run is known as ours,
 // and nothing else beside the file is ever taken for one.
 //
-// Used by the icon index's installer and by the SQLite host, which moves a
-// replaced database's journals aside the same way.
+// Used by the icon index's installer and by the SQLite host, which puts a
+// replacement database in place and moves the old one's journals aside with
+// them.
 
 #include <QByteArray>
 #include <QString>

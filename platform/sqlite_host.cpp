@@ -5,17 +5,13 @@
 #include <QFileInfo>
 #include <QHash>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <deque>
-#include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <sqlite3.h>
 #include <thread>
-#include <unistd.h>
 #include <unordered_map>
 
 #include "app_dirs.h"
@@ -53,10 +49,19 @@ bool SqliteError::isBusy() const
     return (m_code & 0xff) == SQLITE_BUSY;
 }
 
+bool SqliteError::isDamage() const
+{
+    const int primary = m_code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 namespace {
 
 // Statements kept prepared per connection; the index build repeats a handful.
 constexpr int kStatementCacheSize = 64;
+
+// The files SQLite keeps beside a database while it writes to it.
+const char *const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
 // Identifies a file however its path was spelt.
 QString fileKey(const QString &path)
@@ -150,6 +155,19 @@ void checkName(const QString &name)
         throw SqliteError(SQLITE_MISUSE, "not a plain table or column name: " + name.toStdString());
 }
 
+QString selectStatement(const QString &table, const QStringList &columns, const QString &where)
+{
+    checkName(table);
+    for (const QString &column : columns)
+        checkName(column);
+    QString sql = QStringLiteral("SELECT ")
+        + (columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", "))) + QStringLiteral(" FROM ")
+        + table;
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    return sql;
+}
+
 QString insertStatement(const QString &table, const SqlValues &values, ConflictAlgorithm conflict,
                         QVariantList *arguments)
 {
@@ -173,22 +191,12 @@ QString insertStatement(const QString &table, const SqlValues &values, ConflictA
     return sql;
 }
 
-// A file operation's failure, as the host reports every failure.
-template<typename F>
-auto asSqliteError(F &&operation)
-{
-    try {
-        return operation();
-    } catch (const FileError &e) {
-        throw SqliteError(SQLITE_IOERR, e.what());
-    }
-}
-
 } // namespace
 
 namespace hostdetail {
 
 struct Connection {
+    quint64 id = 0;
     sqlite3 *handle = nullptr;
     QString file; // fileKey of its path
     quint64 transaction = 0;
@@ -363,6 +371,7 @@ public:
         sqlite3_extended_result_codes(handle, 1);
         const quint64 id = nextId++;
         Connection &c = connections[id];
+        c.id = id;
         c.handle = handle;
         c.file = fileKey(path);
         c.busyTimeoutMs = &busyTimeoutMs;
@@ -456,19 +465,17 @@ public:
         return rows;
     }
 
-    quint64 begin(quint64 id)
+    quint64 begin(Connection &c)
     {
-        Connection &c = connection(id, 0);
         run(c, QStringLiteral("BEGIN IMMEDIATE"), {}, false);
         c.transaction = nextId++;
-        writers.insert(c.file, SqlExecutor{id, c.transaction});
+        writers.insert(c.file, SqlExecutor{c.id, c.transaction});
         return c.transaction;
     }
 
     // Ends the transaction; a failed COMMIT is rolled back and reported.
-    void end(quint64 id, quint64 transaction, bool commit)
+    void end(Connection &c, bool commit)
     {
-        Connection &c = connection(id, transaction);
         c.transaction = 0;
         writers.remove(c.file);
         writersChanged = true;
@@ -486,60 +493,36 @@ public:
         }
     }
 
-    SqlSession session(Connection &c) { return SqlSession(*this, c); }
-
-    // Runs work inside a transaction of its own, in this one job.
-    void inTransaction(quint64 id, const SessionWork &work)
-    {
-        const quint64 t = begin(id);
-        try {
-            SqlSession s = session(connection(id, t));
-            work(s);
-        } catch (...) {
-            try {
-                end(id, t, false);
-            } catch (...) {
-                // work's error is the one to report
-            }
-            throw;
-        }
-        end(id, t, true);
-    }
-
     // Journals left beside the new file would be played into it: they move
-    // aside first and come back when the rename fails.
+    // aside first and come back when the new file cannot be put in place,
+    // which then goes.
     void replaceFile(const QString &path, const QString &replacement)
     {
         QList<QPair<QString, QString>> moved;
-        auto putBack = [&moved] {
-            for (const auto &[journal, aside] : std::as_const(moved))
-                ::rename(QFile::encodeName(aside).constData(), QFile::encodeName(journal).constData());
-        };
         try {
-            for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+            for (const char *suffix : kJournalSuffixes) {
                 const QString journal = path + QLatin1String(suffix);
                 if (QFileInfo::exists(journal))
-                    moved.append({journal, asSqliteError([&] { return moveAside(journal, path); })});
+                    moved.append({journal, moveAside(journal, path)});
             }
-        } catch (...) {
-            putBack();
-            throw;
+            moveIntoPlace(replacement, path);
+        } catch (const FileError &e) {
+            QFile::remove(replacement);
+            for (const auto &[journal, aside] : std::as_const(moved))
+                QFile::rename(aside, journal);
+            throw SqliteError(SQLITE_IOERR, e.what());
         }
-        if (::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(path).constData()) != 0) {
-            const int error = errno;
-            putBack();
-            throw SqliteError(SQLITE_IOERR,
-                              FileError(error, "cannot put the new file in place of " + path.toStdString()).what());
-        }
-        syncDirectory(QFileInfo(path).absolutePath());
         for (const auto &[journal, aside] : std::as_const(moved))
             QFile::remove(aside);
     }
 
     void removeFiles(const QString &path)
     {
-        for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
-            QFile file(path + QLatin1String(suffix));
+        QStringList files{path};
+        for (const char *suffix : kJournalSuffixes)
+            files.append(path + QLatin1String(suffix));
+        for (const QString &name : std::as_const(files)) {
+            QFile file(name);
             if (file.exists() && !file.remove())
                 throw SqliteError(SQLITE_IOERR_DELETE, "cannot delete " + file.fileName().toStdString()
                                                            + ": " + file.errorString().toStdString());
@@ -650,131 +633,76 @@ QCoro::Task<QString> SqliteHost::databasesPath()
 // g++ 12 destroys the captures of a lambda written inside a co_await
 // operand twice; the work of every call is therefore a named object.
 
-QCoro::Task<SqlDatabase> SqliteHost::openDatabase(QString path, int version, CreateCallback onCreate)
+QCoro::Task<void> SqliteHost::runJob(SqlExecutor on, SessionWork work)
 {
     HostThread *w = m_worker.get();
-    const std::function<std::pair<quint64, int>()> open = [w, path] {
-        return w->open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    };
-    const std::pair<quint64, int> opened = co_await onHost(w, Job{}, open);
-    const quint64 id = opened.first;
-    SqlDatabase db;
-    db.connection = id;
-    if (opened.second != 0 || version == 0)
-        co_return db;
-
-    // Another connection may have created the file while this one waited
-    // for the transaction, so the version is read again inside it.
-    // A failure here closes the connection again; nobody else knows it.
-    const std::function<std::pair<quint64, int>()> begin = [w, id] {
-        quint64 t = 0;
-        try {
-            t = w->begin(id);
-            const SqlRows rows = w->run(w->connection(id, t), QStringLiteral("PRAGMA user_version"), {}, true);
-            return std::pair<quint64, int>(t, rows.first().values().value(0).toInt());
-        } catch (...) {
-            if (t) {
-                try {
-                    w->end(id, t, false);
-                } catch (...) {
-                    // the close is what matters
-                }
-            }
-            w->close(id);
-            throw;
-        }
-    };
-    const std::pair<quint64, int> begun = co_await onHost(w, onConnection(db), begin);
-    SqlDatabase inOpen;
-    inOpen.connection = id;
-    inOpen.transaction = begun.first;
-    const quint64 transaction = begun.first;
-    const std::function<void()> commit = [w, id, transaction] { w->end(id, transaction, true); };
-    const std::function<void()> rollBackAndClose = [w, id, transaction] {
-        try {
-            w->end(id, transaction, false);
-        } catch (...) {
-            // already ended by a failed COMMIT; the close is what matters
-        }
-        w->close(id);
-    };
-
-    std::exception_ptr failure;
-    try {
-        if (begun.second == 0) {
-            if (onCreate)
-                co_await onCreate(inOpen, version);
-            co_await execute(inOpen, QStringLiteral("PRAGMA user_version = %1").arg(version));
-        }
-        co_await onHost(w, onConnection(inOpen), commit);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        co_await onHost(w, onConnection(inOpen), rollBackAndClose);
-        std::rethrow_exception(failure);
-    }
-    co_return db;
+    return onHost(w, onConnection(on), std::function<void()>([w, on, work = std::move(work)] {
+                      SqlSession session(*w, w->connection(on.connection, on.transaction));
+                      work(session);
+                  }));
 }
+
+QCoro::Task<void> SqliteHost::runTransactionJob(SqlDatabase db, SessionWork work)
+{
+    if (db.transaction)
+        throw SqliteError(SQLITE_MISUSE, "transactions do not nest");
+    return runJob(db, [work = std::move(work)](SqlSession &session) { session.inTransaction(work); });
+}
+
+namespace {
+
+// What work gives, from one job.
+template<typename T>
+QCoro::Task<T> answerOf(SqliteHost *host, SqlExecutor on, std::function<T(SqlSession &)> work)
+{
+    std::optional<T> answer;
+    const SessionWork job = [&answer, &work](SqlSession &session) { answer.emplace(work(session)); };
+    co_await host->runJob(on, job);
+    co_return std::move(*answer);
+}
+
+} // namespace
 
 QCoro::Task<void> SqliteHost::execute(SqlExecutor on, QString sql, QVariantList arguments)
 {
-    HostThread *w = m_worker.get();
-    return onHost(w, onConnection(on), std::function<void()>([w, on, sql, arguments] {
-                      w->run(w->connection(on.connection, on.transaction), sql, arguments, false);
-                  }));
+    return runJob(on, [sql = std::move(sql), arguments = std::move(arguments)](SqlSession &session) {
+        session.execute(sql, arguments);
+    });
 }
 
 QCoro::Task<SqlRows> SqliteHost::rawQuery(SqlExecutor on, QString sql, QVariantList arguments)
 {
-    HostThread *w = m_worker.get();
-    return onHost(w, onConnection(on), std::function<SqlRows()>([w, on, sql, arguments] {
-                      return w->run(w->connection(on.connection, on.transaction), sql, arguments, true);
-                  }));
+    return answerOf<SqlRows>(this, on, [sql = std::move(sql), arguments = std::move(arguments)](SqlSession &session) {
+        return session.rawQuery(sql, arguments);
+    });
 }
 
 QCoro::Task<SqlRows> SqliteHost::query(SqlExecutor on, QString table, QStringList columns, QString where,
                                        QVariantList whereArguments)
 {
-    HostThread *w = m_worker.get();
-    return onHost(w, onConnection(on), std::function<SqlRows()>([w, on, table, columns, where, whereArguments] {
-                      checkName(table);
-                      for (const QString &column : columns)
-                          checkName(column);
-                      QString sql = QStringLiteral("SELECT ")
-                          + (columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", ")))
-                          + QStringLiteral(" FROM ") + table;
-                      if (!where.isEmpty())
-                          sql += QStringLiteral(" WHERE ") + where;
-                      return w->run(w->connection(on.connection, on.transaction), sql, whereArguments, true);
-                  }));
+    return answerOf<SqlRows>(this, on,
+                             [table = std::move(table), columns = std::move(columns), where = std::move(where),
+                              whereArguments = std::move(whereArguments)](SqlSession &session) {
+                                 return session.query(table, columns, where, whereArguments);
+                             });
 }
 
 QCoro::Task<qint64> SqliteHost::insert(SqlExecutor on, QString table, SqlValues values, ConflictAlgorithm conflict)
 {
-    HostThread *w = m_worker.get();
-    return onHost(w, onConnection(on), std::function<qint64()>([w, on, table, values, conflict] {
-                      QVariantList arguments;
-                      const QString sql = insertStatement(table, values, conflict, &arguments);
-                      Connection &c = w->connection(on.connection, on.transaction);
-                      w->run(c, sql, arguments, false);
-                      return qint64(sqlite3_last_insert_rowid(c.handle));
-                  }));
+    return answerOf<qint64>(this, on,
+                            [table = std::move(table), values = std::move(values), conflict](SqlSession &session) {
+                                return session.insert(table, values, conflict);
+                            });
 }
 
 QCoro::Task<void> SqliteHost::transaction(SqlDatabase db, TransactionCallback action)
 {
     if (db.transaction)
         throw SqliteError(SQLITE_MISUSE, "transactions do not nest");
-    HostThread *w = m_worker.get();
-    const quint64 id = db.connection;
-    const std::function<quint64()> begin = [w, id] { return w->begin(id); };
-    const quint64 transaction = co_await onHost(w, onConnection(db), begin);
     SqlTransaction txn;
-    txn.connection = id;
-    txn.transaction = transaction;
-    const std::function<void()> commit = [w, id, transaction] { w->end(id, transaction, true); };
-    const std::function<void()> rollBack = [w, id, transaction] { w->end(id, transaction, false); };
+    txn.connection = db.connection;
+    const SessionWork begin = [&txn](SqlSession &session) { txn.transaction = session.begin(); };
+    co_await runJob(db, begin);
 
     std::exception_ptr failure;
     try {
@@ -782,15 +710,73 @@ QCoro::Task<void> SqliteHost::transaction(SqlDatabase db, TransactionCallback ac
     } catch (...) {
         failure = std::current_exception();
     }
+    const SessionWork end = [&failure](SqlSession &session) { session.end(!failure); };
     if (failure) {
         try {
-            co_await onHost(w, onConnection(txn), rollBack);
+            co_await runJob(txn, end);
         } catch (...) {
             // the action's error is the one to report
         }
         std::rethrow_exception(failure);
     }
-    co_await onHost(w, onConnection(txn), commit);
+    co_await runJob(txn, end);
+}
+
+QCoro::Task<SqlDatabase> SqliteHost::openDatabase(QString path, int version, CreateCallback onCreate)
+{
+    HostThread *w = m_worker.get();
+    const std::function<std::pair<quint64, int>()> open = [w, path] {
+        return w->open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    };
+    const std::pair<quint64, int> opened = co_await onHost(w, Job{}, open);
+    SqlDatabase db;
+    db.connection = opened.first;
+    if (opened.second != 0 || version == 0)
+        co_return db;
+
+    // Another connection may have created the file while this one waited
+    // for the transaction, so the version is read again inside it. A
+    // failure closes the connection again; nobody else knows it.
+    SqlDatabase inOpen = db;
+    int found = 0;
+    const SessionWork begin = [&inOpen, &found](SqlSession &session) {
+        inOpen.transaction = session.begin();
+        found = session.rawQuery(QStringLiteral("PRAGMA user_version")).first().values().value(0).toInt();
+    };
+    const SessionWork commit = [](SqlSession &session) { session.end(true); };
+    const SessionWork rollBack = [](SqlSession &session) { session.end(false); };
+
+    std::exception_ptr failure;
+    try {
+        co_await runJob(db, begin);
+        if (found == 0) {
+            if (onCreate)
+                co_await onCreate(inOpen, version);
+            co_await execute(inOpen, QStringLiteral("PRAGMA user_version = %1").arg(version));
+        }
+        co_await runJob(inOpen, commit);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (inOpen.transaction) {
+            try {
+                co_await runJob(inOpen, rollBack);
+            } catch (...) {
+                // already ended by a failed COMMIT; the close is what matters
+            }
+        }
+        co_await closeDatabase(db);
+        std::rethrow_exception(failure);
+    }
+    co_return db;
+}
+
+QCoro::Task<void> SqliteHost::closeDatabase(SqlDatabase db)
+{
+    HostThread *w = m_worker.get();
+    const quint64 id = db.connection;
+    return onHost(w, onConnection(db), std::function<void()>([w, id] { w->close(id); }));
 }
 
 QCoro::Task<void> SqliteHost::deleteDatabase(QString path)
@@ -805,7 +791,7 @@ QCoro::Task<SqlRows> SqliteHost::queryFile(QString path, QString sql, QVariantLi
     return onHost(w, onFile(path), std::function<SqlRows()>([w, path, sql, arguments] {
                       const quint64 id = w->open(path, SQLITE_OPEN_READWRITE).first;
                       try {
-                          SqlRows rows = w->run(w->connection(id, 0), sql, arguments, true);
+                          SqlRows rows = SqlSession(*w, w->connection(id, 0)).rawQuery(sql, arguments);
                           w->close(id);
                           return rows;
                       } catch (...) {
@@ -813,31 +799,6 @@ QCoro::Task<SqlRows> SqliteHost::queryFile(QString path, QString sql, QVariantLi
                           throw;
                       }
                   }));
-}
-
-QCoro::Task<void> SqliteHost::runJob(SqlExecutor on, SessionWork work)
-{
-    HostThread *w = m_worker.get();
-    return onHost(w, onConnection(on), std::function<void()>([w, on, work] {
-                      SqlSession session = w->session(w->connection(on.connection, on.transaction));
-                      work(session);
-                  }));
-}
-
-QCoro::Task<void> SqliteHost::runTransactionJob(SqlDatabase db, SessionWork work)
-{
-    if (db.transaction)
-        throw SqliteError(SQLITE_MISUSE, "transactions do not nest");
-    HostThread *w = m_worker.get();
-    const quint64 id = db.connection;
-    return onHost(w, onConnection(db), std::function<void()>([w, id, work] { w->inTransaction(id, work); }));
-}
-
-QCoro::Task<void> SqliteHost::closeDatabase(SqlDatabase db)
-{
-    HostThread *w = m_worker.get();
-    const quint64 id = db.connection;
-    return onHost(w, onConnection(db), std::function<void()>([w, id] { w->close(id); }));
 }
 
 QCoro::Task<void> SqliteHost::replaceDatabase(QString path, QString replacement)
@@ -884,6 +845,20 @@ void SqlSession::forEachRow(const QString &sql, const QVariantList &arguments,
     m_thread.step(m_connection, sql, arguments, [&onRow](sqlite3_stmt *stmt) { onRow(SqlCursor(stmt)); });
 }
 
+SqlRows SqlSession::query(const QString &table, const QStringList &columns, const QString &where,
+                          const QVariantList &whereArguments)
+{
+    return m_thread.run(m_connection, selectStatement(table, columns, where), whereArguments, true);
+}
+
+qint64 SqlSession::insert(const QString &table, const SqlValues &values, ConflictAlgorithm conflict)
+{
+    QVariantList arguments;
+    const QString sql = insertStatement(table, values, conflict, &arguments);
+    m_thread.run(m_connection, sql, arguments, false);
+    return lastInsertRowId();
+}
+
 qint64 SqlSession::lastInsertRowId() const
 {
     return sqlite3_last_insert_rowid(m_connection.handle);
@@ -892,6 +867,32 @@ qint64 SqlSession::lastInsertRowId() const
 std::any &SqlSession::connectionData()
 {
     return m_connection.data;
+}
+
+quint64 SqlSession::begin()
+{
+    return m_thread.begin(m_connection);
+}
+
+void SqlSession::end(bool commit)
+{
+    m_thread.end(m_connection, commit);
+}
+
+void SqlSession::inTransaction(const SessionWork &work)
+{
+    begin();
+    try {
+        work(*this);
+    } catch (...) {
+        try {
+            end(false);
+        } catch (...) {
+            // work's error is the one to report
+        }
+        throw;
+    }
+    end(true);
 }
 
 } // namespace orbelin::platform

@@ -5,6 +5,15 @@
 // the calling thread, through that thread's event loop. Values always travel
 // as "?" arguments; table and column names are the program's own constants.
 //
+// Work on a connection runs one way: as a job of runJob, a SessionWork that
+// gets the connection's SqlSession on the host's thread. The calls execute,
+// rawQuery, query, insert and transaction are such jobs, one statement each
+// (a transaction's begin and end are one each); a caller with many
+// statements sends them as one job instead, which makes one trip between
+// the threads. Opening, closing, deleting and replacing files are jobs of
+// the same queue. Jobs run in the order they were sent, but for those held
+// back by a transaction (below).
+//
 // Transactions are begun with "BEGIN IMMEDIATE" and end with "COMMIT", or
 // with "ROLLBACK" when their callback fails. While a transaction is open on a
 // file, every other statement on that file waits until it has ended, except
@@ -87,6 +96,9 @@ public:
     int code() const { return m_code; }
     // Another connection held the file longer than the busy timeout.
     bool isBusy() const;
+    // The file is damaged ("database disk image is malformed") or no
+    // database at all ("file is not a database").
+    bool isDamage() const;
 
 private:
     int m_code;
@@ -114,19 +126,28 @@ private:
     sqlite3_stmt *m_stmt;
 };
 
-// The statements of one connection, or of one of its transactions, for work
-// that runs on the host's thread as a single job, so that a query of many
-// statements makes one trip between the threads instead of one per
-// statement. Valid only inside that job. Statements stay prepared for the
-// next use.
+class SqlSession;
+// Work for one job on the host's thread.
+using SessionWork = std::function<void(SqlSession &session)>;
+
+// The statements of one connection, or of one of its transactions, inside
+// one job on the host's thread; valid only during that job. Statements stay
+// prepared for the next use.
 class ORBELIN_PLATFORM_EXPORT SqlSession {
 public:
     // One statement with its "?" arguments bound in order.
     SqlRows rawQuery(const QString &sql, const QVariantList &arguments = {});
+    // One statement, its rows discarded.
     void execute(const QString &sql, const QVariantList &arguments = {});
     // Calls onRow for each row of the statement, in order.
     void forEachRow(const QString &sql, const QVariantList &arguments,
                     const std::function<void(const SqlCursor &row)> &onRow);
+    // "SELECT <columns> FROM <table> [WHERE <where>]", all columns when none
+    // are named.
+    SqlRows query(const QString &table, const QStringList &columns, const QString &where = {},
+                  const QVariantList &whereArguments = {});
+    // Inserts one row; gives the new row's id.
+    qint64 insert(const QString &table, const SqlValues &values, ConflictAlgorithm conflict = ConflictAlgorithm::None);
     // The row id of the row this connection inserted last.
     qint64 lastInsertRowId() const;
     // A place of the caller's own that stays with the connection while it
@@ -134,18 +155,24 @@ public:
     std::any &connectionData();
 
 private:
-    friend class hostdetail::HostThread;
+    friend class SqliteHost; // runs the jobs, begins and ends transactions
     SqlSession(hostdetail::HostThread &thread, hostdetail::Connection &connection)
         : m_thread(thread)
         , m_connection(connection)
     {
     }
+    // "BEGIN IMMEDIATE"; gives the new transaction's id.
+    quint64 begin();
+    // Ends the open transaction with "COMMIT" or "ROLLBACK"; a failed COMMIT
+    // is rolled back and reported.
+    void end(bool commit);
+    // Runs work inside a transaction of its own; rolls back and passes
+    // work's error on when it throws.
+    void inTransaction(const SessionWork &work);
+
     hostdetail::HostThread &m_thread;
     hostdetail::Connection &m_connection;
 };
-
-// Work for one SqlSession job.
-using SessionWork = std::function<void(SqlSession &session)>;
 
 class ORBELIN_PLATFORM_EXPORT SqliteHost {
 public:
@@ -165,6 +192,13 @@ public:
     // and the open fails with that error. Any other user version is opened
     // as it is.
     QCoro::Task<SqlDatabase> openDatabase(QString path, int version, CreateCallback onCreate);
+
+    // Runs work as one job on the host's thread, through the connection or
+    // transaction given; fails with work's error.
+    QCoro::Task<void> runJob(SqlExecutor on, SessionWork work);
+    // Runs work as one job inside "BEGIN IMMEDIATE" ... "COMMIT"; rolls back
+    // and fails with work's error when it throws.
+    QCoro::Task<void> runTransactionJob(SqlDatabase db, SessionWork work);
 
     // One statement, its rows discarded.
     QCoro::Task<void> execute(SqlExecutor on, QString sql, QVariantList arguments = {});
@@ -188,20 +222,14 @@ public:
     // Opens an existing file, runs one query and closes the file again.
     QCoro::Task<SqlRows> queryFile(QString path, QString sql, QVariantList arguments = {});
 
-    // Runs work as one job on the host's thread, through the connection or
-    // transaction given; fails with work's error.
-    QCoro::Task<void> runJob(SqlExecutor on, SessionWork work);
-    // Runs work as one job inside "BEGIN IMMEDIATE" ... "COMMIT"; rolls back
-    // and fails with work's error when it throws.
-    QCoro::Task<void> runTransactionJob(SqlDatabase db, SessionWork work);
-
     // Closes a connection that nobody else holds; a closed one is no error.
     QCoro::Task<void> closeDatabase(SqlDatabase db);
 
     // Puts the file replacement in place of path in one rename, once the
     // transactions open on path have ended; the journals of the old file go
-    // with it. When the rename fails, the old file and its journals stay as
-    // they were. Connections open on path stay open on the old file.
+    // with it. When that fails, the replacement is removed and the old file
+    // and its journals stay as they were. Connections open on path stay open
+    // on the old file.
     QCoro::Task<void> replaceDatabase(QString path, QString replacement);
 
     // How long a statement waits for a lock that another program holds

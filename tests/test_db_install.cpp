@@ -193,6 +193,8 @@ TEST_F(Install, FailuresLeaveTheFilesAsTheyWere)
     std::tie(lines, error) = consoleLinesAndError([] { awaitTask(copyDatabaseFromAsset()); });
     EXPECT_TRUE(error);
     EXPECT_EQ(readBytes(infoPath()), QByteArray("prebuilt 0"));
+    EXPECT_EQ(QDir(databasesDir()).entryList({QStringLiteral("icon.db.*")}, QDir::Files | QDir::Hidden), QStringList())
+        << "the copy that could not be put in place is removed";
 }
 
 TEST_F(Install, TheShippedAssetHoldsTheCatalogue)

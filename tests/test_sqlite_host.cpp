@@ -405,6 +405,15 @@ TEST_F(SqliteHostTest, ReplacingAFile)
     EXPECT_EQ(awaitTask(countNotes(old)), 1);
     const SqlDatabase reopened = openNotes();
     EXPECT_EQ(awaitTask(countNotes(reopened)), 2);
+
+    // A replacement that cannot be put in place (here over a folder) goes.
+    const QString stray = m_dir.filePath(QStringLiteral("stray.db"));
+    ASSERT_TRUE(QFile(stray).open(QIODevice::WriteOnly));
+    const QString folder = m_dir.filePath(QStringLiteral("folder.db"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inside")));
+    EXPECT_THROW(awaitTask(host().replaceDatabase(folder, stray)), SqliteError);
+    EXPECT_FALSE(QFile::exists(stray));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/inside")).isDir());
 }
 
 namespace {

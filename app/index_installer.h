@@ -1,0 +1,116 @@
+#pragma once
+
+// Puts the prebuilt icon index in place of "icon.db", and tells the opens of
+// the file when to wait for that.
+//
+// A file in place is never half written: the index is unpacked into a copy
+// beside "icon.db", synced and renamed over it (its old journals moved
+// aside), then the info text goes in the same way. One instance of the
+// program installs into a directory at a time; the copies that a killed
+// installation left go once the directory is held. While an installation
+// runs in this process, opens of the file wait for it, and each new file put
+// in place moves the generation on, so that an open or a query begun on the
+// old file knows it.
+//
+// UI thread only.
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <coroutine>
+#include <memory>
+#include <vector>
+
+namespace orbelin {
+
+namespace platform {
+class DirectoryLock;
+} // namespace platform
+
+// The icon index's files: "icon.db" and "dbinfo.txt" in the databases
+// directory.
+struct IndexFiles {
+    QString directory;
+    QString database;
+    QString info;
+
+    // The files in the SQLite host's databases directory, made when missing.
+    static QCoro::Task<IndexFiles> inDatabasesDirectory();
+};
+
+class IndexInstaller {
+public:
+    class Installation;
+
+    // Awaited, resumes from the event loop once no installation runs; goes
+    // on at once when none does.
+    class InstallsEnded {
+    public:
+        bool await_ready() const noexcept { return !m_installer.isInstalling(); }
+        void await_suspend(std::coroutine_handle<> handle) { m_installer.m_waiting.push_back(handle); }
+        void await_resume() const noexcept {}
+
+    private:
+        friend class IndexInstaller;
+        explicit InstallsEnded(IndexInstaller &installer)
+            : m_installer(installer)
+        {
+        }
+        IndexInstaller &m_installer;
+    };
+
+    bool isInstalling() const { return m_installing > 0; }
+    InstallsEnded installsEnded() { return InstallsEnded(*this); }
+    // Which file is in place: moves on each time an installation puts a new
+    // one there.
+    quint64 generation() const { return m_generation; }
+    // Whether the file in place at generation still is, with no
+    // installation running that may replace it.
+    bool isCurrent(quint64 generation) const { return !isInstalling() && generation == m_generation; }
+
+    // Removes "dbinfo.txt" at once, so that the next start installs the
+    // prebuilt index again.
+    static void forgetInstalledInfo();
+
+private:
+    int m_installing = 0;
+    quint64 m_generation = 0;
+    std::vector<std::coroutine_handle<>> m_waiting;
+};
+
+// One installation, from its start to its end, with its steps in the order
+// they run. The last installation to end lets the waiting opens go on.
+class IndexInstaller::Installation {
+public:
+    explicit Installation(IndexInstaller &installer);
+    ~Installation();
+    Installation(const Installation &) = delete;
+    Installation &operator=(const Installation &) = delete;
+
+    // Holds the files' directory against other instances of the program
+    // until the installation ends, waiting up to a minute while another
+    // holds it; then removes the copies that a killed installation left
+    // beside the files. Where the directory cannot be held, goes on without
+    // and leaves any copies as they are.
+    QCoro::Task<void> holdDirectory(IndexFiles files);
+    // Whether the files in place call for the prebuilt index: the database
+    // or the info file missing, the info other than assetText, or the
+    // database no usable copy of the index.
+    QCoro::Task<bool> isNeeded(IndexFiles files, QString assetText);
+    // Whether the file is a copy of the index the queries can use: a SQLite
+    // file at user version 1 with the four tables, icons and words, and only
+    // sets that the catalogue knows.
+    QCoro::Task<bool> isUsable(QString path);
+    // Unpacks the bzip2 archive into a synced copy beside path and puts that
+    // in place of path; the generation then moves on. When it fails, path
+    // stays as it was and no copy is left.
+    QCoro::Task<void> putDatabase(QString path, QByteArray packed);
+    // Writes text over the info file, whole or not at all.
+    QCoro::Task<void> putInfo(QString path, QString text);
+
+private:
+    IndexInstaller &m_installer;
+    std::unique_ptr<platform::DirectoryLock> m_lock;
+};
+
+} // namespace orbelin
