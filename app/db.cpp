@@ -8,7 +8,7 @@
 
 #include "asset_bundle.h"
 #include "console.h"
-#include "icon_index.h"
+#include "catalogue_lookup.h"
 #include "index_installer.h"
 
 namespace orbelin {
@@ -183,7 +183,7 @@ platform::SqlDatabase openDb()
 
 QString licenseOf(const QString &package)
 {
-    const IconSetInfo *info = packageInfoMap().find(package.toStdString());
+    const IconSetInfo *info = packageInfoOf(package);
     if (!info)
         throw std::out_of_range("the catalogue has no icon set \"" + package.toStdString() + "\"");
     return QString::fromStdString(info->license);
@@ -637,13 +637,17 @@ QCoro::Task<qint64> getOrInsertPackageId(QString package, QString license, platf
     co_return id;
 }
 
-QString createIndex(const QString &name)
+QStringList nameWords(const QString &name)
 {
     // A name in capitals ("WAVES") stays one word.
-    const QString upper = name.toUpper();
-    const QString text = splitWithCapital(upper == name ? name.toLower() : name).toLower();
+    const QString text = splitWithCapital(name == name.toUpper() ? name.toLower() : name).toLower();
+    return text.split(QLatin1Char(' '), Qt::KeepEmptyParts);
+}
+
+QString createIndex(const QString &name)
+{
     QStringList words;
-    for (const QString &piece : text.split(QLatin1Char(' '))) {
+    for (const QString &piece : nameWords(name)) {
         if (piece.size() == 1)
             words.append(piece);
         for (qsizetype length = piece.size(); length >= 2; --length)

@@ -92,6 +92,11 @@ ORBELIN_EXPORT QCoro::Task<qint64> getOrInsertPackageId(QString package, QString
 // The search words of a name: each lower-case word with its prefixes of two
 // or more characters, longest first, joined by single blanks.
 ORBELIN_EXPORT QString createIndex(const QString &name);
+// The lower-case words of a name whose words stand apart by blanks or
+// begin with a capital, in order: "yinYang" gives "yin" and "yang"; a name
+// in capitals (or without letters) is one word; two blanks in a row give an
+// empty word between them.
+ORBELIN_EXPORT QStringList nameWords(const QString &name);
 // The text with a blank before every character that upper-casing leaves
 // unchanged, trimmed: "yinYang" gives "yin Yang".
 ORBELIN_EXPORT QString splitWithCapital(const QString &text);

@@ -12,7 +12,7 @@
 #include "background.h"
 #include "bzip2.h"
 #include "durable_files.h"
-#include "icon_index.h"
+#include "catalogue_lookup.h"
 #include "sqlite_host.h"
 
 namespace orbelin {
@@ -125,7 +125,7 @@ QCoro::Task<bool> IndexInstaller::Installation::isUsable(QString path)
         || sets->first().value(u"words").toInt() != 1)
         co_return false;
     for (const platform::SqlRow &set : std::as_const(*sets)) {
-        if (!packageInfoMap().find(set.value(u"packageName").toString().toStdString()))
+        if (!packageInfoOf(set.value(u"packageName").toString()))
             co_return false;
     }
     co_return true;

@@ -25,13 +25,7 @@ double sheetHeight(const QString &package)
 
 QStringList chipWords(const QString &memberName)
 {
-    QString t = memberName;
-    t.replace(QLatin1Char('_'), QLatin1Char(' '));
-    // A name in capitals (or without letters) stays one word.
-    if (t == t.toUpper())
-        t = t.toLower();
-    t = splitWithCapital(t).toLower();
-    return t.split(QLatin1Char(' '), Qt::KeepEmptyParts);
+    return nameWords(QString(memberName).replace(QLatin1Char('_'), QLatin1Char(' ')));
 }
 
 QList<ChipElement> buildChips(const QString &memberName, double lead)
