@@ -2,7 +2,7 @@
 
 #include "catalogue_lookup.h"
 #include "model/favorites.h"
-#include "ui/search_page.h"
+#include "ui/grid_size_chooser.h"
 #include "ui/settings_page.h"
 
 namespace orbelin {

@@ -142,28 +142,4 @@ private:
 // How long the snack bar tells of a failed installation.
 inline constexpr std::chrono::milliseconds installFailureDuration{10000};
 
-// The grid-size chooser sheet's model: the options with the current one
-// marked, and the press that stores a choice.
-class ORBELIN_EXPORT GridSizeChooser : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("made by selectGridSize")
-    // Each entry: {label, size}; the current size's label starts with "✓ ".
-    Q_PROPERTY(QVariantList options READ options CONSTANT)
-public:
-    explicit GridSizeChooser(QObject *parent = nullptr);
-    QVariantList options() const { return m_options; }
-    // Stores the size, tells the listeners, then asks the sheet to close.
-    Q_INVOKABLE void choose(int size);
-signals:
-    void closeRequested();
-
-private:
-    QVariantList m_options;
-};
-
-// Opens the grid-size chooser over the page of context and returns at once.
-// Returns the sheet, or nullptr when it could not be made.
-ORBELIN_EXPORT QObject *selectGridSize(QQuickItem *context);
-
 } // namespace orbelin

@@ -1,0 +1,44 @@
+#pragma once
+
+// The grid-size chooser: a sheet over a page that offers the grid icon
+// sizes, the current one marked, and stores the one pressed.
+
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include "orbelin_export.h"
+
+class QQuickItem;
+
+namespace orbelin {
+
+// The sheet's model: the options with the current one marked, and the
+// press that stores a choice.
+class ORBELIN_EXPORT GridSizeChooser : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by selectGridSize")
+    // Each entry: {label, size}; the current size's label starts with "✓ ".
+    Q_PROPERTY(QVariantList options READ options CONSTANT)
+
+public:
+    // Prints each size plus 10, a line each, as it lists them.
+    explicit GridSizeChooser(QObject *parent = nullptr);
+    QVariantList options() const { return m_options; }
+
+    // Stores the size, tells the listeners, then asks the sheet to close.
+    Q_INVOKABLE void choose(int size);
+
+signals:
+    void closeRequested();
+
+private:
+    QVariantList m_options;
+};
+
+// Opens the grid-size chooser over the page of context and returns at once.
+// Returns the sheet, or nullptr when it could not be made.
+ORBELIN_EXPORT QObject *selectGridSize(QQuickItem *context);
+
+} // namespace orbelin
