@@ -6,7 +6,7 @@
 
 #include "model/settings.h"
 #include "ui/grid_size_chooser.h"
-#include "ui/settings_page.h"
+#include "ui/preferences.h"
 #include "ui_test_support.h"
 
 using namespace orbelin;
@@ -26,7 +26,7 @@ TEST_F(GridSizeChooserTest, MarksTheCurrentSizeAndPrintsItsLines)
         labels << o.toMap().value("label").toString();
     EXPECT_EQ(labels, (QStringList{"50", "\u2713 70", "100", "140", "200"}));
 
-    QSignalSpy notified(&gridIconSizeChanged(), &SimpleNotifier::notified);
+    QSignalSpy notified(&Preferences::instance(), &Preferences::gridIconSizeChanged);
     QSignalSpy closing(&chooser, &GridSizeChooser::closeRequested);
     chooser.choose(140);
     EXPECT_EQ(Settings::gridViewIconSize(), 140);

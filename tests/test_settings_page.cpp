@@ -20,6 +20,7 @@
 #include "pixel_checks.h"
 #include "ui/other_apps.h"
 #include "ui/select_row.h"
+#include "ui/preferences.h"
 #include "ui/settings_page.h"
 #include "url_launcher.h"
 #include "util/networkutil.h"
@@ -401,7 +402,7 @@ TEST_F(SettingsPageTest, RowsStoreTheirChoicesAtOnce)
     EXPECT_EQ(Settings::maxSearchResults(), 200);
 
     QList<int> heard;
-    QObject::connect(&gridIconSizeChanged(), &SimpleNotifier::notified, &st,
+    QObject::connect(&Preferences::instance(), &Preferences::gridIconSizeChanged, &st,
                      [&] { heard.append(Settings::gridViewIconSize()); });
     st.onGridIconSizeChanged(140);
     EXPECT_EQ(heard, QList<int>{140}) << "stored first, then told";
@@ -499,33 +500,55 @@ TEST_F(SettingsPageAppTest, WithoutAHomePageOrMailAddressTheirRowsHaveNoAction)
     EXPECT_FALSE(findItem(page, "androidMark")->isVisible());
 }
 
+// A new grid icon size redraws the main page's grid beneath at once; a list
+// there stays as it is, and the page's grid, once turned to, has the size.
 TEST_F(SettingsPageAppTest, GridSizeRedrawsTheGridBeneathAndTheLimitWaitsForTheNextSearch)
 {
-    storeBool("isListView", false);
-    launch(1000, 800);
-    type("arrow");
-    ASSERT_TRUE(waitFor([&] { return state()->results()->count() > 0; }));
-    const int shown = state()->results()->count();
-    QQuickItem *page = openFromDrawer("settingsButton");
-    ASSERT_NE(page, nullptr);
+    for (const bool list : {false, true}) {
+        SCOPED_TRACE(list ? "a list beneath" : "a grid beneath");
+        storeBool("isListView", list);
+        storeInt("gridviewIconSize", 70);
+        storeInt("maxSearchResults", 100);
+        launch(1000, 800);
+        type("arrow");
+        ASSERT_TRUE(waitFor([&] { return state()->results()->count() > 0; }));
+        const int shown = state()->results()->count();
+        QQuickItem *view = item(list ? "resultList" : "resultGrid");
+        ASSERT_NE(view, nullptr);
+        QQuickItem *page = openFromDrawer("settingsButton");
+        ASSERT_NE(page, nullptr);
 
-    auto pick = [&](const char *row, const QString &entry) {
-        QQuickItem *dropDown = findItem(findItem(page, row), "dropDown");
-        click(dropDown);
-        auto *popup = dropDown->property("popup").value<QObject *>();
-        ASSERT_TRUE(waitFor([&] { return popup->property("opened").toBool(); }));
-        ASSERT_NE(item(entry), nullptr);
-        click(item(entry));
-        ASSERT_TRUE(waitFor([&] { return !popup->property("visible").toBool(); }));
-    };
-    EXPECT_EQ(findItem(findItem(page, "gridIconSizeRow"), "dropDown")->property("displayText").toString(), "70");
-    pick("gridIconSizeRow", "dropDownItem140");
-    EXPECT_EQ(Settings::gridViewIconSize(), 140);
-    EXPECT_EQ(state()->gridIconSize(), 140) << "the main page's grid beneath takes the size at once";
+        auto pick = [&](const char *row, const QString &entry) {
+            QQuickItem *dropDown = findItem(findItem(page, row), "dropDown");
+            click(dropDown);
+            auto *popup = dropDown->property("popup").value<QObject *>();
+            ASSERT_TRUE(waitFor([&] { return popup->property("opened").toBool(); }));
+            ASSERT_NE(item(entry), nullptr);
+            click(item(entry));
+            ASSERT_TRUE(waitFor([&] { return !popup->property("visible").toBool(); }));
+        };
+        EXPECT_EQ(findItem(findItem(page, "gridIconSizeRow"), "dropDown")->property("displayText").toString(), "70");
+        pick("gridIconSizeRow", "dropDownItem140");
+        EXPECT_EQ(Settings::gridViewIconSize(), 140);
+        if (list) {
+            EXPECT_EQ(item("resultList"), view) << "the list beneath stays as it was";
+            EXPECT_EQ(item("resultGrid"), nullptr);
+        } else {
+            EXPECT_EQ(view->property("iconSize").toInt(), 140) << "the main page's grid beneath takes the size at once";
+        }
 
-    pick("maxSearchResultsRow", "dropDownItem50");
-    EXPECT_EQ(Settings::maxSearchResults(), 50);
-    EXPECT_EQ(state()->results()->count(), shown) << "the results on show stay as they are";
+        pick("maxSearchResultsRow", "dropDownItem50");
+        EXPECT_EQ(Settings::maxSearchResults(), 50);
+        EXPECT_EQ(state()->results()->count(), shown) << "the results on show stay as they are";
+
+        if (list) {
+            goBack();
+            click(item("viewToggle"));
+            ASSERT_TRUE(waitFor([&] { return item("resultGrid") != nullptr; }));
+            EXPECT_EQ(item("resultGrid")->property("iconSize").toInt(), 140);
+        }
+        close();
+    }
 }
 
 TEST_F(SettingsPageAppTest, FetchedAppsWithTheirIconsAndStoreMarks)

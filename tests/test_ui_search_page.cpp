@@ -7,7 +7,6 @@
 #include "model/settings.h"
 #include "os_info.h"
 #include "ui/search_page.h"
-#include "ui/settings_page.h"
 #include "ui/update_notice.h"
 #include "ui_test_support.h"
 
@@ -237,30 +236,6 @@ TEST_F(SearchPageTest, LongPressInListModeDoesNothing)
     testing::internal::CaptureStdout();
     st->onToggleLongPressed(nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-}
-
-TEST_F(SearchPageTest, GridSizeNoticeRedrawsOnlyAGrid)
-{
-    auto list = readyMainPage();
-    auto grid = makePage(QStringLiteral("Icons"));
-    grid->onTogglePressed();
-    ASSERT_FALSE(grid->isListView());
-    EXPECT_EQ(grid->gridIconSize(), 70);
-
-    QSignalSpy listChanged(list.get(), &SearchPageState::changed);
-    QSignalSpy gridChanged(grid.get(), &SearchPageState::changed);
-    Settings::setGridViewIconSize(140);
-    gridIconSizeChanged().notify();
-    EXPECT_EQ(grid->gridIconSize(), 140);
-    EXPECT_EQ(gridChanged.count(), 1);
-    EXPECT_EQ(listChanged.count(), 0);
-
-    // A closed page is no longer told.
-    grid.reset();
-    gridIconSizeChanged().notify();
-    // Switching to the grid later draws it at the stored size.
-    list->onTogglePressed();
-    EXPECT_EQ(list->gridIconSize(), 140);
 }
 
 // Another program holds the index longer than a search waits: once it lets

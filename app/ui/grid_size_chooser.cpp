@@ -9,7 +9,6 @@
 #include "console.h"
 #include "main.h"
 #include "model/settings.h"
-#include "ui/settings_page.h"
 
 namespace orbelin {
 
@@ -28,8 +27,8 @@ GridSizeChooser::GridSizeChooser(QObject *parent)
 
 void GridSizeChooser::choose(int size)
 {
+    // Told to the pages, the same size again too: a grid takes it.
     Settings::setGridViewIconSize(size);
-    gridIconSizeChanged().notify();
     emit closeRequested();
 }
 

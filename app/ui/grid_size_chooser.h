@@ -27,7 +27,8 @@ public:
     explicit GridSizeChooser(QObject *parent = nullptr);
     QVariantList options() const { return m_options; }
 
-    // Stores the size, tells the listeners, then asks the sheet to close.
+    // Stores the size, which tells the pages that show a grid (the marked
+    // size pressed again too), then asks the sheet to close.
     Q_INVOKABLE void choose(int size);
 
 signals:

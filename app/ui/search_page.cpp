@@ -10,7 +10,6 @@
 #include "os_info.h"
 #include "ui/catalogue_qml.h"
 #include "ui/grid_size_chooser.h"
-#include "ui/settings_page.h"
 #include "ui/update_notice.h"
 #include "uncaught.h"
 #include "util/uiutil.h"
@@ -116,9 +115,6 @@ void SearchPageState::start()
     case Mode::Query:
         break;
     }
-
-    // Disconnected with this object when the page closes.
-    connect(&gridIconSizeChanged(), &SimpleNotifier::notified, this, &SearchPageState::onGridIconSizeChanged);
 
     m_mode.load();
     emit changed();
@@ -320,12 +316,6 @@ void SearchPageState::onUserScroll()
 {
     if (platform::isAndroid() || platform::isIOS())
         emit searchFocusReleased();
-}
-
-void SearchPageState::onGridIconSizeChanged()
-{
-    if (m_mode.takeNewGridIconSize())
-        emit changed();
 }
 
 } // namespace orbelin

@@ -16,12 +16,6 @@
 
 namespace orbelin {
 
-SimpleNotifier &gridIconSizeChanged()
-{
-    static SimpleNotifier *notifier = new SimpleNotifier; // never released
-    return *notifier;
-}
-
 namespace {
 // Opens a link from the server's answer, if it is a web link.
 void openStoreLink(const QString &url)
@@ -166,8 +160,8 @@ void SettingsPageState::onMaxSearchResultsChanged(int value)
 
 void SettingsPageState::onGridIconSizeChanged(int value)
 {
+    // Told to the pages beneath, whose grid takes the size.
     Settings::setGridViewIconSize(value);
-    gridIconSizeChanged().notify();
 }
 
 void SettingsPageState::onAvailablePlatformsTapped()

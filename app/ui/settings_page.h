@@ -1,7 +1,6 @@
 #pragma once
 
-// The settings page's state, and the notice that a new grid icon size was
-// stored, which the pages that show a grid listen to while they are open.
+// The settings page's state.
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -15,24 +14,6 @@
 #include "ui/other_apps.h"
 
 namespace orbelin {
-
-// A change notifier without a value: listeners connect to notified() and
-// read what changed themselves.
-class ORBELIN_EXPORT SimpleNotifier : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-
-    // Tells every listener connected now, one after another.
-    void notify() { emit notified(); }
-
-signals:
-    void notified();
-};
-
-// The one notifier, fired after a new grid icon size has been stored.
-// Made on first use, kept for the life of the process.
-ORBELIN_EXPORT SimpleNotifier &gridIconSizeChanged();
 
 // The settings page's state: the values its rows start from, the other apps
 // it lists, the version it shows, and what each row does.
