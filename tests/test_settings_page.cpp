@@ -20,7 +20,6 @@
 #include "pixel_checks.h"
 #include "ui/other_apps.h"
 #include "ui/select_row.h"
-#include "ui/preferences.h"
 #include "ui/settings_page.h"
 #include "url_launcher.h"
 #include "util/networkutil.h"
@@ -383,31 +382,6 @@ TEST_F(SettingsPageTest, HostileStoreLinksOpenNothing)
     }
 }
 
-TEST_F(SettingsPageTest, RowsStoreTheirChoicesAtOnce)
-{
-    SettingsPageState st;
-    EXPECT_FALSE(st.darkModeInitValue());
-    EXPECT_EQ(st.maxSearchResultsInitValue(), 100);
-    EXPECT_EQ(st.gridIconSizeInitValue(), 70);
-    EXPECT_EQ(st.maxSearchResultsOptions(), SelectRowState::optionsOf({50, 100, 200, 500}));
-    EXPECT_EQ(st.gridIconSizeOptions(), SelectRowState::optionsOf({50, 70, 100, 140, 200}));
-
-    st.onDarkModeChanged(true);
-    EXPECT_TRUE(appThemeSwitcher().isDark()) << "the theme changes at once";
-    EXPECT_TRUE(SettingsPageState().darkModeInitValue()) << "a new page starts from the theme showing";
-    st.onDarkModeChanged(false);
-    EXPECT_FALSE(appThemeSwitcher().isDark());
-
-    st.onMaxSearchResultsChanged(200);
-    EXPECT_EQ(Settings::maxSearchResults(), 200);
-
-    QList<int> heard;
-    QObject::connect(&Preferences::instance(), &Preferences::gridIconSizeChanged, &st,
-                     [&] { heard.append(Settings::gridViewIconSize()); });
-    st.onGridIconSizeChanged(140);
-    EXPECT_EQ(heard, QList<int>{140}) << "stored first, then told";
-}
-
 class SettingsPageAppTest : public DrawerRun, public SettingsFixture {
 protected:
     void SetUp() override
@@ -475,6 +449,30 @@ TEST_F(SettingsPageAppTest, RowsInTheirOrderAndTheirTaps)
     EXPECT_TRUE(findItem(darkMode, "switch")->property("checked").toBool());
     click(findItem(darkMode, "switch"));
     EXPECT_FALSE(appThemeSwitcher().isDark());
+}
+
+// The setting rows start from what is stored and from the theme showing,
+// and offer their choices in order.
+TEST_F(SettingsPageAppTest, RowsStartFromTheStoreAndTheThemeShowing)
+{
+    storeInt("maxSearchResults", 200);
+    storeInt("gridviewIconSize", 140);
+    launch(1000, 800);
+    appThemeSwitcher().setBrightness(platform::Brightness::Dark);
+    QQuickItem *page = openFromDrawer("settingsButton");
+    ASSERT_NE(page, nullptr);
+    const auto row = [&](const char *name) {
+        return qvariant_cast<SelectRowState *>(findItem(page, name)->property("rowState"));
+    };
+    const auto shown = [&](const char *name) {
+        return findItem(findItem(page, name), "dropDown")->property("displayText").toString();
+    };
+    EXPECT_EQ(shown("maxSearchResultsRow"), "200");
+    EXPECT_EQ(shown("gridIconSizeRow"), "140");
+    EXPECT_EQ(row("maxSearchResultsRow")->options(), SelectRowState::optionsOf({50, 100, 200, 500}));
+    EXPECT_EQ(row("gridIconSizeRow")->options(), SelectRowState::optionsOf({50, 70, 100, 140, 200}));
+    EXPECT_TRUE(findItem(findItem(page, "darkModeRow"), "switch")->property("checked").toBool());
+    appThemeSwitcher().setBrightness(platform::Brightness::Light);
 }
 
 TEST_F(SettingsPageAppTest, WithoutAHomePageOrMailAddressTheirRowsHaveNoAction)

@@ -15,18 +15,13 @@
 
 namespace orbelin {
 
-// The settings page's state: the values its rows start from, the other apps
-// it lists, the version it shows, and what each row does.
+// The settings page's state: the other apps it lists, the version it shows,
+// and what its information rows do. Its setting rows bind to Preferences,
+// and "Dark Mode" to the theme switcher (AppTheme).
 class ORBELIN_EXPORT SettingsPageState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    // The rows' first values and options.
-    Q_PROPERTY(bool darkModeInitValue READ darkModeInitValue CONSTANT)
-    Q_PROPERTY(int maxSearchResultsInitValue READ maxSearchResultsInitValue CONSTANT)
-    Q_PROPERTY(QVariantList maxSearchResultsOptions READ maxSearchResultsOptions CONSTANT)
-    Q_PROPERTY(int gridIconSizeInitValue READ gridIconSizeInitValue CONSTANT)
-    Q_PROPERTY(QVariantList gridIconSizeOptions READ gridIconSizeOptions CONSTANT)
     // The information rows.
     Q_PROPERTY(QString appVersion READ appVersion NOTIFY changed)
     Q_PROPERTY(QString appBuild READ appBuild NOTIFY changed)
@@ -43,12 +38,6 @@ class ORBELIN_EXPORT SettingsPageState : public QObject, public QQmlParserStatus
 
 public:
     explicit SettingsPageState(QObject *parent = nullptr);
-
-    bool darkModeInitValue() const;
-    int maxSearchResultsInitValue() const;
-    static QVariantList maxSearchResultsOptions();
-    int gridIconSizeInitValue() const;
-    static QVariantList gridIconSizeOptions();
 
     const QList<OtherApp> &apps() const { return m_apps; }
     QString appVersion() const { return m_appVersion; }
@@ -90,10 +79,7 @@ public:
     // configured nothing is asked.
     QCoro::Task<void> loadAppsFromServer();
 
-    // The rows' callbacks.
-    Q_INVOKABLE void onDarkModeChanged(bool on);
-    Q_INVOKABLE void onMaxSearchResultsChanged(int value);
-    Q_INVOKABLE void onGridIconSizeChanged(int value);
+    // The information rows' taps.
     Q_INVOKABLE void onAvailablePlatformsTapped();
     Q_INVOKABLE void onDeveloperTapped();
     Q_INVOKABLE void onReindexTapped();
