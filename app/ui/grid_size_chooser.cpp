@@ -53,8 +53,7 @@ QObject *selectGridSize(QQuickItem *context)
     }
     chooser->setParent(sheet);
     sheet->setParent(over);
-    QObject::connect(sheet, SIGNAL(closed()), sheet, SLOT(deleteLater()));
-    QMetaObject::invokeMethod(sheet, "open");
+    QObject::connect(chooser, &GridSizeChooser::finished, sheet, &QObject::deleteLater);
     return sheet;
 }
 

@@ -30,9 +30,13 @@ public:
     // Stores the size, which tells the pages that show a grid (the marked
     // size pressed again too), then asks the sheet to close.
     Q_INVOKABLE void choose(int size);
+    // The sheet has closed, chosen from or dismissed.
+    Q_INVOKABLE void sheetClosed() { emit finished(); }
 
 signals:
     void closeRequested();
+    // The sheet is done with: it goes, and the chooser with it.
+    void finished();
 
 private:
     QVariantList m_options;
