@@ -66,7 +66,6 @@
 #include "ui/catalogue_qml.h"
 #include "ui/gridview.h"
 #include "ui/search_page.h"
-#include "ui/settings_page.h"
 
 using namespace orbelin;
 using bench::addAgainstZero;
@@ -294,7 +293,6 @@ public:
     {
         if (Settings::gridViewIconSize() != iconSize) {
             Settings::setGridViewIconSize(iconSize);
-            gridIconSizeChanged().notify();
         }
         if (state()->isListView())
             state()->onTogglePressed();

@@ -263,6 +263,7 @@ void PreferenceStore::set(const QString &key, Value value)
     // the first of them (or with the next retry after a failure).
     if (!m_flushTimer.isActive() && QCoreApplication::instance())
         m_flushTimer.start(flushDelayMs);
+    emit written(key);
 }
 
 void PreferenceStore::flush()

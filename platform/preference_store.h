@@ -16,9 +16,9 @@
 //     kestrix.favorites=",Icons.add"
 //
 // The file is read once, when the store is first asked for. Reads come from
-// memory. A write changes memory at once; the file follows shortly after on
-// a coalescing timer, and at the latest when the application quits or the
-// process exits. A write that fails is told once on stderr and tried again
+// memory. A write changes memory at once, and written() tells of it; the
+// file follows shortly after on a coalescing timer, and at the latest when
+// the application quits or the process exits. A write that fails is told once on stderr and tried again
 // later, with growing pauses, until it works. A stored value that is not of the kind asked for (a
 // hand-edited file), or an integer outside the values asked for, reads as
 // absent, with one line on stderr.
@@ -72,6 +72,11 @@ public:
     // loads it afresh, as the next run of the program would. Before the first
     // getInstance() it only chooses the file.
     static void setFilePathForTesting(const QString &path);
+
+signals:
+    // After every write, once reads give the new value: the same value
+    // written again is told too.
+    void written(const QString &key);
 
 private:
     using Value = std::variant<bool, int, QString>;

@@ -23,7 +23,6 @@
 #include "pixel_checks.h"
 #include "ui/bottomsheet.h"
 #include "ui/search_page.h"
-#include "ui/settings_page.h"
 #include "ui/update_notice.h"
 #include "ui_test_support.h"
 
@@ -365,8 +364,10 @@ TEST_F(ControlsLookTest, FocusRingOnThePageAndTheResultViews)
         st->onTogglePressed();
         for (int size : {50, 70, 100, 140, 200}) {
             orbelin::Settings::setGridViewIconSize(size);
-            orbelin::gridIconSizeChanged().notify();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return st->gridIconSize() == size && item("cellTap"); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                QQuickItem *grid = item("resultGrid");
+                return grid && grid->property("iconSize").toInt() == size && item("cellTap");
+            }, 5000));
             QQuickItem *cell = orbelin::test::topmostItem(app->window()->contentItem(), "cellTap");
             checkFocusRing(QStringLiteral("grid cell %1").arg(size), cell, page);
             if (size == 100)

@@ -10,7 +10,6 @@
 #include "model/settings.h"
 #include "pages_test_support.h"
 #include "ui/favorites_page.h"
-#include "ui/settings_page.h"
 
 using namespace orbelin;
 using namespace orbelin::test;
@@ -65,7 +64,7 @@ TEST_F(FavoritesPageTest, ShowsTheFavouritesAsTheyStoodAtOpening)
     EXPECT_EQ(reopened.results()->results(), (QList<SearchResult>{{"Icons", "add", "BSD"}, {"Icons", "home", "BSD"}}));
 }
 
-TEST_F(FavoritesPageTest, ToggleStoresTheModeAndTheGridFollowsNewSizes)
+TEST_F(FavoritesPageTest, ToggleFlipsAndStoresTheMode)
 {
     storeBool("isListView", true);
     FavoritesPageState page;
@@ -74,32 +73,11 @@ TEST_F(FavoritesPageTest, ToggleStoresTheModeAndTheGridFollowsNewSizes)
     EXPECT_EQ(page.toggleGlyphKey(), "Icons.format_list_bulleted");
     QSignalSpy redraws(&page, &FavoritesPageState::changed);
 
-    // A list ignores a new size.
-    Settings::setGridViewIconSize(140);
-    gridIconSizeChanged().notify();
-    EXPECT_EQ(redraws.size(), 0);
-
     page.onTogglePressed();
     EXPECT_FALSE(page.isListView());
     EXPECT_FALSE(Settings::isListView());
     EXPECT_EQ(page.toggleGlyphKey(), "Icons.view_module");
-    EXPECT_EQ(page.gridIconSize(), 140);
-
-    Settings::setGridViewIconSize(50);
-    redraws.clear();
-    gridIconSizeChanged().notify();
     EXPECT_EQ(redraws.size(), 1);
-    EXPECT_EQ(page.gridIconSize(), 50);
-}
-
-TEST_F(FavoritesPageTest, AClosedPageHearsNoMoreNotices)
-{
-    storeBool("isListView", false);
-    auto page = std::make_unique<FavoritesPageState>();
-    page->componentComplete();
-    page.reset();
-    Settings::setGridViewIconSize(100);
-    gridIconSizeChanged().notify(); // would reach a dead page
 }
 
 class FavoritesPageAppTest : public DrawerRun {};

@@ -561,7 +561,6 @@ TEST_F(KeyboardTest, GridSizeChooserByKeyboardAndTheFocusBack)
     // The focus goes back once the chooser has gone and the grid has its new size.
     waitFor([&] { return focusName() == "viewToggle"; }, 1000);
     EXPECT_EQ(focusName(), "viewToggle");
-    EXPECT_EQ(state()->gridIconSize(), 140);
 }
 
 // Down and Up walk the buttons of the size chooser and of the drawer as

@@ -10,7 +10,9 @@
 #include "maker.h"
 #include "model/settings.h"
 #include "preference_store.h"
+#include "ui/preferences.h"
 
+using orbelin::Preferences;
 using orbelin::Settings;
 using orbelin::platform::PreferenceStore;
 using orbelin::test::awaitTask;
@@ -63,6 +65,7 @@ TEST(SettingsBeforeLoad, AccessorsFail)
     EXPECT_THROW(Settings::isListView(), std::logic_error);
     EXPECT_THROW(Settings::setGridViewIconSize(50), std::logic_error);
     EXPECT_THROW(Settings::getFavorites(), std::logic_error);
+    EXPECT_THROW(Preferences::instance(), std::logic_error);
 }
 
 TEST_F(SettingsTest, FirstRunGivesTheDefaults)
@@ -133,6 +136,53 @@ TEST_F(SettingsTest, WritesAreSeenAtOnceAndInTheNextRun)
     for (const char *key : {"kestrix.isListView=", "kestrix.gridviewIconSize=", "kestrix.maxSearchResults=",
                             "kestrix.otherApps="})
         EXPECT_TRUE(bytes.contains(key)) << key << " missing in:\n" << bytes.constData();
+}
+
+// What the screens bind to: each preference follows every write, made as a
+// QML assignment makes it or through Settings, and tells of it once the new
+// value reads back, the same value again included.
+TEST_F(SettingsTest, PreferencesTellEveryWriteOnceItIsStored)
+{
+    Preferences &prefs = Preferences::instance();
+    struct Case {
+        const char *property;
+        void (Preferences::*notice)();
+        void (*store)(const QVariant &); // through Settings
+        QVariant first, second;
+    };
+    const Case cases[] = {
+        {"isListView", &Preferences::isListViewChanged,
+         [](const QVariant &v) { Settings::setIsListView(v.toBool()); }, false, true},
+        {"gridViewIconSize", &Preferences::gridIconSizeChanged,
+         [](const QVariant &v) { Settings::setGridViewIconSize(v.toInt()); }, 140, 50},
+        {"maxSearchResults", &Preferences::maxSearchResultsChanged,
+         [](const QVariant &v) { Settings::setMaxSearchResults(v.toInt()); }, 500, 200},
+    };
+    QObject listening;
+    QStringList told; // "<property>=<value read when told>"
+    for (const Case &c : cases) {
+        QObject::connect(&prefs, c.notice, &listening, [&told, &prefs, name = QString::fromLatin1(c.property)] {
+            told << name + '=' + prefs.property(qPrintable(name)).toString();
+        });
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.property);
+        const QString name = QString::fromLatin1(c.property);
+        told.clear();
+        EXPECT_TRUE(prefs.setProperty(c.property, c.first));
+        EXPECT_TRUE(prefs.setProperty(c.property, c.first));
+        c.store(c.second);
+        EXPECT_EQ(told, (QStringList{name + '=' + c.first.toString(), name + '=' + c.first.toString(),
+                                     name + '=' + c.second.toString()}));
+        nextRun();
+        EXPECT_EQ(prefs.property(c.property), c.second) << "kept for the next run";
+    }
+    // What other owners keep in the store is told elsewhere.
+    told.clear();
+    Settings::saveFavorites({QStringLiteral("Icons.add")});
+    Settings::setOtherApps(QStringLiteral("[]"));
+    Settings::sharedPref()->setBool(QStringLiteral("isDark"), true);
+    EXPECT_EQ(told, QStringList{});
 }
 
 TEST_F(SettingsTest, FavoritesKeepEveryPiece)

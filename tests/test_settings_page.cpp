@@ -382,31 +382,6 @@ TEST_F(SettingsPageTest, HostileStoreLinksOpenNothing)
     }
 }
 
-TEST_F(SettingsPageTest, RowsStoreTheirChoicesAtOnce)
-{
-    SettingsPageState st;
-    EXPECT_FALSE(st.darkModeInitValue());
-    EXPECT_EQ(st.maxSearchResultsInitValue(), 100);
-    EXPECT_EQ(st.gridIconSizeInitValue(), 70);
-    EXPECT_EQ(st.maxSearchResultsOptions(), SelectRowState::optionsOf({50, 100, 200, 500}));
-    EXPECT_EQ(st.gridIconSizeOptions(), SelectRowState::optionsOf({50, 70, 100, 140, 200}));
-
-    st.onDarkModeChanged(true);
-    EXPECT_TRUE(appThemeSwitcher().isDark()) << "the theme changes at once";
-    EXPECT_TRUE(SettingsPageState().darkModeInitValue()) << "a new page starts from the theme showing";
-    st.onDarkModeChanged(false);
-    EXPECT_FALSE(appThemeSwitcher().isDark());
-
-    st.onMaxSearchResultsChanged(200);
-    EXPECT_EQ(Settings::maxSearchResults(), 200);
-
-    QList<int> heard;
-    QObject::connect(&gridIconSizeChanged(), &SimpleNotifier::notified, &st,
-                     [&] { heard.append(Settings::gridViewIconSize()); });
-    st.onGridIconSizeChanged(140);
-    EXPECT_EQ(heard, QList<int>{140}) << "stored first, then told";
-}
-
 class SettingsPageAppTest : public DrawerRun, public SettingsFixture {
 protected:
     void SetUp() override
@@ -476,6 +451,30 @@ TEST_F(SettingsPageAppTest, RowsInTheirOrderAndTheirTaps)
     EXPECT_FALSE(appThemeSwitcher().isDark());
 }
 
+// The setting rows start from what is stored and from the theme showing,
+// and offer their choices in order.
+TEST_F(SettingsPageAppTest, RowsStartFromTheStoreAndTheThemeShowing)
+{
+    storeInt("maxSearchResults", 200);
+    storeInt("gridviewIconSize", 140);
+    launch(1000, 800);
+    appThemeSwitcher().setBrightness(platform::Brightness::Dark);
+    QQuickItem *page = openFromDrawer("settingsButton");
+    ASSERT_NE(page, nullptr);
+    const auto row = [&](const char *name) {
+        return qvariant_cast<SelectRowState *>(findItem(page, name)->property("rowState"));
+    };
+    const auto shown = [&](const char *name) {
+        return findItem(findItem(page, name), "dropDown")->property("displayText").toString();
+    };
+    EXPECT_EQ(shown("maxSearchResultsRow"), "200");
+    EXPECT_EQ(shown("gridIconSizeRow"), "140");
+    EXPECT_EQ(row("maxSearchResultsRow")->options(), SelectRowState::optionsOf({50, 100, 200, 500}));
+    EXPECT_EQ(row("gridIconSizeRow")->options(), SelectRowState::optionsOf({50, 70, 100, 140, 200}));
+    EXPECT_TRUE(findItem(findItem(page, "darkModeRow"), "switch")->property("checked").toBool());
+    appThemeSwitcher().setBrightness(platform::Brightness::Light);
+}
+
 TEST_F(SettingsPageAppTest, WithoutAHomePageOrMailAddressTheirRowsHaveNoAction)
 {
     setMakerForTesting(Maker{});
@@ -499,33 +498,55 @@ TEST_F(SettingsPageAppTest, WithoutAHomePageOrMailAddressTheirRowsHaveNoAction)
     EXPECT_FALSE(findItem(page, "androidMark")->isVisible());
 }
 
+// A new grid icon size redraws the main page's grid beneath at once; a list
+// there stays as it is, and the page's grid, once turned to, has the size.
 TEST_F(SettingsPageAppTest, GridSizeRedrawsTheGridBeneathAndTheLimitWaitsForTheNextSearch)
 {
-    storeBool("isListView", false);
-    launch(1000, 800);
-    type("arrow");
-    ASSERT_TRUE(waitFor([&] { return state()->results()->count() > 0; }));
-    const int shown = state()->results()->count();
-    QQuickItem *page = openFromDrawer("settingsButton");
-    ASSERT_NE(page, nullptr);
+    for (const bool list : {false, true}) {
+        SCOPED_TRACE(list ? "a list beneath" : "a grid beneath");
+        storeBool("isListView", list);
+        storeInt("gridviewIconSize", 70);
+        storeInt("maxSearchResults", 100);
+        launch(1000, 800);
+        type("arrow");
+        ASSERT_TRUE(waitFor([&] { return state()->results()->count() > 0; }));
+        const int shown = state()->results()->count();
+        QQuickItem *view = item(list ? "resultList" : "resultGrid");
+        ASSERT_NE(view, nullptr);
+        QQuickItem *page = openFromDrawer("settingsButton");
+        ASSERT_NE(page, nullptr);
 
-    auto pick = [&](const char *row, const QString &entry) {
-        QQuickItem *dropDown = findItem(findItem(page, row), "dropDown");
-        click(dropDown);
-        auto *popup = dropDown->property("popup").value<QObject *>();
-        ASSERT_TRUE(waitFor([&] { return popup->property("opened").toBool(); }));
-        ASSERT_NE(item(entry), nullptr);
-        click(item(entry));
-        ASSERT_TRUE(waitFor([&] { return !popup->property("visible").toBool(); }));
-    };
-    EXPECT_EQ(findItem(findItem(page, "gridIconSizeRow"), "dropDown")->property("displayText").toString(), "70");
-    pick("gridIconSizeRow", "dropDownItem140");
-    EXPECT_EQ(Settings::gridViewIconSize(), 140);
-    EXPECT_EQ(state()->gridIconSize(), 140) << "the main page's grid beneath takes the size at once";
+        auto pick = [&](const char *row, const QString &entry) {
+            QQuickItem *dropDown = findItem(findItem(page, row), "dropDown");
+            click(dropDown);
+            auto *popup = dropDown->property("popup").value<QObject *>();
+            ASSERT_TRUE(waitFor([&] { return popup->property("opened").toBool(); }));
+            ASSERT_NE(item(entry), nullptr);
+            click(item(entry));
+            ASSERT_TRUE(waitFor([&] { return !popup->property("visible").toBool(); }));
+        };
+        EXPECT_EQ(findItem(findItem(page, "gridIconSizeRow"), "dropDown")->property("displayText").toString(), "70");
+        pick("gridIconSizeRow", "dropDownItem140");
+        EXPECT_EQ(Settings::gridViewIconSize(), 140);
+        if (list) {
+            EXPECT_EQ(item("resultList"), view) << "the list beneath stays as it was";
+            EXPECT_EQ(item("resultGrid"), nullptr);
+        } else {
+            EXPECT_EQ(view->property("iconSize").toInt(), 140) << "the main page's grid beneath takes the size at once";
+        }
 
-    pick("maxSearchResultsRow", "dropDownItem50");
-    EXPECT_EQ(Settings::maxSearchResults(), 50);
-    EXPECT_EQ(state()->results()->count(), shown) << "the results on show stay as they are";
+        pick("maxSearchResultsRow", "dropDownItem50");
+        EXPECT_EQ(Settings::maxSearchResults(), 50);
+        EXPECT_EQ(state()->results()->count(), shown) << "the results on show stay as they are";
+
+        if (list) {
+            goBack();
+            click(item("viewToggle"));
+            ASSERT_TRUE(waitFor([&] { return item("resultGrid") != nullptr; }));
+            EXPECT_EQ(item("resultGrid")->property("iconSize").toInt(), 140);
+        }
+        close();
+    }
 }
 
 TEST_F(SettingsPageAppTest, FetchedAppsWithTheirIconsAndStoreMarks)

@@ -19,7 +19,6 @@
 #include "model/theme.h"
 #include "ui/bottomsheet.h"
 #include "ui/gridview.h"
-#include "ui/settings_page.h"
 #include "ui_test_support.h"
 #include "pixel_checks.h"
 
@@ -231,7 +230,6 @@ protected:
     void setIconSize(int size)
     {
         Settings::setGridViewIconSize(size);
-        gridIconSizeChanged().notify();
         ASSERT_TRUE(waitFor([&] { return topGrid() && topGrid()->property("iconSize").toInt() == size; }));
     }
 

@@ -7,7 +7,6 @@
 #include "model/settings.h"
 #include "os_info.h"
 #include "ui/search_page.h"
-#include "ui/settings_page.h"
 #include "ui/update_notice.h"
 #include "ui_test_support.h"
 
@@ -237,78 +236,6 @@ TEST_F(SearchPageTest, LongPressInListModeDoesNothing)
     testing::internal::CaptureStdout();
     st->onToggleLongPressed(nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-}
-
-TEST_F(SearchPageTest, GridSizeNoticeRedrawsOnlyAGrid)
-{
-    auto list = readyMainPage();
-    auto grid = makePage(QStringLiteral("Icons"));
-    grid->onTogglePressed();
-    ASSERT_FALSE(grid->isListView());
-    EXPECT_EQ(grid->gridIconSize(), 70);
-
-    QSignalSpy listChanged(list.get(), &SearchPageState::changed);
-    QSignalSpy gridChanged(grid.get(), &SearchPageState::changed);
-    Settings::setGridViewIconSize(140);
-    gridIconSizeChanged().notify();
-    EXPECT_EQ(grid->gridIconSize(), 140);
-    EXPECT_EQ(gridChanged.count(), 1);
-    EXPECT_EQ(listChanged.count(), 0);
-
-    // A closed page is no longer told.
-    grid.reset();
-    gridIconSizeChanged().notify();
-    // Switching to the grid later draws it at the stored size.
-    list->onTogglePressed();
-    EXPECT_EQ(list->gridIconSize(), 140);
-}
-
-TEST_F(SearchPageTest, GridSizeChooserMarksTheCurrentSizeAndPrintsItsLines)
-{
-    testing::internal::CaptureStdout();
-    GridSizeChooser chooser;
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "60\n80\n110\n150\n210\n");
-    QStringList labels;
-    for (const QVariant &o : chooser.options())
-        labels << o.toMap().value("label").toString();
-    EXPECT_EQ(labels, (QStringList{"50", "\u2713 70", "100", "140", "200"}));
-
-    QSignalSpy notified(&gridIconSizeChanged(), &SimpleNotifier::notified);
-    QSignalSpy closing(&chooser, &GridSizeChooser::closeRequested);
-    chooser.choose(140);
-    EXPECT_EQ(Settings::gridViewIconSize(), 140);
-    EXPECT_EQ(notified.count(), 1);
-    EXPECT_EQ(closing.count(), 1);
-
-    testing::internal::CaptureStdout();
-    GridSizeChooser next;
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(next.options().at(3).toMap().value("label").toString(), "\u2713 140");
-
-    // The marked size pressed again still stores and notifies.
-    next.choose(140);
-    EXPECT_EQ(notified.count(), 2);
-}
-
-// A stored size the chooser does not offer (an edited file) is drawn as it
-// is and marks no button; one the grid cannot draw marks the default.
-TEST_F(SearchPageTest, GridSizeChooserMarksOnlyAnOfferedStoredSize)
-{
-    const std::pair<int, int> cases[] = {{120, 0}, {24, 0}, {512, 0}, {23, 70}, {513, 70}, {0, 70}, {-70, 70}};
-    for (const auto &[stored, marked] : cases) {
-        SCOPED_TRACE(stored);
-        Settings::setGridViewIconSize(stored);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        GridSizeChooser chooser;
-        testing::internal::GetCapturedStdout();
-        testing::internal::GetCapturedStderr();
-        for (const QVariant &o : chooser.options()) {
-            const QVariantMap option = o.toMap();
-            EXPECT_EQ(option.value("label").toString().startsWith(QChar(0x2713)), option.value("size").toInt() == marked)
-                << option.value("label").toString().toStdString();
-        }
-    }
 }
 
 // Another program holds the index longer than a search waits: once it lets

@@ -52,48 +52,48 @@ platform::PreferenceStore *Settings::sharedPref()
 
 bool Settings::isListView()
 {
-    return store().getBool(QStringLiteral("isListView")).value_or(true);
+    return store().getBool(isListViewKey).value_or(true);
 }
 
 void Settings::setIsListView(bool value)
 {
-    store().setBool(QStringLiteral("isListView"), value);
+    store().setBool(isListViewKey, value);
 }
 
 int Settings::gridViewIconSize()
 {
     const auto [lowest, highest] = gridIconSizeRange;
-    return store().getIntWithin(QStringLiteral("gridviewIconSize"), lowest, highest).value_or(70);
+    return store().getIntWithin(gridViewIconSizeKey, lowest, highest).value_or(70);
 }
 
 void Settings::setGridViewIconSize(int value)
 {
-    store().setInt(QStringLiteral("gridviewIconSize"), value);
+    store().setInt(gridViewIconSizeKey, value);
 }
 
 int Settings::maxSearchResults()
 {
-    return store().getIntWithin(QStringLiteral("maxSearchResults"), 1, numIcons).value_or(100);
+    return store().getIntWithin(maxSearchResultsKey, 1, numIcons).value_or(100);
 }
 
 void Settings::setMaxSearchResults(int value)
 {
-    store().setInt(QStringLiteral("maxSearchResults"), value);
+    store().setInt(maxSearchResultsKey, value);
 }
 
 QStringList Settings::getFavorites()
 {
-    return store().getString(QStringLiteral("favorites")).value_or(QString()).split(QLatin1Char(','));
+    return store().getString(favoritesKey).value_or(QString()).split(QLatin1Char(','));
 }
 
 void Settings::saveFavorites(const QStringList &keys)
 {
-    store().setString(QStringLiteral("favorites"), keys.join(QLatin1Char(',')));
+    store().setString(favoritesKey, keys.join(QLatin1Char(',')));
 }
 
 QString Settings::otherApps()
 {
-    if (auto stored = store().getString(QStringLiteral("otherApps")))
+    if (auto stored = store().getString(otherAppsKey))
         return *stored;
     return builtInOtherApps();
 }
@@ -105,7 +105,7 @@ QString Settings::builtInOtherApps()
 
 void Settings::setOtherApps(const QString &json)
 {
-    store().setString(QStringLiteral("otherApps"), json);
+    store().setString(otherAppsKey, json);
 }
 
 const QList<QPair<QString, int>> &Settings::gridIconSizeOptions()

@@ -2,7 +2,8 @@
 
 // The program's own preferences, each with its key and its default, read
 // from the preference store that loadSettings() opens before the first
-// screen. Reads return at once; writes do not wait for the disk.
+// screen. Reads return at once; writes do not wait for the disk. QML binds
+// to them through Preferences (ui/preferences), which tells of every write.
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -21,6 +22,13 @@ class PreferenceStore;
 class ORBELIN_EXPORT Settings {
 public:
     Settings() = delete;
+
+    // The keys the preferences are stored under; the store adds its prefix.
+    static inline const QString isListViewKey = QStringLiteral("isListView");
+    static inline const QString gridViewIconSizeKey = QStringLiteral("gridviewIconSize");
+    static inline const QString maxSearchResultsKey = QStringLiteral("maxSearchResults");
+    static inline const QString favoritesKey = QStringLiteral("favorites");
+    static inline const QString otherAppsKey = QStringLiteral("otherApps");
 
     // Opens the store; every accessor below needs it to have completed.
     static QCoro::Task<void> loadSettings();

@@ -44,7 +44,7 @@ Page {
         ResultGridView {
             results: st.results
             showLink: true
-            iconSize: st.gridIconSize
+            iconSize: Preferences.gridViewIconSize
         }
     }
 

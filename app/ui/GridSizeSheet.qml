@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Orbelin
 
 // The grid-size chooser: a modal sheet 300 high at the window's foot with a
-// title and one button per size, the current one marked.
+// title and one button per size, the current one marked. It opens as soon as
+// it is made, and tells its chooser when it has closed.
 Popup {
     id: sheet
 
@@ -31,6 +32,7 @@ Popup {
     Component.onCompleted: {
         focusBefore = parent ? parent.Window.activeFocusItem : null
         focusBeforeByKeyboard = KeyFocus.byKeyboard(focusBefore)
+        open()
     }
     // Opened from the keyboard: the first size shows the focus, once the
     // sheet has taken the keys.
@@ -38,7 +40,10 @@ Popup {
         if (KeyFocus.lastPressByKeyboard())
             Qt.callLater(() => KeyFocus.focusFirst(sheet.contentItem))
     }
-    onClosed: KeyFocus.giveBackLater(focusBefore, focusBeforeByKeyboard)
+    onClosed: {
+        KeyFocus.giveBackLater(focusBefore, focusBeforeByKeyboard)
+        sheet.chooser.sheetClosed()
+    }
     // The page beneath darkens in both themes.
     Overlay.modal: Rectangle { color: "#8A000000" }
 

@@ -119,7 +119,7 @@ Page {
         ResultGridView {
             results: st.results
             showLink: st.showLink
-            iconSize: st.gridIconSize
+            iconSize: Preferences.gridViewIconSize
             onUserScrolled: st.onUserScroll()
         }
     }

@@ -72,24 +72,26 @@ Page {
                 objectName: "darkModeRow"
                 width: parent.width
                 title: "Dark Mode"
-                initValue: st.darkModeInitValue
-                onChanged: value => st.onDarkModeChanged(value)
+                // From the theme showing; the switcher restyles, then stores.
+                initValue: AppTheme.isDark
+                onChanged: value => AppTheme.isDark = value
             }
             SelectRow {
                 objectName: "maxSearchResultsRow"
                 width: parent.width
                 title: "Maximum Search Results"
-                options: st.maxSearchResultsOptions
-                initValue: st.maxSearchResultsInitValue
-                onChanged: value => st.onMaxSearchResultsChanged(value)
+                options: Preferences.maxSearchResultsOptions
+                initValue: Preferences.maxSearchResults
+                onChanged: value => Preferences.maxSearchResults = value
             }
             SelectRow {
                 objectName: "gridIconSizeRow"
                 width: parent.width
                 title: "Grid Icon Size"
-                options: st.gridIconSizeOptions
-                initValue: st.gridIconSizeInitValue
-                onChanged: value => st.onGridIconSizeChanged(value)
+                options: Preferences.gridIconSizeOptions
+                initValue: Preferences.gridViewIconSize
+                // Told to the pages beneath as well: a grid there takes it.
+                onChanged: value => Preferences.gridViewIconSize = value
             }
 
             Item { width: 1; height: 16 }

@@ -2,8 +2,7 @@
 
 #include "catalogue_lookup.h"
 #include "model/favorites.h"
-#include "ui/search_page.h"
-#include "ui/settings_page.h"
+#include "ui/grid_size_chooser.h"
 
 namespace orbelin {
 
@@ -39,8 +38,6 @@ void FavoritesPageState::start()
         return;
     m_started = true;
     loadFavorites();
-    // Disconnected with this object when the page closes.
-    connect(&gridIconSizeChanged(), &SimpleNotifier::notified, this, &FavoritesPageState::onGridIconSizeChanged);
     m_mode.load();
     emit changed();
 }
@@ -60,12 +57,6 @@ void FavoritesPageState::onToggleLongPressed(QQuickItem *context)
 {
     if (!m_mode.isListView())
         selectGridSize(context);
-}
-
-void FavoritesPageState::onGridIconSizeChanged()
-{
-    if (m_mode.takeNewGridIconSize())
-        emit changed();
 }
 
 } // namespace orbelin

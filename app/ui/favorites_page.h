@@ -30,8 +30,6 @@ class ORBELIN_EXPORT FavoritesPageState : public QObject, public QQmlParserStatu
     Q_PROPERTY(orbelin::SearchResultModel *results READ results CONSTANT)
     Q_PROPERTY(bool isListView READ isListView NOTIFY changed)
     Q_PROPERTY(QString toggleGlyphKey READ toggleGlyphKey NOTIFY changed)
-    // The grid icon size the grid is drawn at.
-    Q_PROPERTY(int gridIconSize READ gridIconSize NOTIFY changed)
 
 public:
     explicit FavoritesPageState(QObject *parent = nullptr);
@@ -39,18 +37,16 @@ public:
     SearchResultModel *results() const { return m_results; }
     bool isListView() const { return m_mode.isListView(); }
     QString toggleGlyphKey() const { return m_mode.toggleGlyphKey(); }
-    int gridIconSize() const { return m_mode.gridIconSize(); }
 
     void classBegin() override {}
     void componentComplete() override { start(); }
-    // Reads the favourites, follows the grid size, reads the mode.
+    // Reads the favourites and the mode.
     void start();
 
     // Fills the results from the favourites as they are now.
     void loadFavorites();
     Q_INVOKABLE void onTogglePressed();
     Q_INVOKABLE void onToggleLongPressed(QQuickItem *context);
-    void onGridIconSizeChanged();
 
 signals:
     void changed();

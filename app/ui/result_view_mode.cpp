@@ -7,7 +7,6 @@ namespace orbelin {
 void ResultViewMode::load()
 {
     m_isListView = Settings::isListView();
-    m_gridIconSize = Settings::gridViewIconSize();
 }
 
 QString ResultViewMode::toggleGlyphKey() const
@@ -19,16 +18,6 @@ void ResultViewMode::toggle()
 {
     m_isListView = !m_isListView;
     Settings::setIsListView(m_isListView);
-    if (!m_isListView)
-        m_gridIconSize = Settings::gridViewIconSize();
-}
-
-bool ResultViewMode::takeNewGridIconSize()
-{
-    if (m_isListView)
-        return false;
-    m_gridIconSize = Settings::gridViewIconSize();
-    return true;
 }
 
 } // namespace orbelin

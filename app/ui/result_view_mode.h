@@ -1,8 +1,8 @@
 #pragma once
 
-// The list-or-grid mode of a page that shows results, and the grid icon
-// size its grid is drawn at. Read from the settings when the page starts;
-// a page keeps its own mode from then on.
+// The list-or-grid mode of a page that shows results. Read from the
+// settings when the page starts; a page keeps its own mode from then on.
+// Its grid takes the stored icon size itself (Preferences.gridViewIconSize).
 
 #include <QString>
 
@@ -12,23 +12,18 @@ namespace orbelin {
 
 class ORBELIN_EXPORT ResultViewMode {
 public:
-    // Takes the stored mode and grid icon size.
+    // Takes the stored mode.
     void load();
 
     bool isListView() const { return m_isListView; }
-    int gridIconSize() const { return m_gridIconSize; }
     // The toggle's glyph: the list's in list mode, the grid's in grid mode.
     QString toggleGlyphKey() const;
 
-    // Flips the mode and stores it; a grid takes the size stored now.
+    // Flips the mode and stores it.
     void toggle();
-    // A new grid icon size was stored: a grid takes it and the page is to
-    // redraw (true); a list ignores it (false).
-    bool takeNewGridIconSize();
 
 private:
     bool m_isListView = true;
-    int m_gridIconSize = 70;
 };
 
 } // namespace orbelin

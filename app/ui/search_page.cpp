@@ -1,21 +1,15 @@
 #include "search_page.h"
 
 #include <QCoro/QCoroTimer>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
-#include <cstdio>
 
 #include "console.h"
 #include "db.h"
 #include "font_registry.h"
 #include "icon_index.h"
-#include "main.h"
-#include "model/settings.h"
 #include "os_info.h"
 #include "ui/catalogue_qml.h"
-#include "ui/settings_page.h"
+#include "ui/grid_size_chooser.h"
 #include "ui/update_notice.h"
 #include "uncaught.h"
 #include "util/uiutil.h"
@@ -121,9 +115,6 @@ void SearchPageState::start()
     case Mode::Query:
         break;
     }
-
-    // Disconnected with this object when the page closes.
-    connect(&gridIconSizeChanged(), &SimpleNotifier::notified, this, &SearchPageState::onGridIconSizeChanged);
 
     m_mode.load();
     emit changed();
@@ -325,58 +316,6 @@ void SearchPageState::onUserScroll()
 {
     if (platform::isAndroid() || platform::isIOS())
         emit searchFocusReleased();
-}
-
-void SearchPageState::onGridIconSizeChanged()
-{
-    if (m_mode.takeNewGridIconSize())
-        emit changed();
-}
-
-GridSizeChooser::GridSizeChooser(QObject *parent)
-    : QObject(parent)
-{
-    const int current = Settings::gridViewIconSize();
-    for (const auto &[optionLabel, size] : Settings::gridIconSizeOptions()) {
-        QString label = optionLabel;
-        platform::printLine(QString::number(size + 10));
-        if (size == current)
-            label = QStringLiteral("\u2713 ") + label;
-        m_options.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("size"), size}});
-    }
-}
-
-void GridSizeChooser::choose(int size)
-{
-    Settings::setGridViewIconSize(size);
-    gridIconSizeChanged().notify();
-    emit closeRequested();
-}
-
-QObject *selectGridSize(QQuickItem *context)
-{
-    QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
-    if (!engine || !context->window())
-        return nullptr;
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Orbelin/ui/GridSizeSheet.qml")));
-    auto *chooser = new GridSizeChooser;
-    // Over the whole shell, whose theme it takes.
-    QQuickItem *over = AppShell::rootFor(engine);
-    if (!over)
-        over = context->window()->contentItem();
-    QObject *sheet = component.createWithInitialProperties(
-        {{QStringLiteral("chooser"), QVariant::fromValue(chooser)},
-         {QStringLiteral("parent"), QVariant::fromValue(over)}});
-    if (!sheet) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-        delete chooser;
-        return nullptr;
-    }
-    chooser->setParent(sheet);
-    sheet->setParent(over);
-    QObject::connect(sheet, SIGNAL(closed()), sheet, SLOT(deleteLater()));
-    QMetaObject::invokeMethod(sheet, "open");
-    return sheet;
 }
 
 } // namespace orbelin

@@ -44,8 +44,6 @@ class ORBELIN_EXPORT SearchPageState : public QObject {
     // The result area shows the help view rather than results.
     Q_PROPERTY(bool showsHelp READ showsHelp NOTIFY changed)
     Q_PROPERTY(QString toggleGlyphKey READ toggleGlyphKey NOTIFY changed)
-    // The grid icon size the grid is drawn at.
-    Q_PROPERTY(int gridIconSize READ gridIconSize NOTIFY changed)
     // The most characters the search field takes.
     Q_PROPERTY(int maxTextLength READ maxTextLength CONSTANT)
     // Why the main page's installation left no index, or empty.
@@ -77,7 +75,6 @@ public:
     bool isListView() const { return m_mode.isListView(); }
     bool showsHelp() const;
     QString toggleGlyphKey() const { return m_mode.toggleGlyphKey(); }
-    int gridIconSize() const { return m_mode.gridIconSize(); }
     QString installFailure() const { return m_installFailure; }
     // As long as the longest member name: a longer text can find no icon
     // that a shorter one cannot, and a flood of keystrokes stays cheap.
@@ -99,8 +96,6 @@ public:
     Q_INVOKABLE void onToggleLongPressed(QQuickItem *context);
     // The user scrolled the result area: phones give up the keyboard.
     Q_INVOKABLE void onUserScroll();
-    // The listener of gridIconSizeChanged.
-    void onGridIconSizeChanged();
 
     // Searches the field's text, one search at a time: texts typed while
     // one runs wait, and only the latest of them is searched next. An
@@ -141,29 +136,5 @@ private:
 
 // How long the snack bar tells of a failed installation.
 inline constexpr std::chrono::milliseconds installFailureDuration{10000};
-
-// The grid-size chooser sheet's model: the options with the current one
-// marked, and the press that stores a choice.
-class ORBELIN_EXPORT GridSizeChooser : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("made by selectGridSize")
-    // Each entry: {label, size}; the current size's label starts with "✓ ".
-    Q_PROPERTY(QVariantList options READ options CONSTANT)
-public:
-    explicit GridSizeChooser(QObject *parent = nullptr);
-    QVariantList options() const { return m_options; }
-    // Stores the size, tells the listeners, then asks the sheet to close.
-    Q_INVOKABLE void choose(int size);
-signals:
-    void closeRequested();
-
-private:
-    QVariantList m_options;
-};
-
-// Opens the grid-size chooser over the page of context and returns at once.
-// Returns the sheet, or nullptr when it could not be made.
-ORBELIN_EXPORT QObject *selectGridSize(QQuickItem *context);
 
 } // namespace orbelin

@@ -6,21 +6,13 @@
 #include "app_version.h"
 #include "db.h"
 #include "generated/version.h"
-#include "main.h"
 #include "maker.h"
 #include "os_info.h"
-#include "util/uiutil.h"
-#include "ui/select_row.h"
 #include "uncaught.h"
 #include "util/networkutil.h"
+#include "util/uiutil.h"
 
 namespace orbelin {
-
-SimpleNotifier &gridIconSizeChanged()
-{
-    static SimpleNotifier *notifier = new SimpleNotifier; // never released
-    return *notifier;
-}
 
 namespace {
 // Opens a link from the server's answer, if it is a web link.
@@ -34,31 +26,6 @@ void openStoreLink(const QString &url)
 SettingsPageState::SettingsPageState(QObject *parent)
     : QObject(parent)
 {
-}
-
-bool SettingsPageState::darkModeInitValue() const
-{
-    return appThemeSwitcher().brightness() != platform::Brightness::Light;
-}
-
-int SettingsPageState::maxSearchResultsInitValue() const
-{
-    return Settings::maxSearchResults();
-}
-
-QVariantList SettingsPageState::maxSearchResultsOptions()
-{
-    return SelectRowState::optionsOf(Settings::maxSearchResultsOptions());
-}
-
-int SettingsPageState::gridIconSizeInitValue() const
-{
-    return Settings::gridViewIconSize();
-}
-
-QVariantList SettingsPageState::gridIconSizeOptions()
-{
-    return SelectRowState::optionsOf(Settings::gridIconSizeOptions());
 }
 
 QString SettingsPageState::versionText() const
@@ -152,22 +119,6 @@ QCoro::Task<void> SettingsPageState::loadAppsFromServer()
     m_apps = otherAppsOf(answer);
     emit appsChanged();
     emit changed();
-}
-
-void SettingsPageState::onDarkModeChanged(bool on)
-{
-    appThemeSwitcher().setBrightness(on ? platform::Brightness::Dark : platform::Brightness::Light);
-}
-
-void SettingsPageState::onMaxSearchResultsChanged(int value)
-{
-    Settings::setMaxSearchResults(value);
-}
-
-void SettingsPageState::onGridIconSizeChanged(int value)
-{
-    Settings::setGridViewIconSize(value);
-    gridIconSizeChanged().notify();
 }
 
 void SettingsPageState::onAvailablePlatformsTapped()

@@ -1,7 +1,6 @@
 #pragma once
 
-// The settings page's state, and the notice that a new grid icon size was
-// stored, which the pages that show a grid listen to while they are open.
+// The settings page's state.
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -16,36 +15,13 @@
 
 namespace orbelin {
 
-// A change notifier without a value: listeners connect to notified() and
-// read what changed themselves.
-class ORBELIN_EXPORT SimpleNotifier : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-
-    // Tells every listener connected now, one after another.
-    void notify() { emit notified(); }
-
-signals:
-    void notified();
-};
-
-// The one notifier, fired after a new grid icon size has been stored.
-// Made on first use, kept for the life of the process.
-ORBELIN_EXPORT SimpleNotifier &gridIconSizeChanged();
-
-// The settings page's state: the values its rows start from, the other apps
-// it lists, the version it shows, and what each row does.
+// The settings page's state: the other apps it lists, the version it shows,
+// and what its information rows do. Its setting rows bind to Preferences,
+// and "Dark Mode" to the theme switcher (AppTheme).
 class ORBELIN_EXPORT SettingsPageState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    // The rows' first values and options.
-    Q_PROPERTY(bool darkModeInitValue READ darkModeInitValue CONSTANT)
-    Q_PROPERTY(int maxSearchResultsInitValue READ maxSearchResultsInitValue CONSTANT)
-    Q_PROPERTY(QVariantList maxSearchResultsOptions READ maxSearchResultsOptions CONSTANT)
-    Q_PROPERTY(int gridIconSizeInitValue READ gridIconSizeInitValue CONSTANT)
-    Q_PROPERTY(QVariantList gridIconSizeOptions READ gridIconSizeOptions CONSTANT)
     // The information rows.
     Q_PROPERTY(QString appVersion READ appVersion NOTIFY changed)
     Q_PROPERTY(QString appBuild READ appBuild NOTIFY changed)
@@ -62,12 +38,6 @@ class ORBELIN_EXPORT SettingsPageState : public QObject, public QQmlParserStatus
 
 public:
     explicit SettingsPageState(QObject *parent = nullptr);
-
-    bool darkModeInitValue() const;
-    int maxSearchResultsInitValue() const;
-    static QVariantList maxSearchResultsOptions();
-    int gridIconSizeInitValue() const;
-    static QVariantList gridIconSizeOptions();
 
     const QList<OtherApp> &apps() const { return m_apps; }
     QString appVersion() const { return m_appVersion; }
@@ -109,10 +79,7 @@ public:
     // configured nothing is asked.
     QCoro::Task<void> loadAppsFromServer();
 
-    // The rows' callbacks.
-    Q_INVOKABLE void onDarkModeChanged(bool on);
-    Q_INVOKABLE void onMaxSearchResultsChanged(int value);
-    Q_INVOKABLE void onGridIconSizeChanged(int value);
+    // The information rows' taps.
     Q_INVOKABLE void onAvailablePlatformsTapped();
     Q_INVOKABLE void onDeveloperTapped();
     Q_INVOKABLE void onReindexTapped();

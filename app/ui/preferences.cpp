@@ -1,0 +1,53 @@
+#include "preferences.h"
+
+#include <stdexcept>
+
+#include "preference_store.h"
+#include "ui/select_row.h"
+
+namespace orbelin {
+
+Preferences::Preferences(platform::PreferenceStore &store)
+{
+    connect(&store, &platform::PreferenceStore::written, this, &Preferences::tell);
+}
+
+Preferences &Preferences::instance()
+{
+    static Preferences *preferences = [] {
+        platform::PreferenceStore *store = Settings::sharedPref();
+        if (!store)
+            throw std::logic_error("preferences used before Settings::loadSettings completed");
+        return new Preferences(*store); // never released
+    }();
+    return *preferences;
+}
+
+void Preferences::tell(const QString &key)
+{
+    if (key == Settings::isListViewKey)
+        emit isListViewChanged();
+    else if (key == Settings::gridViewIconSizeKey)
+        emit gridIconSizeChanged();
+    else if (key == Settings::maxSearchResultsKey)
+        emit maxSearchResultsChanged();
+}
+
+QVariantList Preferences::gridIconSizeOptions()
+{
+    return SelectRowState::optionsOf(Settings::gridIconSizeOptions());
+}
+
+QVariantList Preferences::maxSearchResultsOptions()
+{
+    return SelectRowState::optionsOf(Settings::maxSearchResultsOptions());
+}
+
+Preferences *PreferencesForeign::create(QQmlEngine *, QJSEngine *)
+{
+    Preferences *preferences = &Preferences::instance();
+    QJSEngine::setObjectOwnership(preferences, QJSEngine::CppOwnership);
+    return preferences;
+}
+
+} // namespace orbelin

@@ -1,0 +1,67 @@
+// The grid-size chooser: its options with the stored size marked, the lines
+// it prints, and the press that stores a size and tells of it.
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include "model/settings.h"
+#include "ui/grid_size_chooser.h"
+#include "ui/preferences.h"
+#include "ui_test_support.h"
+
+using namespace orbelin;
+using namespace orbelin::test;
+
+namespace {
+
+class GridSizeChooserTest : public UiFixture {};
+
+TEST_F(GridSizeChooserTest, MarksTheCurrentSizeAndPrintsItsLines)
+{
+    testing::internal::CaptureStdout();
+    GridSizeChooser chooser;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "60\n80\n110\n150\n210\n");
+    QStringList labels;
+    for (const QVariant &o : chooser.options())
+        labels << o.toMap().value("label").toString();
+    EXPECT_EQ(labels, (QStringList{"50", "\u2713 70", "100", "140", "200"}));
+
+    QSignalSpy notified(&Preferences::instance(), &Preferences::gridIconSizeChanged);
+    QSignalSpy closing(&chooser, &GridSizeChooser::closeRequested);
+    chooser.choose(140);
+    EXPECT_EQ(Settings::gridViewIconSize(), 140);
+    EXPECT_EQ(notified.count(), 1);
+    EXPECT_EQ(closing.count(), 1);
+
+    testing::internal::CaptureStdout();
+    GridSizeChooser next;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(next.options().at(3).toMap().value("label").toString(), "\u2713 140");
+
+    // The marked size pressed again still stores and notifies.
+    next.choose(140);
+    EXPECT_EQ(notified.count(), 2);
+}
+
+// A stored size the chooser does not offer (an edited file) is drawn as it
+// is and marks no button; one the grid cannot draw marks the default.
+TEST_F(GridSizeChooserTest, MarksOnlyAnOfferedStoredSize)
+{
+    const std::pair<int, int> cases[] = {{120, 0}, {24, 0}, {512, 0}, {23, 70}, {513, 70}, {0, 70}, {-70, 70}};
+    for (const auto &[stored, marked] : cases) {
+        SCOPED_TRACE(stored);
+        Settings::setGridViewIconSize(stored);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        GridSizeChooser chooser;
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        for (const QVariant &o : chooser.options()) {
+            const QVariantMap option = o.toMap();
+            EXPECT_EQ(option.value("label").toString().startsWith(QChar(0x2713)), option.value("size").toInt() == marked)
+                << option.value("label").toString().toStdString();
+        }
+    }
+}
+
+} // namespace
