@@ -64,7 +64,7 @@
 #include "register_plugins.h"
 #include "side_by_side.h"
 #include "ui/catalogue_qml.h"
-#include "ui/gridview.h"
+#include "ui/grid_metrics.h"
 #include "ui/search_page.h"
 
 using namespace orbelin;

@@ -12,7 +12,7 @@
 #include "main.h"
 #include "model/favorites.h"
 #include "model/settings.h"
-#include "ui/gridview.h"
+#include "ui/grid_metrics.h"
 #include "ui/result_model.h"
 #include "ui/search_page.h"
 #include "url_launcher.h"

@@ -7,7 +7,7 @@
 #include "async_helpers.h"
 #include "model/theme.h"
 #include "ui/catalogue_qml.h"
-#include "ui/gridview.h"
+#include "ui/grid_metrics.h"
 #include "ui/help_view.h"
 #include "util/fileutil.h"
 #include "util/uiutil.h"

@@ -18,7 +18,7 @@
 #include "model/settings.h"
 #include "model/theme.h"
 #include "ui/bottomsheet.h"
-#include "ui/gridview.h"
+#include "ui/grid_metrics.h"
 #include "ui_test_support.h"
 #include "pixel_checks.h"
 

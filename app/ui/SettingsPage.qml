@@ -40,25 +40,7 @@ Page {
         // What Tab reaches scrolls into view: the rows above, the app rows
         // (each built as it comes near, so Tab goes on down the list) and
         // the footer.
-        Connections {
-            target: page.Window.window
-            function onActiveFocusItemChanged() {
-                const item = page.Window.activeFocusItem
-                let inside = item
-                while (inside && inside !== scroller.contentItem)
-                    inside = inside.parent
-                if (!inside)
-                    return
-                const top = item.mapToItem(scroller.contentItem, 0, 0).y
-                const bottom = top + item.height
-                const first = scroller.originY
-                const last = scroller.originY + scroller.contentHeight - scroller.height
-                if (top < scroller.contentY)
-                    scroller.contentY = Math.max(first, top - 8)
-                else if (bottom > scroller.contentY + scroller.height)
-                    scroller.contentY = Math.min(bottom + 8 - scroller.height, last)
-            }
-        }
+        FocusReveal { flickable: scroller }
 
         header: Column {
             id: column

@@ -4,11 +4,11 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
-#include <cstdio>
 #include <string_view>
 
-#include "db.h"
 #include "catalogue_lookup.h"
+#include "console.h"
+#include "db.h"
 #include "model/favorites.h"
 #include "ui/catalogue_qml.h"
 #include "ui/keyboard.h"
@@ -90,7 +90,7 @@ QObject *openSearchBottomSheet(QQuickItem *context, const SearchResult &item, bo
         {QStringLiteral("parent"), QVariant::fromValue(page)},
     });
     if (!sheet) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        platform::printErrorLine(component.errorString());
         std::fflush(stderr);
         return nullptr;
     }

@@ -4,7 +4,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <cstdio>
 
 #include "console.h"
 #include "main.h"
@@ -47,7 +46,7 @@ QObject *selectGridSize(QQuickItem *context)
         {{QStringLiteral("chooser"), QVariant::fromValue(chooser)},
          {QStringLiteral("parent"), QVariant::fromValue(over)}});
     if (!sheet) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        platform::printErrorLine(component.errorString());
         delete chooser;
         return nullptr;
     }

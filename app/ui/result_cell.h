@@ -19,7 +19,7 @@
 
 #include "glyph_item.h"
 #include "orbelin_export.h"
-#include "ui/gridview.h"
+#include "ui/grid_metrics.h"
 #include "ui/result_views.h"
 
 class QQmlComponent;

@@ -10,7 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "orbelin_export.h"
-#include "ui/gridview.h"
+#include "ui/grid_metrics.h"
 
 class QKeyEvent;
 class QQuickItem;

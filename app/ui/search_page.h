@@ -46,8 +46,6 @@ class ORBELIN_EXPORT SearchPageState : public QObject {
     Q_PROPERTY(QString toggleGlyphKey READ toggleGlyphKey NOTIFY changed)
     // The most characters the search field takes.
     Q_PROPERTY(int maxTextLength READ maxTextLength CONSTANT)
-    // Why the main page's installation left no index, or empty.
-
 public:
     enum class Mode { Main, Package, Query };
     Q_ENUM(Mode)
@@ -110,8 +108,6 @@ signals:
     void changed();
     // The search field is to give up the keyboard focus.
     void searchFocusReleased();
-    // The installation failed and left no index; the snack bar says so.
-
 private:
     void startSearch(const QString &text);
     // True when the search is to be tried again.

@@ -1,4 +1,4 @@
-#include "gridview.h"
+#include "grid_metrics.h"
 
 #include <cmath>
 
