@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "program_runs.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -38,19 +40,8 @@ namespace {
 
 constexpr int kRounds = 5;
 
-QString xdotool(const QStringList &arguments)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), arguments);
-    p.waitForFinished(15000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-QString fileUnder(const QString &dir, const QString &name)
-{
-    QDirIterator it(dir, {name}, QDir::Files, QDirIterator::Subdirectories);
-    return it.hasNext() ? it.next() : QString();
-}
+using orbelin::bench::fileUnder;
+using orbelin::bench::xdotool;
 
 template<typename Pred>
 bool waitUntil(Pred pred, int timeoutMs)
@@ -76,14 +67,7 @@ struct Quit {
 Quit quitOnce(Scenario scenario, QString *error)
 {
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const auto &[name, sub] : {std::pair{"HOME", "."}, {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
-                                     {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "runtime"}}) {
-        QDir().mkpath(home.filePath(QString::fromLatin1(sub)));
-        env.insert(QString::fromLatin1(name), home.filePath(QString::fromLatin1(sub)));
-    }
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcessEnvironment env = orbelin::bench::privateHome(home);
     if (scenario == Scenario::Network) {
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ORBELIN_SLOW_RESOLVER));
         env.insert(QStringLiteral("SLOW_RESOLVER_MS"), QStringLiteral("3000"));

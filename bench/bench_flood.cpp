@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "program_runs.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -45,19 +47,8 @@ int envInt(const char *name, int fallback)
     return ok && value > 0 ? value : fallback;
 }
 
-QString xdotool(const QStringList &arguments)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), arguments);
-    p.waitForFinished(15000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-QString fileUnder(const QString &dir, const QString &name)
-{
-    QDirIterator it(dir, {name}, QDir::Files, QDirIterator::Subdirectories);
-    return it.hasNext() ? it.next() : QString();
-}
+using orbelin::bench::fileUnder;
+using orbelin::bench::xdotool;
 
 // Runs the event loop until pred holds or the time is up.
 template<typename Pred>
@@ -109,14 +100,7 @@ struct Flooded {
 Flooded floodOnce(bool bare, int seconds, quint32 seed, QString *error)
 {
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const auto &[name, sub] : {std::pair{"HOME", "."}, {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
-                                     {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "runtime"}}) {
-        QDir().mkpath(home.filePath(QString::fromLatin1(sub)));
-        env.insert(QString::fromLatin1(name), home.filePath(QString::fromLatin1(sub)));
-    }
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcessEnvironment env = orbelin::bench::privateHome(home);
 
     QProcess program;
     program.setProcessEnvironment(env);
