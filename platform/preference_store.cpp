@@ -325,6 +325,7 @@ void PreferenceStore::writePending()
         }
         if (QCoreApplication::instance())
             m_flushTimer.start(m_retryDelayMs);
+        emit writeFailed();
         return;
     }
     m_pending.clear();

@@ -77,6 +77,8 @@ signals:
     // After every write, once reads give the new value: the same value
     // written again is told too.
     void written(const QString &key);
+    // A write to the file failed; what it held stays pending.
+    void writeFailed();
 
 private:
     using Value = std::variant<bool, int, QString>;

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "async_helpers.h"
+#include "waiting.h"
 #include "model/favorites.h"
 #include "model/settings.h"
 #include "preference_store.h"
@@ -18,6 +19,7 @@ using orbelin::Favorites;
 using orbelin::SearchBottomSheetState;
 using orbelin::SearchResult;
 using orbelin::test::awaitTask;
+using orbelin::test::waitOutTimers;
 using Kind = ChipElement::Kind;
 
 namespace {
@@ -219,7 +221,7 @@ TEST_F(SheetStateTest, CentringMeasuresOnceAfterTheDelay)
         }
         // Once per opening: a later width change measures nothing.
         row.setWidth(10);
-        EXPECT_FALSE(built.wait(50));
+        waitOutTimers(orbelin::chipsMeasureDelay);
         EXPECT_EQ(built.count(), 1);
     }
 }
@@ -237,7 +239,8 @@ TEST_F(SheetStateTest, NothingIsMeasuredOnceTheRowIsGone)
     state->setChipsRowKey(row);
     delete area; // the sheet closed within the millisecond
     QSignalSpy built(state.get(), &SearchBottomSheetState::built);
-    EXPECT_FALSE(built.wait(50));
+    waitOutTimers(orbelin::chipsMeasureDelay);
+    EXPECT_EQ(built.count(), 0);
     EXPECT_EQ(state->chipsLead(), 0);
 
     // Items not laid out in any window are not measured either.
@@ -248,9 +251,10 @@ TEST_F(SheetStateTest, NothingIsMeasuredOnceTheRowIsGone)
     other->setScrollViewKey(&looseArea);
     other->setChipsRowKey(&looseRow);
     QSignalSpy otherBuilt(other.get(), &SearchBottomSheetState::built);
-    EXPECT_FALSE(otherBuilt.wait(50));
+    waitOutTimers(orbelin::chipsMeasureDelay);
+    EXPECT_EQ(otherBuilt.count(), 0);
 
     // A state that goes before its timer fires leaves nothing behind.
     open(result("Icons", "access_alarm", "BSD")).reset();
-    QTest::qWait(20);
+    waitOutTimers(orbelin::chipsMeasureDelay);
 }

@@ -133,9 +133,10 @@ protected:
             QTest::keyClick(app->window(), *c);
     }
 
+    // The window once it has come to rest, kept as a file.
     QImage shoot(const QString &name)
     {
-        QImage shot = app->window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+        QImage shot = orbelin::test::settledShot(app->window());
         EXPECT_FALSE(shot.isNull());
         shot.save(QDir::current().filePath(name));
         return shot;
@@ -149,25 +150,8 @@ protected:
     }
 
     // A shot of the window once place has looked the same for three frames
-    // in a row (what animates there has run out), or once no frame comes.
-    QImage settledShot(const QRect &place)
-    {
-        QQuickWindow *window = app->window();
-        int frames = 0;
-        const auto counting = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&frames] { ++frames; });
-        const auto grab = [&] { return window->grabWindow().convertToFormat(QImage::Format_RGB32); };
-        QImage last = grab();
-        for (int same = 0, round = 0; same < 3 && round < 60; ++round) {
-            const int seen = frames;
-            if (!QTest::qWaitFor([&] { return frames > seen; }, 200))
-                break;
-            QImage next = grab();
-            same = next.copy(place) == last.copy(place) ? same + 1 : 0;
-            last = next;
-        }
-        QObject::disconnect(counting);
-        return last;
-    }
+    // in a row: what animates there has run out.
+    QImage settledShot(const QRect &place) { return orbelin::test::settledShot(app->window(), place); }
 
     // The corner of the window farthest from rect.
     QPoint farFrom(const QRect &rect) const
@@ -268,10 +252,8 @@ TEST_F(ControlsLookTest, ClearButtonsHoverCircleStandsOnItsGlyphInsideTheField)
 
     // Away from the button, then on it: the circle is what changed.
     QTest::mouseMove(app->window(), QPoint(app->window()->width() / 2, app->window()->height() - 20));
-    QTest::qWait(300);
     const QImage before = shoot("clear_button_rest.png");
     QTest::mouseMove(app->window(), clear->mapToScene(QPointF(clear->width() / 2, clear->height() / 2)).toPoint());
-    QTest::qWait(400);
     const QImage hovered = shoot("clear_button_hover.png");
 
     const QRect circle = changed(before, hovered, inPixels(clear).adjusted(-30, -30, 30, 30));
@@ -289,12 +271,10 @@ TEST_F(ControlsLookTest, TabPaintsTheStylesFocusLookOnTheControl)
     ASSERT_NE(toggle, nullptr);
     QTest::mouseMove(app->window(), QPoint(app->window()->width() / 2, app->window()->height() - 20));
     type("");
-    QTest::qWait(300);
     const QImage rest = shoot("focus_rest.png");
     // From the field, back to the toggle.
     QTest::keyClick(app->window(), Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_EQ(app->window()->activeFocusItem(), toggle);
-    QTest::qWait(400);
     const QImage focused = shoot("focus_toggle.png");
     const QRect look = changed(rest, focused, inPixels(toggle).adjusted(-8, -8, 8, 8));
     ASSERT_FALSE(look.isEmpty()) << "the focus look is painted";
@@ -310,7 +290,7 @@ TEST_F(ControlsLookTest, AccentIsTheAppsLightBlueInBothThemes)
         SCOPED_TRACE(dark ? "dark" : "light");
         orbelin::appThemeSwitcher().setBrightnessWithoutStoring(dark ? orbelin::platform::Brightness::Dark
                                                                      : orbelin::platform::Brightness::Light);
-        QTest::qWait(100);
+        ASSERT_TRUE(orbelin::test::waitForFrame(app->window()));
         QQuickItem *spinner = item("spinner");
         ASSERT_NE(spinner, nullptr);
         auto *spinning = spinner->property("contentItem").value<QQuickItem *>();
@@ -326,8 +306,9 @@ TEST_F(ControlsLookTest, AccentIsTheAppsLightBlueInBothThemes)
                 caret = child;
         ASSERT_NE(caret, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return caret->isVisible() && caret->opacity() == 1; }, 2000));
-        QTest::qWait(50);
-        const QImage shot = shoot(dark ? "caret_dark.png" : "caret_light.png");
+        // Grabbed at once: the picture is drawn from the caret as it is now.
+        const QImage shot = app->window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+        shot.save(QDir::current().filePath(dark ? "caret_dark.png" : "caret_light.png"));
         const QRect r = inPixels(caret);
         EXPECT_LE(colourDistance(shot.pixel(r.center()), lightBlue), 8)
             << QColor(shot.pixel(r.center())).name().toStdString();

@@ -86,8 +86,7 @@ TEST_F(InstallPage, WithoutAnIndexTheSnackBarSaysWhyAndSearchesFindNothing)
 
     consoleLinesOf([&] {
         type(QStringLiteral("alarm"));
-        ASSERT_TRUE(waitFor([&] { return state()->searchText() == u"alarm"; }));
-        QTest::qWait(100);
+        ASSERT_TRUE(waitFor([&] { return state()->searchText() == u"alarm" && !state()->searching(); }));
     });
     EXPECT_EQ(state()->results()->count(), 0);
     EXPECT_FALSE(QFileInfo(databases()).isDir());
@@ -103,7 +102,8 @@ TEST_F(InstallPage, AUsableIndexInPlaceIsUsedWithoutASnackBar)
     launch();
     ::testing::internal::GetCapturedStderr();
     ASSERT_FALSE(HasFatalFailure());
-    QTest::qWait(200);
+    // The page opens and shows a failed install's snack bar in one step:
+    // an open page has shown any it was going to.
     EXPECT_TRUE(snackBarText().isEmpty()) << snackBarText().toStdString();
     EXPECT_TRUE(state()->installFailure().isEmpty());
 

@@ -55,7 +55,9 @@ TEST_F(DrawerTest, StateAsksTheDatabaseOnceWhenMade)
     EXPECT_EQ(st.packageNames(), names);
     EXPECT_EQ(st.packageButtons().first().toMap().value("countText").toString(), "985 icons");
     st.componentComplete();
-    QTest::qWait(50);
+    // Queries are answered in order: once this one is, so would be a
+    // second query of the state's.
+    awaitTask(dbGetPackageNames());
     EXPECT_EQ(answered.size(), 1) << "one query per state";
 }
 
@@ -64,9 +66,9 @@ TEST_F(DrawerTest, AnAnswerAfterTheDrawerClosedIsDropped)
     auto st = std::make_unique<MyDrawerState>();
     st->start();
     st.reset();
-    // Queries are answered in order: once this one is, so was the drawer's.
+    // Queries are answered in order, and their answers handed on in that
+    // order: once this one is here, the drawer's has come and gone.
     EXPECT_EQ(awaitTask(dbGetPackageNames()).size(), 29);
-    QTest::qWait(20);
 }
 
 class DrawerAppTest : public DrawerRun {};
@@ -160,7 +162,7 @@ TEST_F(DrawerAppTest, NoSetsListedLeavesTheLineAndTheFootButtons)
     MyDrawerState *st = drawerState();
     ASSERT_NE(st, nullptr);
     EXPECT_TRUE(awaitTask(dbGetPackageNames()).isEmpty()); // and so was the drawer's query
-    QTest::qWait(20);
+    ASSERT_TRUE(waitForFrame(window));
     EXPECT_TRUE(st->packageNames().isEmpty());
     EXPECT_EQ(item("packageList")->property("count").toInt(), 0);
     EXPECT_TRUE(item("drawerLine")->isVisible());

@@ -102,20 +102,14 @@ TEST_F(FavoritesPageAppTest, ListThenGridWithTheChooser)
     // Un-favouriting here leaves the entry, its heart faint.
     click(visibleItems(list, "favoriteButton").first());
     EXPECT_FALSE(Favorites::instance().isFavorite("MdiIcons.heart"));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitForFrame(window));
     EXPECT_EQ(list->property("count").toInt(), 3);
 
     // A long press in list mode does nothing.
     QQuickItem *toggle = findItem(page, "viewToggle");
-    auto longPress = [&] {
-        const QPoint at = centreOf(toggle);
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
-        QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 200);
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
-    };
     testing::internal::CaptureStdout();
-    longPress();
-    QTest::qWait(100);
+    longPress(toggle);
+    ASSERT_TRUE(waitForFrame(window));
     EXPECT_EQ(item("gridSizeSheet"), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "and writes nothing";
 
@@ -126,9 +120,8 @@ TEST_F(FavoritesPageAppTest, ListThenGridWithTheChooser)
     EXPECT_NEAR(grid->property("cellWidth").toDouble(), 800.0 / 11, 1e-6);
 
     // In grid mode it opens the chooser; a size redraws this grid at once.
-    longPress();
-    ASSERT_TRUE(waitFor([&] { return item("sizeButton140") != nullptr; }));
-    QTest::qWait(300);
+    longPress(toggle);
+    ASSERT_TRUE(waitFor([&] { return item("sizeButton140") != nullptr && sizeChooserOpened(); }));
     click(item("sizeButton140"));
     ASSERT_TRUE(waitFor([&] {
         QQuickItem *g = findItem(page, "resultGrid");

@@ -1,7 +1,6 @@
 // The help view's shimmer sweeps only while someone can see it, and the icon
 // fonts are read while the user types the first letter.
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -57,24 +56,33 @@ protected:
     QQuickItem *help() const { return item("helpView"); }
     bool shimmering() const { return help() && help()->property("shimmering").toBool(); }
 
-    // The frames the window draws while the event loop runs for a while.
-    int framesDuring(int ms)
+    // The frames the window draws while a fifth of a sweep's time passes:
+    // a sweep that runs draws dozens of frames in it.
+    int framesDuringAFifthOfASweep()
     {
         int frames = 0;
         const auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; });
-        QTest::qWait(ms);
+        waitOutTimers(std::chrono::milliseconds(orbelin::shimmerPeriodMs / 5));
         QObject::disconnect(c);
         return frames;
     }
 
-    // Runs the event loop until the window has drawn nothing for quietMs;
-    // false when it kept drawing for timeoutMs.
-    bool waitUntilQuiet(int quietMs, int timeoutMs = 5000)
+    // Whether the window goes on drawing: frame after frame comes.
+    bool keepsDrawing()
     {
-        QElapsedTimer total;
-        total.start();
-        while (total.elapsed() < timeoutMs)
-            if (framesDuring(quietMs) == 0)
+        int frames = 0;
+        const auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; });
+        const bool drawing = waitFor([&] { return frames > 3; });
+        QObject::disconnect(c);
+        return drawing;
+    }
+
+    // Runs the event loop until the window draws nothing for a fifth of a
+    // sweep; false when it kept drawing for ten sweeps.
+    bool waitUntilQuiet()
+    {
+        for (int round = 0; round < 50; ++round)
+            if (framesDuringAFifthOfASweep() == 0)
                 return true;
         return false;
     }
@@ -94,20 +102,20 @@ TEST_F(HelpViewTest, ShimmerStopsWhileTheWindowIsNotActive)
     launch();
     ASSERT_TRUE(waitFor([&] { return window->isActive(); }));
     ASSERT_TRUE(waitFor([&] { return shimmering(); }));
-    EXPECT_GT(framesDuring(300), 3) << "the sweep draws frames while the window is active";
+    EXPECT_TRUE(keepsDrawing()) << "the sweep draws frames while the window is active";
 
     QWindow other;
     activateOther(other);
     EXPECT_FALSE(shimmering());
     // The frames that take the sweep's band and the focus away, then none.
-    ASSERT_TRUE(waitUntilQuiet(200)) << "the window keeps drawing while it is not active";
-    EXPECT_EQ(framesDuring(600), 0) << "no frames are asked for while the window is not active";
+    ASSERT_TRUE(waitUntilQuiet()) << "the window keeps drawing while it is not active";
+    EXPECT_EQ(framesDuringAFifthOfASweep(), 0) << "no frames are asked for while the window is not active";
 
     // Back to the window: the sweep starts again.
     window->requestActivate();
     ASSERT_TRUE(waitFor([&] { return window->isActive(); }));
     EXPECT_TRUE(shimmering());
-    EXPECT_GT(framesDuring(300), 3);
+    EXPECT_TRUE(keepsDrawing());
 }
 
 TEST_F(HelpViewTest, ShimmerStopsWhileTheWindowIsHiddenOrTheViewCovered)
@@ -143,7 +151,7 @@ TEST_F(HelpViewTest, TheFirstLetterStartsReadingEveryIconFont)
     QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [&] { ++databaseChanges; });
     type("a");
     EXPECT_TRUE(waitFor([&] { return fonts.loadedCount() == all; }));
-    QTest::qWait(100);
+    ASSERT_TRUE(waitForFrame(window)); // laid out with every font in
     EXPECT_EQ(databaseChanges, 0);
 }
 

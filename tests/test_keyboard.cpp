@@ -358,8 +358,9 @@ TEST_F(KeyboardTest, TheBackKeyGoesBackFromAPage)
     ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->property("busy").toBool(); }));
     EXPECT_EQ(focusName(), "menuButton") << "back on the main page, where the keys were";
     QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
-    QTest::qWait(50);
+    ASSERT_TRUE(waitForFrame(window));
     EXPECT_EQ(depth(), 1);
+    EXPECT_FALSE(stack()->property("busy").toBool()) << "no page is leaving";
 }
 
 // Escape and the mouse's back button (Qt::BackButton, which is
@@ -502,8 +503,7 @@ TEST_F(KeyboardTest, DrawerWalksEverySetAndGivesTheFocusBack)
     // Escape closes it and the menu button has the keys again.
     QTest::keyClick(window, Qt::Key_Escape);
     waitForDrawerClosed();
-    QTest::qWait(20);
-    EXPECT_EQ(focusName(), "menuButton");
+    EXPECT_TRUE(waitFor([&] { return focusName() == "menuButton"; })) << focusName().toStdString();
     EXPECT_TRUE(showsFocusLook(focused()));
 
     // Enter on a foot button: the page it opens has the keys.
@@ -543,8 +543,7 @@ TEST_F(KeyboardTest, GridSizeChooserByKeyboardAndTheFocusBack)
     EXPECT_EQ(walk(5), (QStringList{"sizeButton70", "sizeButton100", "sizeButton140", "sizeButton200", "sizeButton50"}));
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return !shell()->findChild<QObject *>("gridSizeSheet"); }));
-    QTest::qWait(20);
-    EXPECT_EQ(focusName(), "viewToggle");
+    EXPECT_TRUE(waitFor([&] { return focusName() == "viewToggle"; })) << focusName().toStdString();
     EXPECT_TRUE(showsFocusLook(focused()));
     EXPECT_EQ(Settings::gridViewIconSize(), 70) << "dismissed: nothing stored";
 

@@ -371,7 +371,7 @@ TEST(UpdateCheck, OnlyAWebLinkAndASaneVersionRaiseTheNotice)
     // A notice announced otherwise still opens no other kind of address.
     UpdateNotice::instance().announce("1.3.0", "file:///etc/passwd");
     UpdateNotice::instance().download();
-    QTest::qWait(50);
+    // A link is handed to the launcher before the tap returns.
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(opened, QStringList{"https://apps.example/get"});
 

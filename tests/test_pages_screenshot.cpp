@@ -48,10 +48,8 @@ protected:
     QImage shoot(const QString &name)
     {
         parkPointer();
-        QTest::qWait(600);
-        QImage img = window->grabWindow();
+        QImage img = settledShot(window);
         EXPECT_FALSE(img.isNull());
-        img = img.convertToFormat(QImage::Format_RGB32);
         QDir().mkpath(ORBELIN_SCREENSHOT_DIR);
         img.save(QStringLiteral(ORBELIN_SCREENSHOT_DIR "/%1.png").arg(name));
         return img;

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -186,9 +187,7 @@ TEST_F(PreferenceStoreTest, AWriteReachesTheDiskWithoutAFlush)
 {
     store->setInt(QStringLiteral("maxSearchResults"), 250);
     EXPECT_EQ(store->getInt(QStringLiteral("maxSearchResults")), 250);
-    for (int waited = 0; waited < 5000 && !readFile(path).contains("kestrix.maxSearchResults=250"); waited += 20)
-        QTest::qWait(20);
-    EXPECT_TRUE(readFile(path).contains("kestrix.maxSearchResults=250"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(path).contains("kestrix.maxSearchResults=250"); }, 10000));
 }
 
 // A write that fails is told once, kept, and reaches the file once writing
@@ -202,10 +201,12 @@ TEST_F(PreferenceStoreTest, AFailedWriteIsToldKeptAndWrittenLater)
         const QString file = blocker + QStringLiteral("/preferences.ini");
         store = open(file);
         testing::internal::CaptureStderr();
+        QSignalSpy failed(store, &PreferenceStore::writeFailed);
         store->setInt(QStringLiteral("gridviewIconSize"), 200);
         store->flush();
         store->flush();
-        QTest::qWait(1500); // a retry or two, failing as well
+        // Both flushes, and a retry of the store's own, failing as well.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return failed.count() >= 3; }, 30000)) << failed.count();
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "told once:\n" << err;
@@ -270,6 +271,21 @@ TEST_P(PreferenceExitTest, PendingWritesReachTheFile)
 INSTANTIATE_TEST_SUITE_P(Ways, PreferenceExitTest, ::testing::Values("return", "quit", "exit"),
                          [](const auto &info) { return std::string(info.param); });
 
+// Whether the signal waits to be taken by the process (or one of its
+// threads), as /proc tells it.
+bool signalPending(pid_t pid, int signo)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const quint64 bit = quint64(1) << (signo - 1);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("ShdPnd:") || line.startsWith("SigPnd:"))
+            if (line.mid(7).trimmed().toULongLong(nullptr, 16) & bit)
+                return true;
+    return false;
+}
+
 // Starts the signal writer and waits until it has made its change.
 void startSignalWriter(QProcess &writer, const QStringList &arguments, QByteArray *out)
 {
@@ -277,7 +293,6 @@ void startSignalWriter(QProcess &writer, const QStringList &arguments, QByteArra
     ASSERT_TRUE(writer.waitForStarted(10000));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            writer.waitForReadyRead(50);
             *out += writer.readAllStandardOutput();
             return out->contains("ready\n");
         },
@@ -324,10 +339,13 @@ TEST(QuitSignals, AQuitThatCannotHappenGivesWayToTheSignal)
         QByteArray out;
         ASSERT_NO_FATAL_FAILURE(
             startSignalWriter(writer, {dir.filePath(QStringLiteral("preferences.ini")), QStringLiteral("local")}, &out));
-        ::kill(pid_t(writer.processId()), SIGTERM);
+        const auto pid = pid_t(writer.processId());
+        ::kill(pid, SIGTERM);
         if (twice) {
-            QTest::qWait(100);
-            ::kill(pid_t(writer.processId()), SIGTERM);
+            // Two signals pending at once are one: the second goes once
+            // the first has been taken.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !signalPending(pid, SIGTERM); }, 10000));
+            ::kill(pid, SIGTERM);
         }
         ASSERT_TRUE(writer.waitForFinished(30000));
         EXPECT_EQ(writer.exitStatus(), QProcess::CrashExit);

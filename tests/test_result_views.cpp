@@ -76,7 +76,7 @@ protected:
         ASSERT_TRUE(waitFor([&] {
             return view() && view()->property("count").toInt() > 20 && state()->results()->count() == view()->property("count").toInt();
         }));
-        QTest::qWait(50);
+        ASSERT_TRUE(waitForFrame(window)); // the cells in view, made and laid out
     }
 
     void wheel(QPoint angle, QPoint pixels = {})
@@ -122,19 +122,28 @@ TEST_P(EachViewTest, FastTypingPrintsNothing)
     launchIn(GetParam(), 50);
     WarningLog log;
     const QStringList texts = {"ar", "arrow", "ho", "home", "us", "ac", "account", "a", "", "arrow"};
-    for (int pause : {0, 15, 40}) {
+    // Between the keys: nothing, a frame (the cells of the last answer
+    // come while the next search runs), or the whole answer.
+    enum class Between { Nothing, AFrame, TheAnswer };
+    for (Between between : {Between::Nothing, Between::AFrame, Between::TheAnswer}) {
         for (const QString &text : texts) {
             QQuickItem *field = item("searchField");
             field->forceActiveFocus();
             field->setProperty("text", QString());
             for (QChar c : text) {
                 QTest::keyClick(window, c.toLatin1());
-                QTest::qWait(pause); // answers and cells come between the keys
+                if (between == Between::AFrame) {
+                    ASSERT_TRUE(waitForFrame(window));
+                } else if (between == Between::TheAnswer) {
+                    ASSERT_TRUE(waitFor([&] { return !state()->searching(); }));
+                }
             }
         }
     }
-    ASSERT_TRUE(waitFor([&] { return view() && view()->property("count").toInt() == state()->results()->count(); }));
-    QTest::qWait(300);
+    ASSERT_TRUE(waitFor([&] {
+        return !state()->searching() && view() && view()->property("count").toInt() == state()->results()->count();
+    }));
+    ASSERT_TRUE(waitForFrame(window));
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
 }
 
@@ -150,7 +159,9 @@ TEST_P(EachViewTest, WheelStepsStopWithTheWheel)
         for (int i = 0; i < 3; ++i)
             wheel({0, -120});
         EXPECT_DOUBLE_EQ(contentY(), 3 * step);
-        QTest::qWait(50);
+        // A coasting view would have moved on in the frames since.
+        ASSERT_TRUE(waitForFrame(window));
+        ASSERT_TRUE(waitForFrame(window));
         EXPECT_DOUBLE_EQ(contentY(), 3 * step);
         EXPECT_FALSE(view()->property("flicking").toBool());
         EXPECT_FALSE(view()->property("moving").toBool());
@@ -220,9 +231,8 @@ TEST_P(EachViewTest, TabComesBackAtTheCellInViewAfterTheWheel)
         // the first control of the page, round the end of the tab chain.
         item(forward ? "clearButton" : "menuButton")->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(window, forward ? Qt::Key_Tab : Qt::Key_Backtab);
-        ASSERT_TRUE(waitFor([&] { return focusPlace().first >= 0; }, 2000)) << focused()->objectName().toStdString();
-        QTest::qWait(20);
-        EXPECT_EQ(focusPlace(), std::make_pair(firstInView, forward ? 0 : places - 1));
+        const auto expected = std::make_pair(firstInView, forward ? 0 : places - 1);
+        EXPECT_TRUE(waitFor([&] { return focusPlace() == expected; })) << focusPlace().first << " " << focusPlace().second;
         // At most the rest of the cell the top edge cut is brought in.
         QQuickItem *cell = nullptr;
         QMetaObject::invokeMethod(view(), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell), Q_ARG(int, firstInView));
@@ -276,8 +286,7 @@ TEST_F(ResultViewsTest, ADragFlickStaysKinetic)
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from - QPoint(0, 320), 8);
     EXPECT_TRUE(v->property("flicking").toBool()) << "coasts after the finger lifts";
     const double released = contentY();
-    QTest::qWait(100);
-    EXPECT_GT(contentY(), released);
+    EXPECT_TRUE(waitFor([&] { return contentY() > released; }));
 }
 
 TEST_F(ResultViewsTest, TabWalksRowsAndTheirButtonsInReadingOrder)
@@ -382,7 +391,7 @@ TEST_F(ResultViewsTest, GridBuildsOnlyTheCellsInView)
     const int rowsInView = int(std::ceil(grid->height() / side)) + 2;
     EXPECT_LE(cellsBuilt(), rowsInView * columns);
     wheel(QPoint(0, -120 * 5));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitForFrame(window)); // the rows scrolled in, made
     EXPECT_LE(cellsBuilt(), rowsInView * columns);
 }
 
@@ -430,7 +439,7 @@ TEST_F(GridCellTest, OpensOnlyOnAReleaseOverIt)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QMetaObject::invokeMethod(view(), "positionViewAtBeginning");
-        QTest::qWait(50);
+        ASSERT_TRUE(waitForFrame(window));
         QQuickItem *cell = cellAt(1);
         ASSERT_NE(cell, nullptr);
         const QPoint from = centreOf(cell);

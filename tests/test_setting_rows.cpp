@@ -119,13 +119,15 @@ TEST_F(SettingRowsTest, SwitchFlipsOnceWhetherTheRowOrTheSwitchIsTapped)
 
     // The switch lies inside the tappable row; its own tap flips it once.
     click(toggle);
-    QTest::qWait(50);
+    ASSERT_TRUE(waitFor([&] { return calls.size() >= 2; }));
+    ASSERT_TRUE(waitForFrame(toggle->window()));
     EXPECT_EQ(calls, (QList<Call>{{true, false}, {false, true}}));
     EXPECT_FALSE(st->enabled());
     EXPECT_FALSE(toggle->property("checked").toBool());
 
     click(toggle);
-    QTest::qWait(50);
+    ASSERT_TRUE(waitFor([&] { return calls.size() >= 3; }));
+    ASSERT_TRUE(waitForFrame(toggle->window()));
     EXPECT_EQ(calls.size(), 3);
     EXPECT_TRUE(toggle->property("checked").toBool());
 

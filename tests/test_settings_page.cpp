@@ -98,11 +98,12 @@ protected:
         return out;
     }
 
-    // Waits until the page's request has been answered and handled.
-    void settle(int requests)
+    // Waits until the page has asked the server (the requests so far) and
+    // handled what came back, or gave up.
+    void settle(const SettingsPageState &st, int requests)
     {
-        ASSERT_TRUE(waitFor([&] { return appRequests(server) >= requests; }));
-        QTest::qWait(100);
+        ASSERT_TRUE(waitFor([&] { return !st.loadingApps(); }, 30000));
+        EXPECT_EQ(appRequests(server), requests);
     }
 };
 
@@ -126,7 +127,7 @@ TEST_F(SettingsPageTest, StoredListAtOnceThenTheFreshOneKeptForNextTime)
     SettingsPageState again;
     again.componentComplete();
     EXPECT_EQ(titles(again), (QStringList{"A", "B"}));
-    settle(2);
+    settle(again, 2);
     EXPECT_EQ(titles(again), (QStringList{"A", "B"}));
     EXPECT_EQ(Settings::otherApps(), R"([{"title":"A","desc":"a"},{"title":"B"}])");
 }
@@ -162,7 +163,7 @@ TEST_F(SettingsPageTest, AnswersOfOtherShapes)
         server.route(appsPath("m", "1.1.0"), c.response);
         SettingsPageState st;
         st.componentComplete();
-        settle(++requests);
+        settle(st, ++requests);
         EXPECT_EQ(titles(st), c.shown);
         if (c.stored)
             EXPECT_EQ(Settings::otherApps(), R"([1,{"title":5},"x",{"title":"C"}])") << "kept as it came";
@@ -200,8 +201,7 @@ TEST_F(SettingsPageTest, HostileAnswersFailAndChangeNothing)
         {
             SettingsPageState st;
             st.componentComplete();
-            settle(++requests);
-            QTest::qWait(700);
+            settle(st, ++requests);
             EXPECT_EQ(titles(st), QStringList{ORBELIN_OTHER_APP_TITLE});
         }
         const std::string err = testing::internal::GetCapturedStderr();
@@ -224,7 +224,7 @@ TEST_F(SettingsPageTest, LargeListsAndLongTextsAreShownBounded)
         server.route(appsPath("m", "1.1.0"), json(QByteArray::fromStdString(answer.dump())));
         SettingsPageState st;
         st.componentComplete();
-        settle(++requests);
+        settle(st, ++requests);
         ASSERT_TRUE(waitFor([&] { return Settings::otherApps().size() > 1000; }));
         EXPECT_EQ(Settings::otherApps().toStdString(), answer.dump());
         if (answer.size() > 1) {
@@ -257,7 +257,7 @@ TEST_F(SettingsPageTest, OtherSystemsShowTheirVersionWhenTheSystemAnswers)
     QCoreApplication::setApplicationVersion(QString());
     SettingsPageState ios;
     ios.componentComplete();
-    QTest::qWait(200);
+    ASSERT_TRUE(waitFor([&] { return !ios.loadingApps(); }));
     EXPECT_EQ(ios.versionText(), " ()");
     EXPECT_EQ(appRequests(server), 1);
 }
@@ -335,7 +335,7 @@ TEST_F(SettingsPageTest, AppTapsOpenOnlyTheStoreOfTheSystemAndOnlyWebLinks)
         st.onAppRowTapped(0);
         st.onAppRowTapped(1);
         st.onAppRowTapped(7);
-        QTest::qWait(50);
+        // A tap hands its link to the launcher before it returns.
         EXPECT_EQ(opened, c.rowTaps);
     }
     platform::setOperatingSystemOverride(std::nullopt);
@@ -346,7 +346,6 @@ TEST_F(SettingsPageTest, AppTapsOpenOnlyTheStoreOfTheSystemAndOnlyWebLinks)
     st.onAppleMarkTapped(0);
     st.onAndroidMarkTapped(1);
     st.onAppleMarkTapped(1);
-    QTest::qWait(50);
     EXPECT_EQ(opened, (QStringList{"https://s.example/android", "https://s.example/ios"}));
 }
 
@@ -376,7 +375,6 @@ TEST_F(SettingsPageTest, HostileStoreLinksOpenNothing)
             st.onAppRowTapped(0);
             st.onAndroidMarkTapped(0);
             st.onAppleMarkTapped(0);
-            QTest::qWait(20);
             EXPECT_EQ(opened, QStringList{});
         }
     }
@@ -438,7 +436,7 @@ TEST_F(SettingsPageAppTest, RowsInTheirOrderAndTheirTaps)
     click(version);
     click(findItem(page, "platformsRow"));
     ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitForFrame(window));
     EXPECT_EQ(opened, QStringList{"https://maker.test/home"}) << "the version row opens nothing";
 
     // Dark Mode starts from the theme showing and restyles at once.
@@ -590,7 +588,7 @@ TEST_F(SettingsPageAppTest, FetchedAppsWithTheirIconsAndStoreMarks)
     click(apple);
     ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }));
     click(findItem(rows[0], "appTitle"));
-    QTest::qWait(100);
+    ASSERT_TRUE(waitForFrame(window));
     EXPECT_EQ(opened, QStringList{"https://s.example/ios"}) << "a tap beside the marks opens nothing here";
 }
 
@@ -724,7 +722,7 @@ TEST_F(SettingsPageAppTest, AppRowsAreBuiltAsTheyScrollIntoView)
     ASSERT_NE(page, nullptr);
     auto *st = qvariant_cast<SettingsPageState *>(page->property("pageState"));
     ASSERT_TRUE(waitFor([&] { return st->apps().size() == maxOtherApps; }));
-    QTest::qWait(100);
+    ASSERT_TRUE(waitForFrame(window)); // the rows in view, made
     const int built = appRowsBuilt(page);
     EXPECT_GT(built, 0);
     EXPECT_LT(built, 40) << "only the rows in view and near it";

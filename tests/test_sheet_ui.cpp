@@ -14,6 +14,7 @@
 #include "ui/bottomsheet.h"
 #include "url_launcher.h"
 #include "util/uiutil.h"
+#include "waiting.h"
 
 using orbelin::Favorites;
 using orbelin::SearchResult;
@@ -160,7 +161,7 @@ TEST_F(SheetUiTest, ChipsStandInTheMiddleOrScrollFromTheLeft)
 
     // Chips wider than the sheet start at its left edge and scroll.
     app->window()->resize(320, app->window()->height());
-    QTest::qWait(50);
+    ASSERT_TRUE(orbelin::test::waitForFrame(app->window()));
     const QString member = longestMember();
     QPointer<QObject> wide = open({"MdiIcons", member, "MIT"});
     EXPECT_EQ(stateOf(wide)->property("chipsLead").toDouble(), 0) << member.toStdString();
@@ -223,8 +224,9 @@ TEST_F(SheetUiTest, FavouriteButtonTogglesTheHeartAndTheSheetStays)
     click(button);
     EXPECT_FALSE(Favorites::instance().isFavorite(QStringLiteral("Icons.alarm")));
     EXPECT_NE(heart->color(), QColor::fromRgba(orbelin::favoriteRed));
-    QTest::qWait(300);
-    EXPECT_TRUE(sheet);
+    ASSERT_TRUE(orbelin::test::waitForFrame(app->window()));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->property("openness").toDouble(), 1.0) << "the sheet stays open, not closing";
 }
 
 TEST_F(SheetUiTest, CopyPutsTheSnippetOnTheClipboardWithASnackBarInTheSheet)

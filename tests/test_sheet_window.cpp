@@ -11,6 +11,7 @@
 #include "running_app.h"
 #include "ui/bottomsheet.h"
 #include "pixel_checks.h"
+#include "waiting.h"
 
 using orbelin::test::RunningApp;
 
@@ -40,12 +41,12 @@ protected:
         sheet = orbelin::openSearchBottomSheet(app->mainPage(), item, true);
         ASSERT_TRUE(sheet);
         ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("openness").toDouble() == 1.0; }, 5000));
-        QTest::qWait(100); // the measured chips row, drawn
     }
 
+    // The window once it has come to rest (the measured chips row drawn).
     QImage shoot(const QString &name)
     {
-        QImage shot = app->window()->grabWindow();
+        QImage shot = orbelin::test::settledShot(app->window());
         EXPECT_FALSE(shot.isNull());
         const QString path = QDir::current().filePath(name);
         EXPECT_TRUE(shot.save(path)) << path.toStdString();
@@ -133,7 +134,6 @@ TEST_F(SheetWindowTest, LightAndDarkSurfacesArePainted)
     checkPainted(light, orbelin::getTheme(orbelin::Brightness::Light));
 
     orbelin::appThemeSwitcher().setBrightnessWithoutStoring(orbelin::Brightness::Dark);
-    QTest::qWait(200);
     const QImage dark = shoot(QStringLiteral("sheet-dark.png"));
     checkPainted(dark, orbelin::getTheme(orbelin::Brightness::Dark));
 }

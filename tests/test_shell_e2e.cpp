@@ -78,6 +78,20 @@ protected:
         return img;
     }
 
+    // A shot once place has looked the same in three shots in a row: what
+    // the program draws there has come to rest.
+    QImage settledShot(const QString &name, const QRect &place) const
+    {
+        QImage last = shoot(name);
+        for (int same = 0, round = 0; same < 3 && round < 500; ++round) {
+            QCoreApplication::processEvents();
+            const QImage next = shoot(name);
+            same = next.copy(place) == last.copy(place) ? same + 1 : 0;
+            last = next;
+        }
+        return last;
+    }
+
     // Clicks at a point of the window.
     void clickAt(int x, int y) const
     {
@@ -107,10 +121,10 @@ TEST_F(ShellProgramTest, SearchOpenTheSheetCloseItAndQuit)
     ASSERT_NE(window, 0u) << "no window shown";
     // The installed database, in the private home's data directory.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fileUnderHome(QStringLiteral("dbinfo.txt")).isEmpty(); }, 60000));
-    QTest::qWait(500);
     xdotool({QStringLiteral("windowfocus"), QString::number(window)});
 
-    const QImage empty = shoot(QStringLiteral("empty"));
+    // The bar and the search field, drawn and still.
+    const QImage empty = settledShot(QStringLiteral("empty"), QRect(0, 0, 1000, 120));
     ASSERT_FALSE(empty.isNull());
     const QRgb page = empty.pixel(empty.width() / 2, empty.height() - 20);
     const QRgb bar = empty.pixel(empty.width() / 2, 4);
@@ -143,8 +157,8 @@ TEST_F(ShellProgramTest, SearchOpenTheSheetCloseItAndQuit)
 
     // The list-or-grid toggle in the app bar, then Ctrl+Q at once: the
     // changed preference reaches the disk before the process ends.
+    // The server hands the click and the key on in that order.
     clickAt(empty.width() - 28, 27);
-    QTest::qWait(50);
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")});
     ASSERT_TRUE(app.waitForFinished(10000)) << "still running after Ctrl+Q";
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);

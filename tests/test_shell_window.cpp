@@ -46,6 +46,8 @@ TEST_F(ShellWindowTest, TheAppIsDrawnInTheMainWindowAndTakesTheKeyboard)
     ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == &w; }));
     QQuickItem *field = findItem(w.contentItem(), "searchField");
     ASSERT_NE(field, nullptr);
+    // Where the opened page has laid the field out, not where it lay before.
+    ASSERT_TRUE(waitForFrame(&w));
     click(field);
     ASSERT_TRUE(waitFor([&] { return field->hasActiveFocus(); }));
     for (char c : QByteArray("alarm"))

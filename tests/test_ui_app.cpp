@@ -65,7 +65,7 @@ TEST_F(AppTest, TypingShowsTheMatches)
     EXPECT_EQ(item("searchField")->property("text").toString(), "");
 
     type("a");
-    QTest::qWait(50);
+    ASSERT_TRUE(waitForFrame(window));
     QQuickItem *list = item("resultList");
     ASSERT_NE(list, nullptr) << "one character shows an empty result area, not the help";
     EXPECT_EQ(list->property("count").toInt(), 0);
@@ -89,6 +89,7 @@ TEST_F(AppTest, UpdateBarTextWhenAnotherVersionIsOffered)
     answerUpdateCheck(HttpTestServer::response(200, "application/json", R"({"version":"1.2.0","url":"https://example.org/get"})"));
     launch();
     ASSERT_TRUE(waitFor([&] { return item("updateBar")->isVisible(); }));
+    ASSERT_TRUE(waitForFrame(window)); // the column has placed the bar at its foot
     QQuickItem *bar = item("updateBar");
     EXPECT_EQ(bar->height(), 30);
     EXPECT_EQ(bar->width(), window->width());
@@ -99,7 +100,6 @@ TEST_F(AppTest, UpdateBarTextWhenAnotherVersionIsOffered)
         opened << url.toString();
         return true;
     });
-    QTest::qWait(100); // the column has placed the bar at its foot
     testing::internal::CaptureStdout();
     click(bar);
     ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }));
@@ -140,7 +140,7 @@ TEST_F(AppTest, RowButtonsFavouriteAndCopy)
     EXPECT_FALSE(Favorites::instance().isFavorite(key)) << "the rebuilt row does the opposite";
     EXPECT_EQ(heartColour(), QColor::fromRgba(0x32000000));
 
-    QTest::qWait(100);
+    ASSERT_TRUE(waitForFrame(window));
     EXPECT_EQ(item("searchBottomSheet"), nullptr) << "the button does not open the sheet";
 
     QGuiApplication::clipboard()->clear();
@@ -174,11 +174,7 @@ TEST_F(AppTest, GridModeAndTheSizeChooser)
     ASSERT_TRUE(waitFor([&] { return heartsDrawn() == 1; }));
 
     testing::internal::CaptureStdout();
-    QQuickItem *toggle = item("viewToggle");
-    const QPoint at = centreOf(toggle);
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
-    QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 200);
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+    longPress(item("viewToggle"));
     const std::string out = testing::internal::GetCapturedStdout();
     // (The database's own lines may come between the searches' answers.)
     EXPECT_NE(out.find("onLongPress: grid\n60\n80\n110\n150\n210\n"), std::string::npos) << out;
@@ -187,7 +183,7 @@ TEST_F(AppTest, GridModeAndTheSizeChooser)
     ASSERT_TRUE(waitFor([&] { return item("sizeButton140") != nullptr; }));
     EXPECT_EQ(item("sizeButton70")->property("text").toString(), "\u2713 70");
     EXPECT_EQ(item("sizeButton140")->property("text").toString(), "140");
-    QTest::qWait(300); // the sheet's slide-in
+    ASSERT_TRUE(waitFor([&] { return sizeChooserOpened(); })) << "the sheet's slide-in";
     click(item("sizeButton140"));
     EXPECT_EQ(Settings::gridViewIconSize(), 140);
     ASSERT_TRUE(waitFor([&] { return item("sizeButton140") == nullptr; })) << "the sheet closes";
@@ -202,7 +198,7 @@ TEST_F(AppTest, GridModeAndTheSizeChooser)
     EXPECT_TRUE(Favorites::instance().isFavorite(second));
     click(visibleItems(root(), "copyButton").at(1));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Icon(" + second + ")");
-    QTest::qWait(100);
+    ASSERT_TRUE(waitForFrame(window));
     EXPECT_EQ(item("searchBottomSheet"), nullptr);
     click(visibleItems(root(), "cellTap").at(1));
     ASSERT_TRUE(waitFor([&] { return item("searchBottomSheet") != nullptr; }));
@@ -226,7 +222,7 @@ TEST_F(AppTest, GridInAWindowNarrowerThanHalfAnIcon)
     ASSERT_TRUE(waitFor([&] { return item("resultGrid") && item("resultGrid")->property("count").toInt() > 0; }));
     QQuickItem *grid = item("resultGrid");
     grid->setWidth(60); // narrower than the window allows
-    QTest::qWait(50);
+    ASSERT_TRUE(waitForFrame(window));
     EXPECT_NEAR(grid->property("cellWidth").toDouble(), 60, 1e-6);
 }
 

@@ -40,13 +40,11 @@ protected:
         UiFixture::TearDown();
     }
 
-    // Lets animations settle and a few frames pass, then grabs the window.
+    // Grabs the window once its animations have run out.
     QImage shoot(const QString &name)
     {
-        QTest::qWait(600);
-        QImage img = window->grabWindow();
+        QImage img = settledShot(window);
         EXPECT_FALSE(img.isNull());
-        img = img.convertToFormat(QImage::Format_RGB32);
         QDir().mkpath(ORBELIN_SCREENSHOT_DIR);
         img.save(QStringLiteral(ORBELIN_SCREENSHOT_DIR "/%1.png").arg(name));
         return img;
@@ -155,11 +153,7 @@ TEST_F(ScreenshotTest, SnackBarAndSizeChooser)
     EXPECT_GT(inked(snack, t, 0xFF323232), 100);
 
     click(item("viewToggle"));
-    QQuickItem *toggle = item("viewToggle");
-    const QPoint at = centreOf(toggle);
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
-    QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 200);
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+    longPress(item("viewToggle"));
     ASSERT_TRUE(waitFor([&] { return item("sizeButton70") != nullptr; }));
     const QImage sheet = shoot("grid_size_chooser_light");
     QQuickItem *button = item("sizeButton70");
@@ -208,8 +202,9 @@ protected:
         ASSERT_NE(drawer, nullptr);
         QMetaObject::invokeMethod(drawer, "openPackage", Q_ARG(QVariant, setKey));
         // The main page shows its help on an empty field: the one grid is the set's.
-        ASSERT_TRUE(waitFor([&] { return topGrid() && topGrid()->property("count").toInt() > 20; }));
-        QTest::qWait(500); // the page's slide
+        ASSERT_TRUE(waitFor([&] {
+            return topGrid() && topGrid()->property("count").toInt() > 20 && !item("pageStack")->property("busy").toBool();
+        })) << "the page has slid in";
     }
 
     void closeSet()
@@ -446,7 +441,7 @@ TEST_F(SetGridScreenshotTest, CollectionSetsDrawEveryGlyphWholeAndCentred)
             while (seen.size() < c.rows) {
                 const qsizetype before = seen.size();
                 QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, int(before)), Q_ARG(int, 0 /* Beginning */));
-                QTest::qWait(100);
+                ASSERT_TRUE(waitForFrame(window));
                 SCOPED_TRACE(QStringLiteral("%1 at %2 from row %3").arg(c.set).arg(size).arg(before).toStdString());
                 checkCells(window->grabWindow().convertToFormat(QImage::Format_RGB32), false);
                 ASSERT_GT(seen.size(), before) << "no further row came into view";

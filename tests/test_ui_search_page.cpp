@@ -31,10 +31,12 @@ protected:
         return st;
     }
 
+    // The main page once its index is installed and its update check has
+    // ended, so that neither prints anything later.
     std::unique_ptr<SearchPageState> readyMainPage()
     {
         auto st = makePage();
-        EXPECT_TRUE(waitFor([&] { return !st->loading(); }));
+        EXPECT_TRUE(waitFor([&] { return !st->loading() && !UpdateNotice::instance().checking(); }));
         return st;
     }
 
@@ -49,13 +51,13 @@ protected:
         return seen;
     }
 
-    // The SQLite host answers in order, and a search of the same text takes
-    // the same steps: once this answer is here, every search of that text
-    // started before it has been answered too.
+    // The SQLite host answers in order and hands its answers to the UI
+    // thread in that order: once this answer is here, every query sent
+    // before it has been answered, and what the page did with its answer
+    // (up to its next query) is done.
     static void drain(const QString &text, std::optional<QString> package = std::nullopt)
     {
         awaitTask(dbSearch(text, package));
-        QTest::qWait(20);
     }
 };
 
@@ -76,7 +78,7 @@ TEST_F(SearchPageTest, MainPageRulesForEmptyOneAndTwoCharacters)
     auto st = readyMainPage();
 
     st->onFieldTextChanged("a");
-    QTest::qWait(20);
+    drain("a");
     EXPECT_FALSE(st->showsHelp()) << "one character: an empty result area, not the help view";
     EXPECT_EQ(st->results()->count(), 0);
 
@@ -162,7 +164,7 @@ TEST_F(SearchPageTest, PackagePageListsItsSetAndSearchesWithin)
     EXPECT_FALSE(st->showsHelp());
 
     st->onFieldTextChanged("a");
-    QTest::qWait(20);
+    drain("a", QStringLiteral("FontAwesomeIcons"));
     EXPECT_EQ(st->results()->count(), 0);
 
     st->onFieldTextChanged("arrow");
@@ -205,7 +207,7 @@ TEST_F(SearchPageTest, QueryPageClearedBeforeItsAnswerKeepsTheSpinner)
     drain("arrow");
     EXPECT_TRUE(st->loading());
     st->onFieldTextChanged("x");
-    QTest::qWait(20);
+    drain("x");
     EXPECT_TRUE(st->loading()) << "one character is never answered";
     st->onFieldTextChanged("add");
     ASSERT_TRUE(waitFor([&] { return !st->loading(); }));
@@ -287,8 +289,7 @@ class UpdateCheckTest : public SearchPageTest {};
 TEST_F(UpdateCheckTest, OwnVersionRaisesNoNotice)
 {
     auto st = readyMainPage();
-    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }));
-    QTest::qWait(50);
+    EXPECT_EQ(server.requests().size(), 1);
     EXPECT_FALSE(UpdateNotice::instance().updateAvailable());
 }
 
@@ -314,8 +315,7 @@ TEST_F(UpdateCheckTest, FailedCheckRaisesNothing)
     answerUpdateCheck(HttpTestServer::response(404, "text/plain", "gone"));
     testing::internal::CaptureStderr();
     auto st = readyMainPage();
-    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }));
-    QTest::qWait(100);
+    EXPECT_EQ(server.requests().size(), 1);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("http failed"), std::string::npos) << err;
     EXPECT_FALSE(UpdateNotice::instance().updateAvailable());
@@ -329,7 +329,7 @@ TEST_F(UpdateCheckTest, OnlyTheMainPageOfADesktopChecks)
     auto package = makePage(QStringLiteral("Icons"));
     auto query = makePage(std::nullopt, QStringLiteral("add"));
     ASSERT_TRUE(waitFor([&] { return !package->loading() && !query->loading(); }));
-    QTest::qWait(100);
+    EXPECT_FALSE(UpdateNotice::instance().checking()) << "a check begins as its page starts";
     EXPECT_TRUE(server.requests().isEmpty());
 }
 

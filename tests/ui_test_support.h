@@ -5,10 +5,18 @@
 // update server, and small helpers to find and wait for QML items.
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMetaMethod>
+#include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -27,6 +35,7 @@
 #include "preference_store.h"
 #include "running_app.h"
 #include "ui/update_notice.h"
+#include "waiting.h"
 
 namespace orbelin::test {
 
@@ -73,14 +82,6 @@ protected:
     QString prefsPath;
     HttpTestServer server;
 };
-
-// Waits, running the event loop, until pred holds.
-template<typename Pred>
-bool waitFor(Pred pred, int timeoutMs = 10000)
-{
-    return QTest::qWaitFor(pred, timeoutMs);
-}
-
 
 // Every visible item under root with that object name, in tree order.
 inline void findVisibleItems(QQuickItem *root, const QString &name, QList<QQuickItem *> *out)
@@ -129,6 +130,21 @@ inline void click(QQuickItem *item)
     QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centreOf(item));
 }
 
+// Presses the middle of a button and holds it until the button has taken
+// the press as a long one (its pressAndHold signal), then lets go.
+inline void longPress(QQuickItem *button)
+{
+    const QMetaObject *meta = button->metaObject();
+    const QMetaMethod held = meta->method(meta->indexOfSignal("pressAndHold()"));
+    ASSERT_TRUE(held.isValid()) << "no long press on " << button->objectName().toStdString();
+    QSignalSpy spy(button, held);
+    const QPoint at = centreOf(button);
+    QTest::mousePress(button->window(), Qt::LeftButton, Qt::NoModifier, at);
+    const bool taken = spy.wait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 10000);
+    QTest::mouseRelease(button->window(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(taken) << "the press was never taken as a long one";
+}
+
 // The application as the shell runs it: the view controller in a window of
 // the test's own, until the main page has its database.
 class AppRun {
@@ -143,7 +159,10 @@ public:
         window->resize(width, height);
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        ASSERT_TRUE(waitFor([&] { return page() && !state()->loading(); }));
+        // Installed, and the update check over: nothing the start began
+        // prints or shows anything later.
+        ASSERT_TRUE(waitFor([&] { return page() && !state()->loading() && !UpdateNotice::instance().checking(); }));
+        ASSERT_TRUE(waitForFrame(window));
     }
 
     void close()
@@ -160,6 +179,12 @@ public:
     QQuickItem *page() const { return findItem(window->contentItem(), "searchPage"); }
     SearchPageState *state() const { return qvariant_cast<SearchPageState *>(page()->property("pageState")); }
     QQuickItem *item(const QString &name) const { return findItem(root(), name); }
+    // The grid-size chooser is up and has slid in.
+    bool sizeChooserOpened() const
+    {
+        QObject *sheet = shell() ? shell()->findChild<QObject *>(QStringLiteral("gridSizeSheet")) : nullptr;
+        return sheet && sheet->property("opened").toBool();
+    }
 
     void type(const QString &text)
     {

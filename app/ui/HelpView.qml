@@ -66,6 +66,7 @@ Item {
                 // shimmer's highlight colour.
                 Rectangle {
                     id: band
+                    objectName: "shimmerBand"
                     readonly property color peak: Help.bandColor(AppTheme.isDark, help.theme.backgroundColor)
                     width: Math.max(40, line.width * 0.5)
                     height: line.height

@@ -1,6 +1,7 @@
 #include "settings_page.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <stdexcept>
 
 #include "app_version.h"
@@ -68,6 +69,7 @@ void SettingsPageState::start()
         return;
     m_started = true;
     loadApps();
+    m_loadingApps = true;
     platform::startDetached(loadVersionThenApps());
 }
 
@@ -81,9 +83,16 @@ void SettingsPageState::loadApps()
 QCoro::Task<void> SettingsPageState::loadVersionThenApps()
 {
     QPointer<SettingsPageState> self(this);
+    // However the asking ends, an open page knows it has.
+    const auto ended = qScopeGuard([self] {
+        if (!self)
+            return;
+        self->m_loadingApps = false;
+        emit self->changed();
+    });
     co_await readSystemVersion();
     if (self)
-        platform::startDetached(loadAppsFromServer());
+        co_await loadAppsFromServer();
 }
 
 QCoro::Task<void> SettingsPageState::readSystemVersion()

@@ -35,6 +35,8 @@ class ORBELIN_EXPORT SettingsPageState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QColor appRowBackground READ appRowBackground CONSTANT)
     Q_PROPERTY(QColor kestrixColor READ kestrixColor CONSTANT)
     Q_PROPERTY(bool footerShowsAndroid READ footerShowsAndroid CONSTANT)
+    // The version and the server's list are still being asked for.
+    Q_PROPERTY(bool loadingApps READ loadingApps NOTIFY changed)
 
 public:
     explicit SettingsPageState(QObject *parent = nullptr);
@@ -42,6 +44,7 @@ public:
     const QList<OtherApp> &apps() const { return m_apps; }
     QString appVersion() const { return m_appVersion; }
     QString appBuild() const { return m_appBuild; }
+    bool loadingApps() const { return m_loadingApps; }
     // "<version> (<build>)"
     QString versionText() const;
     // The developer's mail address; empty when the build names none.
@@ -100,6 +103,7 @@ private:
     QString m_appVersion;
     QString m_appBuild;
     bool m_started = false;
+    bool m_loadingApps = false;
 };
 
 } // namespace orbelin

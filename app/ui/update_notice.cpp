@@ -41,6 +41,20 @@ void UpdateNotice::announce(const QString &version, const QString &url)
     emit changed();
 }
 
+UpdateNotice::Check::Check()
+{
+    UpdateNotice &notice = instance();
+    ++notice.m_checks;
+    emit notice.changed();
+}
+
+UpdateNotice::Check::~Check()
+{
+    UpdateNotice &notice = instance();
+    --notice.m_checks;
+    emit notice.changed();
+}
+
 void UpdateNotice::download()
 {
     platform::printLine(QStringLiteral("download"));
@@ -83,6 +97,7 @@ QCoro::Task<void> checkForUpdate()
     const QString address = UpdateNotice::updateCheckUrl();
     if (address.isEmpty())
         co_return;
+    const UpdateNotice::Check underWay;
     const nlohmann::ordered_json answer = co_await httpGetJson(address);
     platform::printLine(QString::fromStdString(answer.dump()));
     // The bar shows the version and its tap opens the URL: both must be text.

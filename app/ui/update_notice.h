@@ -18,6 +18,8 @@ class ORBELIN_EXPORT UpdateNotice : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool updateAvailable READ updateAvailable NOTIFY changed)
     Q_PROPERTY(QString barText READ barText NOTIFY changed)
+    // An update check is under way.
+    Q_PROPERTY(bool checking READ checking NOTIFY changed)
 
 public:
     static UpdateNotice &instance();
@@ -27,6 +29,7 @@ public:
     std::optional<QString> updateVersion() const { return m_updateVersion; }
     // "Update <version> available. Download ⬇"
     QString barText() const;
+    bool checking() const { return m_checks > 0; }
 
     // Once set, the notice stays for the run.
     void announce(const QString &version, const QString &url);
@@ -46,7 +49,18 @@ signals:
     void changed();
 
 private:
+    friend QCoro::Task<void> checkForUpdate();
+    // Counts the checks under way while it lives.
+    class Check {
+    public:
+        Check();
+        ~Check();
+        Check(const Check &) = delete;
+        Check &operator=(const Check &) = delete;
+    };
+
     UpdateNotice() = default;
+    int m_checks = 0;
     bool m_updateAvailable = false;
     std::optional<QString> m_updateUrl;
     std::optional<QString> m_updateVersion;
