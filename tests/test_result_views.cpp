@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "model/favorites.h"
+#include "ui/result_button.h"
 #include "ui/result_views.h"
 #include "ui_test_support.h"
 
@@ -58,6 +59,8 @@ protected:
     }
 
     QQuickItem *view() const { return item(state()->isListView() ? "resultList" : "resultGrid"); }
+    // The view's keyboard, wheel and taps.
+    ResultViewBehavior *behavior() const { return qvariant_cast<ResultViewBehavior *>(view()->property("common")); }
 
     // Types a text into the emptied field, one key after the other with no
     // pause, as a fast typist does.
@@ -99,13 +102,9 @@ protected:
     // The delegate index and keyboard place of the focused item.
     std::pair<int, int> focusPlace() const
     {
-        for (QQuickItem *d = focused(); d; d = d->parentItem()) {
-            const QVariant index = d->property("index");
-            QVariant place;
-            if (index.isValid() && QMetaObject::invokeMethod(d, "placeOf", Q_RETURN_ARG(QVariant, place),
-                                                             Q_ARG(QVariant, QVariant::fromValue(focused()))))
-                return {index.toInt(), place.toInt()};
-        }
+        for (QQuickItem *d = focused(); d; d = d->parentItem())
+            if (auto *result = qobject_cast<ResultButton *>(d))
+                return {result->index(), result->placeOf(focused())};
         return {-1, -1};
     }
 };
@@ -213,8 +212,7 @@ TEST_P(EachViewTest, TabComesBackAtTheCellInViewAfterTheWheel)
     for (bool forward : {true, false}) {
         SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
         // The keyboard visits the first cell, then goes back to the field.
-        QMetaObject::invokeMethod(view()->property("common").value<QObject *>(), "focusAt", Q_ARG(int, 0),
-                                  Q_ARG(int, places - 1));
+        behavior()->focusAt(0, places - 1);
         ASSERT_EQ(focusPlace(), std::make_pair(0, places - 1));
         item("searchField")->forceActiveFocus(Qt::MouseFocusReason);
 
@@ -253,7 +251,7 @@ TEST_P(EachViewTest, PageKeysHomeAndEndMoveTheFocus)
     showResults("ar");
     const int count = view()->property("count").toInt();
     const int columns = GetParam() ? 1 : view()->property("metrics").value<GridMetrics>().columns;
-    QMetaObject::invokeMethod(view()->property("common").value<QObject *>(), "focusAt", Q_ARG(int, 1), Q_ARG(int, 0));
+    behavior()->focusAt(1, 0);
     ASSERT_EQ(focusPlace(), std::make_pair(1, 0));
     const int page = focusAfter(Qt::Key_PageDown);
     ASSERT_GT(page, 1);
@@ -322,7 +320,7 @@ TEST_F(ResultViewsTest, KeysPressAsAClickPresses)
     showResults("alarm");
     const QString key = state()->results()->at(0).key();
     ASSERT_FALSE(Favorites::instance().isFavorite(key));
-    QMetaObject::invokeMethod(view()->property("common").value<QObject *>(), "focusAt", Q_ARG(int, 0), Q_ARG(int, 1));
+    behavior()->focusAt(0, 1);
     ASSERT_EQ(focusPlace(), std::make_pair(0, 1));
 
     // Enter and Space on the heart: add, then remove.
@@ -463,7 +461,7 @@ TEST_F(GridCellTest, ShowsHoverAndFocusAndTakesKeys)
 {
     // The parts of the highlight a cell makes for itself.
     auto part = [](QQuickItem *cell, const char *kind) -> QQuickItem * {
-        auto *highlight = cell->property("background").value<QQuickItem *>();
+        auto *highlight = cell->property("highlight").value<QQuickItem *>();
         if (!highlight)
             return nullptr;
         for (QQuickItem *child : highlight->childItems())
@@ -476,7 +474,7 @@ TEST_F(GridCellTest, ShowsHoverAndFocusAndTakesKeys)
         return ripple && ripple->property("active").toBool();
     };
     auto ringOn = [&](QQuickItem *cell) {
-        QQuickItem *ring = findItem(cell->property("background").value<QQuickItem *>(), "focusRing");
+        QQuickItem *ring = findItem(cell->property("highlight").value<QQuickItem *>(), "focusRing");
         return ring && ring->isVisible();
     };
     QQuickItem *first = cellAt(0);
@@ -491,8 +489,7 @@ TEST_F(GridCellTest, ShowsHoverAndFocusAndTakesKeys)
 
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
         SCOPED_TRACE(QKeySequence(key).toString().toStdString());
-        QMetaObject::invokeMethod(view()->property("common").value<QObject *>(), "focusAt", Q_ARG(int, 2),
-                                  Q_ARG(int, 0));
+        behavior()->focusAt(2, 0);
         QQuickItem *cell = focused();
         ASSERT_EQ(focusPlace(), std::make_pair(2, 0));
         EXPECT_TRUE(cell->property("visualFocus").toBool());

@@ -404,6 +404,8 @@ TEST_F(SetGridScreenshotTest, CollectionSetsDrawEveryGlyphWholeAndCentred)
         for (int size : {50, 200}) {
             setIconSize(size);
             QQuickItem *grid = topGrid();
+            auto *results = qvariant_cast<SearchResultModel *>(grid->property("model"));
+            ASSERT_NE(results, nullptr);
             const QRect view = sceneRect(grid);
             const double cardMargin = grid->property("metrics").value<GridMetrics>().cardMargin;
             QSet<QString> seen;
@@ -414,7 +416,7 @@ TEST_F(SetGridScreenshotTest, CollectionSetsDrawEveryGlyphWholeAndCentred)
                     const QRect cellRect = sceneRect(cell);
                     if (!view.contains(cellRect))
                         continue;
-                    const QString key = cell->property("iconKey").toString();
+                    const QString key = results->at(cell->property("index").toInt()).key();
                     seen.insert(key);
                     ++n;
                     const int inside = int(cardMargin) + 2;

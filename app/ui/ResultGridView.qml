@@ -44,7 +44,8 @@ GridView {
     ResultViewCommon {
         id: common
         view: grid
-        places: grid.metrics.showButtons ? 3 : 1
+        results: grid.results
+        showLink: grid.showLink
         onUserScrolled: grid.userScrolled()
     }
 
@@ -59,9 +60,6 @@ GridView {
         heartColor: UiUtil.favoriteColor(true, AppTheme.isDark)
         highlight: cellRipple
         behavior: common
-        view: grid
-        results: grid.results
-        showLink: grid.showLink
     }
 
     // The touch ripple over a card and the keyboard focus's ring round it,
@@ -96,12 +94,12 @@ GridView {
     }
 
     // Sizes below 100: a cell draws its card, its glyph and, for a
-    // favourite, the small heart, and handles the tap and the keys itself.
+    // favourite, the small heart.
     Component {
         id: plainCell
         ResultCell {
             required index
-            required iconKey
+            required favorite
             required glyph
             objectName: "cellTap"
             style: cellStyle
@@ -114,9 +112,10 @@ GridView {
         ResultCell {
             id: cell
             required index
-            required iconKey
+            required favorite
             required glyph
             // What only this cell shows or copies; the plain cell needs none of it.
+            required property string iconKey
             required property string setKey
             required property string member
             required property string license

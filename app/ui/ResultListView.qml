@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Controls.Material.impl
-import QtQuick.Templates as T
 import Orbelin
 import Orbelin.Platform
 
@@ -31,38 +30,27 @@ ListView {
     ResultViewCommon {
         id: common
         view: list
-        places: 3
+        results: list.results
+        showLink: list.showLink
         onUserScrolled: list.userScrolled()
     }
 
-    delegate: T.ItemDelegate {
+    delegate: ResultButton {
         id: entry
 
-        required property int index
+        required index
+        required favorite
         required property string setKey
         required property string member
         required property string license
         required property string iconKey
         required property var glyph
-        readonly property bool favorite: common.isFavorite(iconKey)
-
-        // The keyboard's places in this row: the row, then its two buttons.
-        function placeOf(item) { return item === entry ? 0 : item === heart ? 1 : item === copy ? 2 : -1 }
-        function focusSlot(place) {
-            if (place === 1)
-                heart.forceActiveFocus(Qt.TabFocusReason)
-            else if (place === 2)
-                copy.forceActiveFocus(Qt.TabFocusReason)
-            else
-                entry.forceActiveFocus(Qt.TabFocusReason)
-        }
 
         width: ListView.view.width
         implicitHeight: Math.max(40, memberText.implicitHeight + 3 + licence.height, heart.height) + 12
-        focusPolicy: Qt.NoFocus
-        hoverEnabled: true
-        Keys.onPressed: event => common.keyPressed(event, index, entry)
-        onClicked: ResultViews.open(list, list.results, entry.index, list.showLink)
+        heartButton: heart
+        copyButton: copy
+        onClicked: common.open(index)
 
         FocusRing {}
 

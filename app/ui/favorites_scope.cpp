@@ -7,24 +7,6 @@ FavoritesScope::FavoritesScope(QObject *parent)
 {
 }
 
-Favorites *FavoritesScope::favorites()
-{
-    if (!m_favorites) {
-        m_favorites = &Favorites::instance();
-        connect(m_favorites, &Favorites::changed, this, [this] {
-            ++m_revision;
-            emit changed();
-        });
-    }
-    return m_favorites;
-}
-
-int FavoritesScope::revision()
-{
-    favorites();
-    return m_revision;
-}
-
 void FavoritesScope::toggle(const QString &key, bool wasFavorite)
 {
     if (wasFavorite)

@@ -1,10 +1,8 @@
 #pragma once
 
-// Hands the one Favorites object to every screen. A QML binding that reads
-// `revision` is evaluated again on each change of the favourites, wherever
-// the change was made:
-//     favorite: FavoritesScope.revision >= 0 && FavoritesScope.isFavorite(key)
-// (a bare `FavoritesScope.revision;` statement may be compiled away).
+// Hands the one Favorites object to every screen, and the favourite
+// buttons' toggle. What a result shows of it comes with the results' rows
+// (their "favorite" role).
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -19,25 +17,15 @@ class ORBELIN_EXPORT FavoritesScope : public QObject {
     QML_NAMED_ELEMENT(FavoritesScope)
     QML_SINGLETON
     Q_PROPERTY(orbelin::Favorites *favorites READ favorites CONSTANT)
-    Q_PROPERTY(int revision READ revision NOTIFY changed)
 
 public:
     explicit FavoritesScope(QObject *parent = nullptr);
 
-    // Taken from Favorites::instance() at first use and kept.
-    Favorites *favorites();
-    int revision();
+    static Favorites *favorites() { return &Favorites::instance(); }
 
     Q_INVOKABLE bool isFavorite(const QString &key) { return favorites()->isFavorite(key); }
     // The favourite button: adds when the key was no favourite, else removes.
     Q_INVOKABLE void toggle(const QString &key, bool wasFavorite);
-
-signals:
-    void changed();
-
-private:
-    Favorites *m_favorites = nullptr;
-    int m_revision = 0;
 };
 
 } // namespace orbelin

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QtQuickTemplates2/private/qquickcontrol_p.h>
+#include <QtQuickTemplates2/private/qquicktextfield_p.h>
 #include <algorithm>
 
 namespace orbelin {
@@ -57,11 +59,16 @@ bool ButtonKeysAttached::eventFilter(QObject *watched, QEvent *event)
     }
     if (!m_enterPresses || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter))
         return false;
+    return pressAsSpace(watched, key);
+}
+
+bool pressAsSpace(QObject *button, QKeyEvent *key)
+{
     // The button takes Space for its press and its release; hand it that.
     QKeyEvent space(key->type(), Qt::Key_Space, key->modifiers() & ~Qt::KeypadModifier, QStringLiteral(" "),
                     key->isAutoRepeat(), ushort(key->count()));
-    QCoreApplication::sendEvent(watched, &space);
-    event->setAccepted(space.isAccepted());
+    QCoreApplication::sendEvent(button, &space);
+    key->setAccepted(space.isAccepted());
     return space.isAccepted();
 }
 
@@ -158,14 +165,12 @@ bool KeyFocus::isKeyboardReason(Qt::FocusReason reason)
 
 bool KeyFocus::byKeyboard(QQuickItem *item)
 {
-    if (!item)
-        return false;
-    const QVariant visual = item->property("visualFocus");
-    if (visual.isValid())
-        return visual.toBool();
+    if (auto *control = qobject_cast<QQuickControl *>(item))
+        return control->hasVisualFocus();
     // A text field tells only why it has the focus.
-    const QVariant reason = item->property("focusReason");
-    return item->hasActiveFocus() && reason.isValid() && isKeyboardReason(Qt::FocusReason(reason.toInt()));
+    if (auto *field = qobject_cast<QQuickTextField *>(item))
+        return field->hasActiveFocus() && isKeyboardReason(field->focusReason());
+    return false;
 }
 
 namespace {
@@ -229,9 +234,11 @@ bool KeyFocus::giveBack(QQuickItem *item, bool byKeyboard)
     const Qt::FocusReason reason = byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason;
     item->forceActiveFocus(reason);
     // An item that had the focus already keeps its old reason: a control
-    // takes the new one through its property.
-    if (item->property("focusReason").isValid())
-        item->setProperty("focusReason", QVariant::fromValue(reason));
+    // or a text field is told the new one.
+    if (auto *control = qobject_cast<QQuickControl *>(item))
+        control->setFocusReason(reason);
+    else if (auto *field = qobject_cast<QQuickTextField *>(item))
+        field->setFocusReason(reason);
     return item->hasActiveFocus();
 }
 

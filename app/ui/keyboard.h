@@ -9,6 +9,7 @@
 // closes.
 
 #include <QHash>
+#include <QKeyEvent>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -51,6 +52,11 @@ private:
     bool m_enterPresses = false;
     bool m_arrowsWalk = false;
 };
+
+// Hands a button a Return or Enter press (or release) as a Space press (or
+// release), which it takes as its own: the pressed look, the click, the
+// toggle of a switch. Whether the button took it.
+ORBELIN_EXPORT bool pressAsSpace(QObject *button, QKeyEvent *key);
 
 class ORBELIN_EXPORT ButtonKeys : public QObject {
     Q_OBJECT

@@ -1,9 +1,5 @@
 #include "result_cell.h"
 
-#include "model/favorites.h"
-#include "ui/keyboard.h"
-#include "ui/result_model.h"
-
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickWindow>
@@ -93,7 +89,7 @@ public:
 };
 
 // Puts what a glyph drawing made for a slot in the slot.
-void place(QSGNode *slot, QSGNode *&current, QSGNode *made)
+void putInSlot(QSGNode *slot, QSGNode *&current, QSGNode *made)
 {
     // A drawing that made nothing has deleted the node it had, which
     // leaves its slot as it goes.
@@ -107,7 +103,6 @@ void place(QSGNode *slot, QSGNode *&current, QSGNode *made)
 ResultCellStyle::ResultCellStyle(QObject *parent)
     : QObject(parent)
 {
-    connect(&Favorites::instance(), &Favorites::changed, this, &ResultCellStyle::favoritesChanged);
 }
 
 void ResultCellStyle::setHeartGlyph(const QVariant &glyph)
@@ -120,33 +115,22 @@ void ResultCellStyle::setHeartGlyph(const QVariant &glyph)
     emit changed();
 }
 
-bool ResultCellStyle::isFavorite(const QString &iconKey) const
-{
-    return !iconKey.isEmpty() && Favorites::instance().isFavorite(iconKey);
-}
-
-void ResultCellStyle::open(int index) const
-{
-    if (m_view && m_results)
-        ResultViews::openRow(m_view, m_results, index, m_showLink);
-}
-
 ResultCell::ResultCell(QQuickItem *parent)
-    : QQuickItem(parent)
+    : ResultButton(parent)
     , m_rightToLeft(QGuiApplication::layoutDirection() == Qt::RightToLeft)
 {
     setFlag(ItemHasContents);
-    setAcceptHoverEvents(true);
-    setAcceptedMouseButtons(Qt::LeftButton);
+    connect(this, &QQuickControl::hoveredChanged, this, &ResultCell::makeHighlight);
+    connect(this, &QQuickAbstractButton::downChanged, this, &ResultCell::makeHighlight);
+    connect(this, &QQuickControl::visualFocusChanged, this, &ResultCell::makeHighlight);
+    connect(this, &ResultButton::favoriteChanged, this, [this] {
+        update();
+        emit heartChanged();
+    });
+    connect(this, &QQuickAbstractButton::clicked, this, &ResultCell::open);
 }
 
 ResultCell::~ResultCell() = default;
-
-void ResultCell::setIconKey(const QString &key)
-{
-    if (assign(m_iconKey, key, &ResultCell::iconKeyChanged))
-        updateFavorite();
-}
 
 void ResultCell::setGlyph(const QVariant &glyph)
 {
@@ -167,13 +151,10 @@ void ResultCell::setStyle(ResultCellStyle *style)
     if (m_style)
         disconnect(m_style, nullptr, this, nullptr);
     m_style = style;
-    if (m_style) {
+    if (m_style)
         connect(m_style, &ResultCellStyle::changed, this, &ResultCell::restyle);
-        connect(m_style, &ResultCellStyle::favoritesChanged, this, &ResultCell::updateFavorite);
-    }
     emit styleChanged();
     restyle();
-    updateFavorite();
 }
 
 void ResultCell::restyle()
@@ -191,22 +172,12 @@ void ResultCell::restyle()
     makeHighlight();
     update();
     emit glyphGeometryChanged();
-    emit favoriteChanged();
-}
-
-void ResultCell::updateFavorite()
-{
-    const bool favorite = m_style && m_style->isFavorite(m_iconKey);
-    if (m_favorite == favorite)
-        return;
-    m_favorite = favorite;
-    update();
-    emit favoriteChanged();
+    emit heartChanged();
 }
 
 bool ResultCell::drawsHeart() const
 {
-    return m_favorite && !m_metrics.showButtons && m_style && m_style->heart().draws();
+    return isFavorite() && !m_metrics.showButtons && m_style && m_style->heart().draws();
 }
 
 QRectF ResultCell::glyphSquare() const
@@ -215,29 +186,9 @@ QRectF ResultCell::glyphSquare() const
     return {m + m_metrics.glyphX, m + m_metrics.glyphY, m_metrics.glyphSize, m_metrics.glyphSize};
 }
 
-int ResultCell::placeOfItem(QQuickItem *item) const
-{
-    if (!item)
-        return -1;
-    if (item == this)
-        return 0;
-    if (item == m_heartButton)
-        return 1;
-    if (item == m_copyButton)
-        return 2;
-    return -1;
-}
-
-void ResultCell::focusSlot(const QVariant &place)
-{
-    const int p = place.toInt();
-    QQuickItem *target = p == 1 ? m_heartButton.data() : p == 2 ? m_copyButton.data() : nullptr;
-    (target ? target : this)->forceActiveFocus(Qt::TabFocusReason);
-}
-
 void ResultCell::componentComplete()
 {
-    QQuickItem::componentComplete();
+    ResultButton::componentComplete();
     restyle();
 }
 
@@ -265,7 +216,7 @@ QSGNode *ResultCell::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         node->shadow->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
         node->card->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
     }
-    place(node->glyphSlot, node->glyph,
+    putInSlot(node->glyphSlot, node->glyph,
           m_glyph.updateNode(node->glyph, win, glyphSquare(), m_style ? m_style->glyphColor() : QColor(Qt::black),
                              m_rightToLeft));
     constexpr qreal side = ResultCellStyle::kHeartSize;
@@ -277,49 +228,21 @@ QSGNode *ResultCell::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         delete heart;
         heart = nullptr;
     }
-    place(node->heartSlot, node->heart, heart);
+    putInSlot(node->heartSlot, node->heart, heart);
     return node;
 }
 
 void ResultCell::itemChange(ItemChange change, const ItemChangeData &value)
 {
-    QQuickItem::itemChange(change, value);
+    ResultButton::itemChange(change, value);
     if (change == ItemDevicePixelRatioHasChanged)
         update();
-    // A cell put back in the grid's pool is no longer under the pointer.
-    if (change == ItemVisibleHasChanged && !value.boolValue) {
-        setHovered(false);
-        m_mouseHeld = false;
-        setPressed(false, false);
-    }
-}
-
-void ResultCell::setHovered(bool hovered)
-{
-    if (assign(m_hovered, hovered, &ResultCell::hoveredChanged))
-        makeHighlight();
-}
-
-void ResultCell::setPressed(bool pressed, bool spaceDown)
-{
-    if (m_pressed == pressed && m_spaceDown == spaceDown)
-        return;
-    m_pressed = pressed;
-    m_spaceDown = spaceDown;
-    makeHighlight();
-    emit pressedChanged();
-}
-
-void ResultCell::setVisualFocus(bool focus)
-{
-    if (assign(m_visualFocus, focus, &ResultCell::visualFocusChanged))
-        makeHighlight();
 }
 
 void ResultCell::makeHighlight()
 {
     QQmlComponent *component = m_style ? m_style->highlight() : nullptr;
-    if (m_highlightItem || !component || !(m_hovered || isDown() || m_visualFocus))
+    if (m_highlightItem || !component || !(isHovered() || isDown() || hasVisualFocus()))
         return;
     QObject *made = component->createWithInitialProperties({{QStringLiteral("cell"), QVariant::fromValue(this)}},
                                                            component->creationContext());
@@ -335,127 +258,13 @@ void ResultCell::makeHighlight()
     if (!children.isEmpty())
         item->stackBefore(children.front());
     m_highlightItem = item;
-    emit backgroundChanged();
+    emit highlightChanged();
 }
 
-void ResultCell::click()
+void ResultCell::open()
 {
-    QPointer<ResultCell> self(this);
-    emit clicked();
-    if (self && m_style)
-        m_style->open(m_index);
-}
-
-void ResultCell::hoverEnterEvent(QHoverEvent *event)
-{
-    setHovered(true);
-    event->ignore();
-}
-
-void ResultCell::hoverLeaveEvent(QHoverEvent *event)
-{
-    setHovered(false);
-    event->ignore();
-}
-
-void ResultCell::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    m_mouseHeld = true;
-    setPressed(true, m_spaceDown);
-}
-
-void ResultCell::mouseMoveEvent(QMouseEvent *event)
-{
-    if (m_mouseHeld)
-        setPressed(contains(event->position()), m_spaceDown);
-}
-
-void ResultCell::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (!m_mouseHeld || event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    m_mouseHeld = false;
-    const bool inside = contains(event->position());
-    setPressed(false, m_spaceDown);
-    if (inside)
-        click();
-}
-
-void ResultCell::mouseUngrabEvent()
-{
-    // The grid took the pointer for a flick: no click.
-    m_mouseHeld = false;
-    setPressed(false, m_spaceDown);
-}
-
-void ResultCell::keyPressEvent(QKeyEvent *event)
-{
-    const int key = event->key();
-    const bool back = key == Qt::Key_Backtab || (key == Qt::Key_Tab && (event->modifiers() & Qt::ShiftModifier));
-    QQuickItem *focused = window() ? window()->activeFocusItem() : nullptr;
-    if (key == Qt::Key_Tab || back) {
-        event->accept();
-        if (ResultViewBehavior *behavior = m_style ? m_style->behavior() : nullptr)
-            behavior->step(m_index, placeOfItem(focused), !back);
-        return;
-    }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        const int place = placeOfItem(focused);
-        if (place >= 0) {
-            event->accept();
-            if (place == 0)
-                click();
-            else
-                QMetaObject::invokeMethod(focused, "clicked");
-            return;
-        }
-    }
-    if (key == Qt::Key_Space && focused == this) {
-        event->accept();
-        if (!event->isAutoRepeat())
-            setPressed(m_pressed, true);
-        return;
-    }
-    event->ignore();
-}
-
-void ResultCell::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space && m_spaceDown) {
-        event->accept();
-        if (event->isAutoRepeat())
-            return;
-        setPressed(m_pressed, false);
-        click();
-        return;
-    }
-    event->ignore();
-}
-
-void ResultCell::setFocusReason(Qt::FocusReason reason)
-{
-    setVisualFocus(hasActiveFocus() && KeyFocus::isKeyboardReason(reason));
-    assign(m_focusReason, reason, &ResultCell::focusReasonChanged);
-}
-
-void ResultCell::focusInEvent(QFocusEvent *event)
-{
-    QQuickItem::focusInEvent(event);
-    setFocusReason(event->reason());
-}
-
-void ResultCell::focusOutEvent(QFocusEvent *event)
-{
-    QQuickItem::focusOutEvent(event);
-    setFocusReason(event->reason());
-    if (m_spaceDown)
-        setPressed(m_pressed, false);
+    if (ResultViewBehavior *behavior = m_style ? m_style->behavior() : nullptr)
+        behavior->open(index());
 }
 
 } // namespace orbelin

@@ -1,5 +1,6 @@
 #include "result_model.h"
 
+#include "model/favorites.h"
 #include "ui/catalogue_qml.h"
 
 namespace orbelin {
@@ -7,6 +8,13 @@ namespace orbelin {
 SearchResultModel::SearchResultModel(QObject *parent)
     : QAbstractListModel(parent)
 {
+    connect(&Favorites::instance(), &Favorites::changed, this, &SearchResultModel::favoritesChanged);
+}
+
+void SearchResultModel::favoritesChanged()
+{
+    if (!m_results.isEmpty())
+        emit dataChanged(index(0), index(int(m_results.size()) - 1), {FavoriteRole});
 }
 
 int SearchResultModel::rowCount(const QModelIndex &parent) const
@@ -30,6 +38,8 @@ QVariant SearchResultModel::data(const QModelIndex &index, int role) const
         return r.key();
     case GlyphRole:
         return glyphSpecValue(r.key());
+    case FavoriteRole:
+        return Favorites::instance().isFavorite(r.key());
     default:
         return {};
     }
@@ -41,7 +51,8 @@ QHash<int, QByteArray> SearchResultModel::roleNames() const
             {IconRole, "member"},
             {LicenseRole, "license"},
             {IconKeyRole, "iconKey"},
-            {GlyphRole, "glyph"}};
+            {GlyphRole, "glyph"},
+            {FavoriteRole, "favorite"}};
 }
 
 void SearchResultModel::setResults(QList<SearchResult> results)

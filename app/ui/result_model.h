@@ -2,7 +2,8 @@
 
 // A list of search results for the grid and the list views. Each row's
 // glyph is looked up when a view asks for it, so only the cells and rows on
-// screen cost a catalogue lookup.
+// screen cost a catalogue lookup. Whether a row's icon is a favourite is a
+// role too, told changed whenever the favourites change.
 
 #include <QAbstractListModel>
 #include <QList>
@@ -20,7 +21,7 @@ class ORBELIN_EXPORT SearchResultModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { PackageRole = Qt::UserRole + 1, IconRole, LicenseRole, IconKeyRole, GlyphRole };
+    enum Role { PackageRole = Qt::UserRole + 1, IconRole, LicenseRole, IconKeyRole, GlyphRole, FavoriteRole };
     Q_ENUM(Role)
 
     explicit SearchResultModel(QObject *parent = nullptr);
@@ -41,6 +42,8 @@ signals:
     void countChanged();
 
 private:
+    void favoritesChanged();
+
     QList<SearchResult> m_results;
 };
 

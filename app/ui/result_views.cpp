@@ -2,25 +2,19 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPointer>
-#include <QQuickItem>
 #include <QQuickWindow>
 #include <QStyleHints>
 #include <QWheelEvent>
+#include <QtQuick/private/qquickgridview_p.h>
 #include <algorithm>
 
 #include "ui/bottomsheet.h"
+#include "ui/keyboard.h"
+#include "ui/result_button.h"
 #include "ui/result_model.h"
 #include "uncaught.h"
 
 namespace orbelin {
-
-void ResultViews::openRow(QQuickItem *context, SearchResultModel *results, int row, bool showLink)
-{
-    if (!results || row < 0 || row >= results->count())
-        return;
-    platform::startDetached(showSearchBottomSheet(context, results->at(row), showLink));
-}
 
 ResultViewBehavior::ResultViewBehavior(QObject *parent)
     : QObject(parent)
@@ -33,7 +27,7 @@ ResultViewBehavior::ResultViewBehavior(QObject *parent)
     });
 }
 
-void ResultViewBehavior::setView(QQuickItem *view)
+void ResultViewBehavior::setView(QQuickItemView *view)
 {
     if (m_view == view)
         return;
@@ -44,24 +38,29 @@ void ResultViewBehavior::setView(QQuickItem *view)
     m_view = view;
     if (m_view) {
         m_view->installEventFilter(this);
-        // The view's own signals (a Flickable's); by name, as its class is
-        // not public.
-        connect(m_view, SIGNAL(movementStarted()), this, SIGNAL(userScrolled()));
-        connect(m_view, SIGNAL(movementEnded()), this, SIGNAL(userScrolled()));
-        connect(m_view, SIGNAL(verticalVelocityChanged()), this, SLOT(onVelocity()));
-        connect(m_view, SIGNAL(currentIndexChanged()), this, SLOT(onCurrentIndexChanged()));
+        connect(m_view, &QQuickFlickable::movementStarted, this, &ResultViewBehavior::userScrolled);
+        connect(m_view, &QQuickFlickable::movementEnded, this, &ResultViewBehavior::userScrolled);
+        connect(m_view, &QQuickFlickable::verticalVelocityChanged, this, &ResultViewBehavior::onVelocity);
+        connect(m_view, &QQuickItemView::currentIndexChanged, this, &ResultViewBehavior::onCurrentIndexChanged);
         connect(m_view, &QQuickItem::activeFocusChanged, this, &ResultViewBehavior::onActiveFocusChanged);
     }
     emit viewChanged();
 }
 
-void ResultViewBehavior::setPlaces(int places)
+void ResultViewBehavior::setResults(SearchResultModel *results)
 {
-    places = std::max(1, places);
-    if (m_places == places)
+    if (m_results == results)
         return;
-    m_places = places;
-    emit placesChanged();
+    m_results = results;
+    emit resultsChanged();
+}
+
+void ResultViewBehavior::setShowLink(bool show)
+{
+    if (m_showLink == show)
+        return;
+    m_showLink = show;
+    emit resultsChanged();
 }
 
 double ResultViewBehavior::wheelStep()
@@ -70,11 +69,18 @@ double ResultViewBehavior::wheelStep()
     return 20.0 * std::max(1, QGuiApplication::styleHints()->wheelScrollLines());
 }
 
+void ResultViewBehavior::open(int row) const
+{
+    if (!m_view || !m_results || row < 0 || row >= m_results->count())
+        return;
+    platform::startDetached(showSearchBottomSheet(QPointer<QQuickItem>(m_view.data()), m_results->at(row), m_showLink));
+}
+
 void ResultViewBehavior::onVelocity()
 {
     // A turn of a drag or flick under way is a notice of its own.
-    const double v = m_view->property("verticalVelocity").toDouble();
-    if (m_view->property("moving").toBool() && v * m_lastVelocity < 0)
+    const double v = m_view->verticalVelocity();
+    if (m_view->isMoving() && v * m_lastVelocity < 0)
         emit userScrolled();
     if (v != 0)
         m_lastVelocity = v;
@@ -88,40 +94,90 @@ bool ResultViewBehavior::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Wheel:
         wheel(static_cast<QWheelEvent *>(event));
         return true;
-    case QEvent::KeyPress:
-        return pageKey(static_cast<QKeyEvent *>(event));
-    case QEvent::FocusIn: {
-        // The view itself is in the tab chain, its delegates are not: it
-        // hands the focus on to a cell in view.
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
-            return false;
-        const int count = m_view->property("count").toInt();
-        if (count == 0) {
-            QMetaObject::invokeMethod(this, [this, forward = reason == Qt::TabFocusReason] { leave(forward); },
-                                      Qt::QueuedConnection);
-            return false;
-        }
-        const int index = entryIndex();
-        const int slot = reason == Qt::TabFocusReason ? 0 : m_places - 1;
-        QMetaObject::invokeMethod(this, [this, index, slot] { focusAt(index, slot); }, Qt::QueuedConnection);
-        return false;
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        return tabKey(key) || enterKey(key) || pageKey(key);
     }
+    case QEvent::KeyRelease:
+        return enterKey(static_cast<QKeyEvent *>(event));
+    case QEvent::FocusIn:
+        return focusIn(static_cast<QFocusEvent *>(event)->reason());
     default:
         return false;
     }
 }
 
-bool ResultViewBehavior::pageKey(QKeyEvent *key)
+bool ResultViewBehavior::focusIn(Qt::FocusReason reason)
 {
-    // The keys come here when a cell has not taken them (or the view holds
-    // the focus itself).
+    // The view itself is in the tab chain, its delegates are not: it hands
+    // the focus on to a result in view.
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+        return false;
+    const bool forward = reason == Qt::TabFocusReason;
+    if (m_view->count() == 0) {
+        QMetaObject::invokeMethod(this, [this, forward] { leave(forward); }, Qt::QueuedConnection);
+        return false;
+    }
+    const int index = entryIndex();
+    const int place = forward ? 0 : placesPerDelegate() - 1;
+    QMetaObject::invokeMethod(this, [this, index, place] { focusAt(index, place); }, Qt::QueuedConnection);
+    return false;
+}
+
+QQuickItem *ResultViewBehavior::focusedItem() const
+{
+    QQuickWindow *window = m_view ? m_view->window() : nullptr;
+    return window ? window->activeFocusItem() : nullptr;
+}
+
+ResultButton *ResultViewBehavior::delegateOf(QQuickItem *item) const
+{
+    QQuickItem *content = m_view ? m_view->contentItem() : nullptr;
+    for (; item && item != m_view; item = item->parentItem())
+        if (item->parentItem() == content)
+            return qobject_cast<ResultButton *>(item);
+    return nullptr;
+}
+
+bool ResultViewBehavior::tabKey(QKeyEvent *key)
+{
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const bool back = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+    if (key->key() != Qt::Key_Tab && !back)
+        return false;
+    QQuickItem *focused = focusedItem();
+    ResultButton *delegate = delegateOf(focused);
+    const int place = delegate ? delegate->placeOf(focused) : -1;
+    if (place < 0)
+        return false; // the view's own: the window walks on from it
+    step(delegate->index(), place, !back);
+    return true;
+}
+
+bool ResultViewBehavior::enterKey(QKeyEvent *key)
+{
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
     if (key->modifiers() & ~Qt::KeypadModifier)
         return false;
-    const int count = m_view->property("count").toInt();
+    QQuickItem *focused = focusedItem();
+    ResultButton *delegate = delegateOf(focused);
+    if (!delegate || delegate->placeOf(focused) < 0)
+        return false;
+    return pressAsSpace(focused, key);
+}
+
+bool ResultViewBehavior::pageKey(QKeyEvent *key)
+{
+    // The keys come here when the focused result has not taken them (or
+    // the view holds the focus itself).
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    const int count = m_view->count();
     if (count == 0)
         return false;
-    const int current = std::clamp(m_view->property("currentIndex").toInt(), 0, count - 1);
+    const int current = std::clamp(m_view->currentIndex(), 0, count - 1);
     int target = current;
     switch (key->key()) {
     case Qt::Key_Home:
@@ -133,13 +189,12 @@ bool ResultViewBehavior::pageKey(QKeyEvent *key)
     case Qt::Key_PageDown:
     case Qt::Key_PageUp: {
         // As many whole rows as the view shows, in the same column.
-        const QVariant cellHeight = m_view->property("cellHeight");
-        QQuickItem *item = m_view->property("currentItem").value<QQuickItem *>();
-        const double rowHeight = cellHeight.isValid() ? cellHeight.toDouble() : item ? item->height() : 0;
+        auto *grid = qobject_cast<QQuickGridView *>(m_view.data());
+        QQuickItem *item = m_view->currentItem();
+        const double rowHeight = grid ? grid->cellHeight() : item ? item->height() : 0;
         if (rowHeight <= 0)
             return false;
-        const double cellWidth = m_view->property("cellWidth").toDouble();
-        const int columns = cellWidth > 0 ? std::max(1, int(m_view->width() / cellWidth)) : 1;
+        const int columns = grid && grid->cellWidth() > 0 ? std::max(1, int(m_view->width() / grid->cellWidth())) : 1;
         const int rows = std::max(1, int(m_view->height() / rowHeight));
         const int step = rows * columns * (key->key() == Qt::Key_PageDown ? 1 : -1);
         target = current + step;
@@ -158,15 +213,21 @@ bool ResultViewBehavior::pageKey(QKeyEvent *key)
 
 int ResultViewBehavior::entryIndex() const
 {
-    const int current = m_view->property("currentIndex").toInt();
-    QQuickItem *item = m_view->property("currentItem").value<QQuickItem *>();
-    const double top = m_view->property("contentY").toDouble();
+    QQuickItem *item = m_view->currentItem();
+    const double top = m_view->contentY();
     if (item && item->y() + item->height() > top && item->y() < top + m_view->height())
-        return current;
-    int atTop = -1;
-    QMetaObject::invokeMethod(m_view, "indexAt", Q_RETURN_ARG(int, atTop),
-                              Q_ARG(qreal, m_view->property("contentX").toDouble() + 1), Q_ARG(qreal, top + 1));
+        return m_view->currentIndex();
+    const int atTop = m_view->indexAt(m_view->contentX() + 1, top + 1);
     return atTop >= 0 ? atTop : 0;
+}
+
+int ResultViewBehavior::placesPerDelegate() const
+{
+    // The delegates of a view are alike: any one made tells.
+    auto *delegate = qobject_cast<ResultButton *>(m_view->currentItem());
+    if (!delegate)
+        delegate = qobject_cast<ResultButton *>(m_view->itemAtIndex(entryIndex()));
+    return delegate ? delegate->placeCount() : 1;
 }
 
 void ResultViewBehavior::onActiveFocusChanged()
@@ -174,20 +235,20 @@ void ResultViewBehavior::onActiveFocusChanged()
     // A view that still holds the place the keyboard last left gives Tab
     // to that place rather than taking the focus itself, so it hears no
     // focus-in of its own: when the wheel has since scrolled that place
-    // away, the focus goes on to the cell in view from here.
-    if (!m_view || !m_view->hasActiveFocus() || !m_view->window())
+    // away, the focus goes on to the result in view from here.
+    if (!m_view || !m_view->hasActiveFocus())
         return;
-    QQuickItem *focused = m_view->window()->activeFocusItem();
-    if (!focused || focused == m_view)
+    auto *focused = qobject_cast<QQuickControl *>(focusedItem());
+    if (!focused || focused == static_cast<QQuickItem *>(m_view.data()))
         return;
-    const int reason = focused->property("focusReason").toInt();
+    const Qt::FocusReason reason = focused->focusReason();
     if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
         return;
     const int index = entryIndex();
-    if (index == m_view->property("currentIndex").toInt())
+    if (index == m_view->currentIndex())
         return; // the place held is in view: the keys come back to it
-    const int slot = reason == Qt::TabFocusReason ? 0 : m_places - 1;
-    QMetaObject::invokeMethod(this, [this, index, slot] { focusAt(index, slot); }, Qt::QueuedConnection);
+    const int place = reason == Qt::TabFocusReason ? 0 : placesPerDelegate() - 1;
+    QMetaObject::invokeMethod(this, [this, index, place] { focusAt(index, place); }, Qt::QueuedConnection);
 }
 
 void ResultViewBehavior::wheel(QWheelEvent *event)
@@ -204,14 +265,10 @@ void ResultViewBehavior::wheel(QWheelEvent *event)
         dy = -dy;
     if (dy == 0)
         return;
-    QMetaObject::invokeMethod(m_view, "cancelFlick");
-    const double originY = m_view->property("originY").toDouble();
-    const double contentHeight = m_view->property("contentHeight").toDouble();
-    const double top = m_view->property("topMargin").toDouble();
-    const double bottom = m_view->property("bottomMargin").toDouble();
-    const double minY = originY - top;
-    const double maxY = std::max(minY, originY + contentHeight + bottom - m_view->height());
-    const double from = m_view->property("contentY").toDouble();
+    m_view->cancelFlick();
+    const double minY = m_view->originY() - m_view->topMargin();
+    const double maxY = std::max(minY, m_view->originY() + m_view->contentHeight() + m_view->bottomMargin() - m_view->height());
+    const double from = m_view->contentY();
     const double to = std::clamp(from - dy, minY, maxY);
     if (to == from)
         return;
@@ -220,64 +277,59 @@ void ResultViewBehavior::wheel(QWheelEvent *event)
         emit userScrolled();
     m_lastWheelDirection = direction;
     m_wheelQuiet.start();
-    m_view->setProperty("contentY", to);
+    m_view->setContentY(to);
 }
 
-void ResultViewBehavior::step(int index, int slot, bool forward)
+void ResultViewBehavior::step(int index, int place, bool forward)
 {
-    if (!m_view)
-        return;
+    const int places = placesPerDelegate();
     int i = index;
-    int s = slot + (forward ? 1 : -1);
-    if (s >= m_places) {
-        s = 0;
+    int p = place + (forward ? 1 : -1);
+    if (p >= places) {
+        p = 0;
         ++i;
-    } else if (s < 0) {
-        s = m_places - 1;
+    } else if (p < 0) {
+        p = places - 1;
         --i;
     }
-    if (i < 0 || i >= m_view->property("count").toInt()) {
+    if (i < 0 || i >= m_view->count()) {
         leave(forward);
         return;
     }
-    focusAt(i, s);
+    focusAt(i, p);
 }
 
-void ResultViewBehavior::focusAt(int index, int slot)
+void ResultViewBehavior::focusAt(int index, int place)
 {
-    if (!m_view || index < 0 || index >= m_view->property("count").toInt())
+    if (!m_view || index < 0 || index >= m_view->count())
         return;
     m_placing = true;
-    m_view->setProperty("currentIndex", index);
-    constexpr int contain = 4; // ItemView.Contain
-    QMetaObject::invokeMethod(m_view, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, contain));
-    QQuickItem *delegate = nullptr;
-    QMetaObject::invokeMethod(m_view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, delegate), Q_ARG(int, index));
+    m_view->setCurrentIndex(index);
+    m_view->positionViewAtIndex(index, QQuickItemView::Contain);
+    auto *delegate = qobject_cast<ResultButton *>(m_view->itemAtIndex(index));
     m_placing = false;
     if (!delegate)
         return;
-    QMetaObject::invokeMethod(delegate, "focusSlot", Q_ARG(QVariant, slot));
-    // The view's own arrow keys give the new current cell the focus before
-    // this runs, for no reason of the keyboard's, and giving it again tells
-    // the cell nothing: it is told that the keyboard brought the focus, so
-    // that the focus shows there as it does after Tab.
-    QQuickWindow *window = m_view->window();
-    QQuickItem *focused = window ? window->activeFocusItem() : nullptr;
-    if (focused && (focused == delegate || delegate->isAncestorOf(focused))
-        && focused->metaObject()->indexOfProperty("focusReason") >= 0)
-        focused->setProperty("focusReason", QVariant::fromValue(Qt::TabFocusReason));
+    QQuickItem *target = delegate->place(place);
+    (target ? target : delegate)->forceActiveFocus(Qt::TabFocusReason);
+    // The view's own arrow keys give the new current result the focus
+    // before this runs, for no reason of the keyboard's, and giving it again
+    // tells the result nothing: it is told that the keyboard brought the
+    // focus, so that the focus shows there as it does after Tab.
+    if (auto *focused = qobject_cast<QQuickControl *>(focusedItem()); focused && delegateOf(focused) == delegate)
+        focused->setFocusReason(Qt::TabFocusReason);
 }
 
 void ResultViewBehavior::onCurrentIndexChanged()
 {
     // Arrow keys move the view's current index (its own key navigation):
-    // the focus follows to that cell.
-    if (m_placing || !m_view || !m_view->window())
+    // the focus follows to that result.
+    if (m_placing || !m_view)
         return;
-    QQuickItem *focused = m_view->window()->activeFocusItem();
+    QQuickItem *focused = focusedItem();
     if (!focused || !m_view->isAncestorOf(focused))
         return;
-    focusAt(m_view->property("currentIndex").toInt(), 0);
+    focusAt(m_view->currentIndex(), 0);
 }
 
 void ResultViewBehavior::leave(bool forward)

@@ -1,16 +1,17 @@
 #pragma once
 
 // What the result grid and the result list compute and do: the grid's
-// numbers, and the handlers a cell and a row share.
+// numbers, and the one owner of each view's wheel, keyboard and taps.
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+#include <QtQuick/private/qquickitemview_p.h>
 
 #include "orbelin_export.h"
 #include "ui/grid_metrics.h"
+#include "ui/result_model.h"
 
 class QKeyEvent;
 class QQuickItem;
@@ -18,7 +19,7 @@ class QWheelEvent;
 
 namespace orbelin {
 
-class SearchResultModel;
+class ResultButton;
 
 class ORBELIN_EXPORT ResultViews : public QObject {
     Q_OBJECT
@@ -31,73 +32,82 @@ public:
     {
         return orbelin::gridMetrics(width, iconSize);
     }
-
-    // The tap: opens the detail sheet of the result at that row as it
-    // stands now, over the page of context; does not wait for the sheet.
-    Q_INVOKABLE void open(QQuickItem *context, orbelin::SearchResultModel *results, int row, bool showLink) const
-    {
-        openRow(context, results, row, showLink);
-    }
-    static void openRow(QQuickItem *context, SearchResultModel *results, int row, bool showLink);
 };
 
 // What the grid and the list do alike as a desktop user works them: the
 // wheel moves the content by fixed steps and stops with it; the notices of
-// the user's own scrolling; and the keyboard: Tab and Shift+Tab enter the
-// view at the cell in view and walk its cells and their buttons in reading
-// order, one delegate at a time, however the view has ordered its items;
-// Page Down and Page Up move the focus a view's height of rows, Home and
-// End to the first and the last cell.
+// the user's own scrolling; a result's click opens its detail sheet; and
+// the keyboard: Tab and Shift+Tab enter the view at the cell in view and
+// walk its results and their buttons in reading order, one delegate at a
+// time, however the view has ordered its items; Enter and Return press the
+// focused one as Space does; the arrow keys (the view's own) take the focus
+// with the current result; Page Down and Page Up move it a view's height of
+// rows, Home and End to the first and the last result. The delegates are
+// ResultButtons; the keys come here as they go up from the focused one.
 class ORBELIN_EXPORT ResultViewBehavior : public QObject {
     Q_OBJECT
     QML_ELEMENT
     // The grid or the list.
-    Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY viewChanged)
-    // How many places each delegate offers the keyboard (cell, buttons).
-    Q_PROPERTY(int places READ places WRITE setPlaces NOTIFY placesChanged)
+    Q_PROPERTY(QQuickItemView *view READ view WRITE setView NOTIFY viewChanged)
+    // What a click opens: the detail sheet of the row of these results,
+    // with or without its set's link.
+    Q_PROPERTY(orbelin::SearchResultModel *results READ results WRITE setResults NOTIFY resultsChanged)
+    Q_PROPERTY(bool showLink READ showLink WRITE setShowLink NOTIFY resultsChanged)
 
 public:
     explicit ResultViewBehavior(QObject *parent = nullptr);
 
-    QQuickItem *view() const { return m_view; }
-    void setView(QQuickItem *view);
-    int places() const { return m_places; }
-    void setPlaces(int places);
+    QQuickItemView *view() const { return m_view; }
+    void setView(QQuickItemView *view);
+    SearchResultModel *results() const { return m_results; }
+    void setResults(SearchResultModel *results);
+    bool showLink() const { return m_showLink; }
+    void setShowLink(bool show);
 
     // Pixels per notch of a mouse wheel.
     static double wheelStep();
 
-    // Moves the keyboard focus from place `slot` of the delegate at `index`
-    // to the next (or previous) place, leaving the view after its last (or
-    // before its first).
-    Q_INVOKABLE void step(int index, int slot, bool forward);
-    // Gives the focus to a place of the delegate at index, scrolled into view.
-    Q_INVOKABLE void focusAt(int index, int slot);
+    // The tap on a result: opens the detail sheet of the row as it stands
+    // now, over the view's page; does not wait for the sheet.
+    Q_INVOKABLE void open(int row) const;
+    // Gives the focus to a place of the delegate at index (see
+    // ResultButton::place), scrolled into view, with the keyboard's look.
+    void focusAt(int index, int place);
 
 signals:
     void viewChanged();
-    void placesChanged();
+    void resultsChanged();
     // The user's own scrolling started, stopped or turned.
     void userScrolled();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private Q_SLOTS:
+private:
     void onVelocity();
     void onCurrentIndexChanged();
     void onActiveFocusChanged();
-
-private:
     void wheel(QWheelEvent *event);
+    bool focusIn(Qt::FocusReason reason);
+    bool tabKey(QKeyEvent *key);
+    bool enterKey(QKeyEvent *key);
     bool pageKey(QKeyEvent *key);
+    // Moves the focus from a place of the delegate at index to the next (or
+    // previous) place, leaving the view after its last (or before its first).
+    void step(int index, int place, bool forward);
     void leave(bool forward);
-    // Where the keyboard comes into the view: the current cell when it is
-    // in view, else the first cell in view.
+    // Where the keyboard comes into the view: the current result when it is
+    // in view, else the first result in view.
     int entryIndex() const;
+    // How many places each delegate offers the keyboard.
+    int placesPerDelegate() const;
+    // The delegate the focused item lies in, if it lies in one of this view's.
+    ResultButton *delegateOf(QQuickItem *item) const;
+    QQuickItem *focusedItem() const;
 
-    QPointer<QQuickItem> m_view;
-    int m_places = 1;
+    QPointer<QQuickItemView> m_view;
+    QPointer<SearchResultModel> m_results;
+    bool m_showLink = true;
     double m_lastVelocity = 0;
     double m_lastWheelDirection = 0;
     QTimer m_wheelQuiet; // the wheel's scrolling has stopped when it fires

@@ -1,0 +1,81 @@
+#include "result_button.h"
+
+namespace orbelin {
+
+ResultButton::ResultButton(QQuickItem *parent)
+    : QQuickItemDelegate(parent)
+{
+    // The view hands the keyboard to its results itself: none is in the
+    // window's tab chain, and a click leaves the focus where it was.
+    setFocusPolicy(Qt::NoFocus);
+    setHoverEnabled(true);
+}
+
+void ResultButton::setIndex(int index)
+{
+    if (m_index == index)
+        return;
+    m_index = index;
+    emit indexChanged();
+}
+
+void ResultButton::setFavorite(bool favorite)
+{
+    if (m_favorite == favorite)
+        return;
+    m_favorite = favorite;
+    emit favoriteChanged();
+}
+
+void ResultButton::setHeartButton(QQuickItem *button)
+{
+    if (m_heartButton == button)
+        return;
+    m_heartButton = button;
+    emit buttonsChanged();
+}
+
+void ResultButton::setCopyButton(QQuickItem *button)
+{
+    if (m_copyButton == button)
+        return;
+    m_copyButton = button;
+    emit buttonsChanged();
+}
+
+int ResultButton::placeOf(const QQuickItem *item) const
+{
+    if (!item)
+        return -1;
+    if (item == this)
+        return 0;
+    if (item == m_heartButton)
+        return 1;
+    if (item == m_copyButton)
+        return 2;
+    return -1;
+}
+
+QQuickItem *ResultButton::place(int place) const
+{
+    switch (place) {
+    case 0:
+        return const_cast<ResultButton *>(this);
+    case 1:
+        return m_heartButton;
+    case 2:
+        return m_copyButton;
+    default:
+        return nullptr;
+    }
+}
+
+void ResultButton::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItemDelegate::itemChange(change, value);
+    // A result put back in its view's pool is no longer under the pointer.
+    if (change == ItemVisibleHasChanged && !value.boolValue)
+        setHovered(false);
+}
+
+} // namespace orbelin

@@ -1,0 +1,62 @@
+#pragma once
+
+// One result in the grid or the list: a button as the toolkit's buttons are
+// (a press and a release over it is a click, Space presses it, hover and
+// the keyboard's focus look), standing for one row of the results. Its
+// favourite and copy buttons, where it has them, are the keyboard's places
+// after the result itself; the view's ResultViewBehavior walks them.
+
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+#include <QtQuickTemplates2/private/qquickitemdelegate_p.h>
+
+#include "orbelin_export.h"
+
+namespace orbelin {
+
+class ORBELIN_EXPORT ResultButton : public QQuickItemDelegate {
+    Q_OBJECT
+    QML_ELEMENT
+    // The model's row, and whether its icon is a favourite: both roles of
+    // the results, which tell their changes.
+    Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged)
+    Q_PROPERTY(bool favorite READ isFavorite WRITE setFavorite NOTIFY favoriteChanged)
+    // The buttons in it, the keyboard's places after the result itself.
+    Q_PROPERTY(QQuickItem *heartButton READ heartButton WRITE setHeartButton NOTIFY buttonsChanged)
+    Q_PROPERTY(QQuickItem *copyButton READ copyButton WRITE setCopyButton NOTIFY buttonsChanged)
+
+public:
+    explicit ResultButton(QQuickItem *parent = nullptr);
+
+    int index() const { return m_index; }
+    void setIndex(int index);
+    bool isFavorite() const { return m_favorite; }
+    void setFavorite(bool favorite);
+    QQuickItem *heartButton() const { return m_heartButton; }
+    void setHeartButton(QQuickItem *button);
+    QQuickItem *copyButton() const { return m_copyButton; }
+    void setCopyButton(QQuickItem *button);
+
+    // The keyboard's places: 0 the result, 1 its heart, 2 its copy button.
+    // The place of item, -1 for anything else; the item at a place, or
+    // nullptr where there is none; how many there are.
+    int placeOf(const QQuickItem *item) const;
+    QQuickItem *place(int place) const;
+    int placeCount() const { return m_heartButton && m_copyButton ? 3 : 1; }
+
+signals:
+    void indexChanged();
+    void favoriteChanged();
+    void buttonsChanged();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
+private:
+    int m_index = -1;
+    bool m_favorite = false;
+    QPointer<QQuickItem> m_heartButton;
+    QPointer<QQuickItem> m_copyButton;
+};
+
+} // namespace orbelin
