@@ -48,10 +48,8 @@ protected:
     QImage shoot(const QString &name)
     {
         parkPointer();
-        QImage img = settledShot(window);
+        QImage img = keptShot(window, QStringLiteral(ORBELIN_SCREENSHOT_DIR "/%1.png").arg(name));
         EXPECT_FALSE(img.isNull());
-        QDir().mkpath(ORBELIN_SCREENSHOT_DIR);
-        img.save(QStringLiteral(ORBELIN_SCREENSHOT_DIR "/%1.png").arg(name));
         return img;
     }
 

@@ -43,10 +43,8 @@ protected:
     // Grabs the window once its animations have run out.
     QImage shoot(const QString &name)
     {
-        QImage img = settledShot(window);
+        QImage img = keptShot(window, QStringLiteral(ORBELIN_SCREENSHOT_DIR "/%1.png").arg(name));
         EXPECT_FALSE(img.isNull());
-        QDir().mkpath(ORBELIN_SCREENSHOT_DIR);
-        img.save(QStringLiteral(ORBELIN_SCREENSHOT_DIR "/%1.png").arg(name));
         return img;
     }
 

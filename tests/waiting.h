@@ -4,6 +4,8 @@
 // condition, a frame drawn, the timers of an interval run out, a picture
 // come to rest.
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QQuickItem>
@@ -82,6 +84,15 @@ inline QImage settledShot(QQuickWindow *window, QRect place = {})
         last = next;
     }
     return last;
+}
+
+// The settled picture, kept as a PNG file at path (its folder made).
+inline QImage keptShot(QQuickWindow *window, const QString &path)
+{
+    QImage img = settledShot(window);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    img.save(path);
+    return img;
 }
 
 } // namespace orbelin::test

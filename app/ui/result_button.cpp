@@ -9,6 +9,10 @@ ResultButton::ResultButton(QQuickItem *parent)
     // window's tab chain, and a click leaves the focus where it was.
     setFocusPolicy(Qt::NoFocus);
     setHoverEnabled(true);
+    // Nothing a result shows depends on a locale: a locale of its own
+    // spares every cell made the walk up the items to find the one it
+    // would inherit.
+    setLocale(QLocale());
 }
 
 void ResultButton::setIndex(int index)
@@ -68,14 +72,6 @@ QQuickItem *ResultButton::place(int place) const
     default:
         return nullptr;
     }
-}
-
-void ResultButton::itemChange(ItemChange change, const ItemChangeData &value)
-{
-    QQuickItemDelegate::itemChange(change, value);
-    // A result put back in its view's pool is no longer under the pointer.
-    if (change == ItemVisibleHasChanged && !value.boolValue)
-        setHovered(false);
 }
 
 } // namespace orbelin

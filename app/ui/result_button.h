@@ -49,9 +49,6 @@ signals:
     void favoriteChanged();
     void buttonsChanged();
 
-protected:
-    void itemChange(ItemChange change, const ItemChangeData &value) override;
-
 private:
     int m_index = -1;
     bool m_favorite = false;
