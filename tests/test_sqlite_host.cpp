@@ -60,12 +60,17 @@ QCoro::Task<void> insertTwoThenFail(SqlTransaction txn)
     throw std::runtime_error("batch failed");
 }
 
-QCoro::Task<void> insertSlowly(SqlTransaction txn, QString first, QString second)
+// Holds a transaction open between its two inserts until the test lets it
+// go: started long, it is opened by starting it again at once. Awaiting a
+// timer that has run out goes on at once.
+QTimer *g_gate = nullptr;
+
+QCoro::Task<void> insertAtTheGate(SqlTransaction txn, QString first, QString second)
 {
     const SqlValues a{{QStringLiteral("text"), first}};
     const SqlValues b{{QStringLiteral("text"), second}};
     co_await host().insert(txn, QStringLiteral("notes"), a);
-    co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    co_await *g_gate;
     co_await host().insert(txn, QStringLiteral("notes"), b);
 }
 
@@ -227,22 +232,34 @@ TEST_F(SqliteHostTest, TransactionsCommitOrRollBack)
 TEST_F(SqliteHostTest, OtherStatementsWaitForAnOpenTransaction)
 {
     const SqlDatabase db = openNotes();
-    // Started first, the transaction begins before the count is taken; the
-    // count then waits for the commit instead of seeing half of it.
+    QTimer gate;
+    gate.setSingleShot(true);
+    g_gate = &gate;
+    const auto shut = [&] { gate.start(std::chrono::minutes(1)); };
+    const auto open = [&] { gate.start(0); };
+    // Started first, the transaction begins before the count is asked for,
+    // and is held open until then; the count waits for the commit instead
+    // of seeing half of it.
+    shut();
     QCoro::Task<void> writing = host().transaction(
-        db, [](SqlTransaction txn) { return insertSlowly(txn, QStringLiteral("x"), QStringLiteral("y")); });
-    const qint64 seen = awaitTask(countNotes(db));
+        db, [](SqlTransaction txn) { return insertAtTheGate(txn, QStringLiteral("x"), QStringLiteral("y")); });
+    QCoro::Task<qint64> counting = countNotes(db);
+    open();
     awaitTask(std::move(writing));
-    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(awaitTask(std::move(counting)), 3);
 
     // A transaction of a second connection to the same file waits too,
     // instead of failing on the first one's lock.
     const SqlDatabase other = openNotes();
+    shut();
     QCoro::Task<void> again = host().transaction(
-        db, [](SqlTransaction txn) { return insertSlowly(txn, QStringLiteral("p"), QStringLiteral("q")); });
-    awaitTask(host().transaction(other, &insertOne));
+        db, [](SqlTransaction txn) { return insertAtTheGate(txn, QStringLiteral("p"), QStringLiteral("q")); });
+    QCoro::Task<void> otherWriting = host().transaction(other, &insertOne);
+    open();
     awaitTask(std::move(again));
+    awaitTask(std::move(otherWriting));
     EXPECT_EQ(awaitTask(countNotes(other)), 6);
+    g_gate = nullptr;
 }
 
 TEST_F(SqliteHostTest, DeleteRemovesTheFileAndItsJournals)
