@@ -190,7 +190,6 @@ TEST_F(SettingsPageTest, HostileAnswersFailAndChangeNothing)
         {"no answer", {}, "http timed out"},
     };
     const QString before = Settings::otherApps();
-    int requests = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.response.isEmpty())
@@ -201,7 +200,8 @@ TEST_F(SettingsPageTest, HostileAnswersFailAndChangeNothing)
         {
             SettingsPageState st;
             st.componentComplete();
-            settle(st, ++requests);
+            // Answered or not, the page has given up on its request.
+            ASSERT_TRUE(waitFor([&] { return !st.loadingApps(); }, 30000));
             EXPECT_EQ(titles(st), QStringList{ORBELIN_OTHER_APP_TITLE});
         }
         const std::string err = testing::internal::GetCapturedStderr();

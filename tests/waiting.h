@@ -49,8 +49,9 @@ inline void waitOutTimers(std::chrono::milliseconds interval)
 }
 
 // The window's picture once it has come to rest: the same in three frames
-// in a row, within place (the whole window when empty). The help line's
-// endless shimmer is left out of the comparison, not out of the picture.
+// in a row, within place (the whole window when empty). What moves without
+// end is left out of the comparison, not out of the picture: the help
+// line's shimmer, and the caret's blink in a focused text field.
 inline QImage settledShot(QQuickWindow *window, QRect place = {})
 {
     const auto grab = [window] { return window->grabWindow().convertToFormat(QImage::Format_RGB32); };
@@ -67,10 +68,17 @@ inline QImage settledShot(QQuickWindow *window, QRect place = {})
         };
         find(window->contentItem());
         const qreal dpr = window->devicePixelRatio();
+        const auto leaveOut = [&](const QRectF &r) {
+            painter.fillRect(QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect(), Qt::black);
+        };
         for (QQuickItem *band : bands) {
             QQuickItem *line = band->parentItem();
-            const QRectF r = line->mapRectToScene(QRectF(0, 0, line->width(), line->height()));
-            painter.fillRect(QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect(), Qt::black);
+            leaveOut(line->mapRectToScene(QRectF(0, 0, line->width(), line->height())));
+        }
+        if (QQuickItem *focused = window->activeFocusItem()) {
+            const QVariant caret = focused->property("cursorRectangle");
+            if (caret.isValid())
+                leaveOut(focused->mapRectToScene(caret.toRectF()).adjusted(-4, -4, 4, 4));
         }
         painter.end();
         return place.isEmpty() ? image : image.copy(place);
