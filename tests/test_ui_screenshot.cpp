@@ -73,17 +73,18 @@ protected:
         // A shadow under the raised field: darker than the page just below it.
         const QRgb belowField = img.pixel(f.center().x(), f.bottom() + 3);
         EXPECT_LT(qGray(belowField), qGray(background) - 2) << std::hex << belowField;
-        // The page background between the texts and the buttons of a row.
-        QQuickItem *row = visibleItems(root(), "rowGlyph").first();
+        // The page background between the texts and the buttons of a row:
+        // the first row's, where the list keeps more built below its edge.
+        QQuickItem *row = topmostItem(root(), "rowGlyph");
         const QRect g = sceneRect(row);
         EXPECT_TRUE(near(img.pixel(img.width() * 2 / 3, g.center().y()), background))
             << std::hex << img.pixel(img.width() * 2 / 3, g.center().y());
         // The glyph of the first result is drawn.
         EXPECT_GT(inked(img, g, background), 60);
         // Its name beside it too, and its licence in the text colour.
-        QQuickItem *name = visibleItems(root(), "memberLabel").first();
+        QQuickItem *name = topmostItem(root(), "memberLabel");
         EXPECT_GT(inked(img, sceneRect(name), background), 20);
-        QQuickItem *licence = visibleItems(root(), "licenseBox").first();
+        QQuickItem *licence = topmostItem(root(), "licenseBox");
         EXPECT_GT(inked(img, sceneRect(licence).adjusted(2, 2, -2, -2), background), 10);
     }
 };
