@@ -143,7 +143,12 @@ TEST_F(ScreenshotTest, SnackBarAndSizeChooser)
     type("alarm");
     ASSERT_TRUE(waitFor([&] { return visibleItems(root(), "copyButton").size() > 3; }));
     click(topmostItem(root(), "copyButton"));
-    const QImage snack = shoot("snack_bar_light");
+    // The bar shows for three seconds: its shot is taken once the bar
+    // itself has come to rest, whatever else still moves.
+    QQuickItem *bar = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (bar = item("snackBar")) && bar->opacity() == 1; }));
+    const QImage snack = settledShot(window, sceneRect(bar));
+    snack.save(QStringLiteral(ORBELIN_SCREENSHOT_DIR "/snack_bar_light.png"));
     QQuickItem *text = item("snackBarText");
     ASSERT_NE(text, nullptr);
     const QRect t = sceneRect(text);

@@ -8,6 +8,7 @@ Rectangle {
     id: bar
 
     required property SnackBarHost host
+    objectName: "snackBar"
     readonly property var theme: AppTheme.theme
 
     anchors.left: parent.left
