@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <any>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -258,9 +259,9 @@ void searchIn(platform::SqlSession &session, const QStringList &words, int limit
     }
 }
 
-// The file generation that a repair of a damaged index put in place, plus
-// one: a file the repair installed itself is not mended again.
-quint64 s_repairedFor = 0;
+// The file generation that a repair of a damaged index put in place: a file
+// the repair installed itself is not mended again.
+std::optional<quint64> s_repairedFor;
 
 // Opens the file for a query; false when a failed installation left no
 // index to open, so that the query answers nothing.
@@ -284,7 +285,7 @@ QCoro::Task<void> repairDamage(quint64 generation, std::string why)
         co_return; // another query's repair has put a new file in place, or is doing so
     IndexInstaller::forgetInstalledInfo();
     std::exception_ptr failure;
-    if (s_repairedFor == installs.generation() + 1) {
+    if (s_repairedFor == installs.generation()) {
         failure = std::make_exception_ptr(std::runtime_error("its new copy is damaged too"));
     } else {
         platform::printErrorLine(QStringLiteral("the icon index is damaged and is installed again: ")
@@ -292,7 +293,7 @@ QCoro::Task<void> repairDamage(quint64 generation, std::string why)
         _db.reset();
         try {
             co_await copyDatabaseFromAsset();
-            s_repairedFor = installs.generation() + 1;
+            s_repairedFor = installs.generation();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -358,9 +359,9 @@ QCoro::Task<QList<SearchResult>> dbSearch(QString query, std::optional<QString> 
 
 QCoro::Task<void> dbPrepareSearch(QString text)
 {
-    static quint64 preparedFor = 0; // the file generation, plus one
+    static std::optional<quint64> preparedFor; // the file generation made ready
     static bool preparing = false;
-    if (preparing || preparedFor == installer().generation() + 1 || s_indexMissing)
+    if (preparing || preparedFor == installer().generation() || s_indexMissing)
         co_return;
     preparing = true;
     try {
@@ -378,7 +379,7 @@ QCoro::Task<void> dbPrepareSearch(QString text)
                 session.forEachRow(kAllIcons, {}, [](const platform::SqlCursor &) {});
             };
             co_await host().runJob(openDb(), readIcons);
-            preparedFor = generation + 1;
+            preparedFor = generation;
         }
     } catch (...) {
     }

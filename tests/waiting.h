@@ -84,12 +84,14 @@ inline QImage settledShot(QQuickWindow *window, QRect place = {})
         return place.isEmpty() ? image : image.copy(place);
     };
     QImage last = grab();
+    QImage lastCompared = compared(last);
     for (int same = 0, round = 0; same < 3 && round < 300; ++round) {
         if (!waitForFrame(window))
             break;
-        QImage next = grab();
-        same = compared(next) == compared(last) ? same + 1 : 0;
-        last = next;
+        last = grab();
+        QImage nextCompared = compared(last);
+        same = nextCompared == lastCompared ? same + 1 : 0;
+        lastCompared = std::move(nextCompared);
     }
     return last;
 }

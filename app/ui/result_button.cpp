@@ -60,11 +60,11 @@ int ResultButton::placeOf(const QQuickItem *item) const
     return -1;
 }
 
-QQuickItem *ResultButton::place(int place) const
+QQuickItem *ResultButton::place(int place)
 {
     switch (place) {
     case 0:
-        return const_cast<ResultButton *>(this);
+        return this;
     case 1:
         return m_heartButton;
     case 2:

@@ -41,7 +41,7 @@ public:
     // The place of item, -1 for anything else; the item at a place, or
     // nullptr where there is none; how many there are.
     int placeOf(const QQuickItem *item) const;
-    QQuickItem *place(int place) const;
+    QQuickItem *place(int place);
     int placeCount() const { return m_heartButton && m_copyButton ? 3 : 1; }
 
 signals:
