@@ -278,9 +278,10 @@ void searchIn(platform::SqlSession &session, const QStringList &words, int limit
     }
 }
 
-// The file generation that a repair of a damaged index put in place: a file
-// the repair installed itself is not mended again.
-std::optional<quint64> s_repairedFor;
+// The file that a repair of a damaged index put in place: a file the repair
+// installed itself is not mended again. Known by its path too, so that a
+// repair of one index says nothing of another.
+std::optional<IndexFile> s_repaired;
 
 // Opens the file for a query; false when a failed installation left no
 // index to open, so that the query answers nothing.
@@ -300,11 +301,12 @@ QCoro::Task<bool> openForQuery()
 QCoro::Task<void> repairDamage(quint64 generation, std::string why)
 {
     IndexInstaller &installs = installer();
+    const QString path = co_await databasePath();
     if (!installs.isCurrent(generation))
         co_return; // another query's repair has put a new file in place, or is doing so
     IndexInstaller::forgetInstalledInfo();
     std::exception_ptr failure;
-    if (s_repairedFor == installs.generation()) {
+    if (s_repaired == IndexFile{path, installs.generation()}) {
         failure = std::make_exception_ptr(std::runtime_error("its new copy is damaged too"));
     } else {
         platform::printErrorLine(QStringLiteral("the icon index is damaged and is installed again: ")
@@ -312,7 +314,7 @@ QCoro::Task<void> repairDamage(quint64 generation, std::string why)
         _db.reset();
         try {
             co_await copyDatabaseFromAsset();
-            s_repairedFor = installs.generation();
+            s_repaired = IndexFile{path, installs.generation()};
         } catch (...) {
             failure = std::current_exception();
         }
