@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "durable_files.h"
 #include "interface_file.h"
 #include "plugin_registry.h"
 
@@ -41,8 +42,11 @@ void applicationMain(int &argc, char **argv)
             // sees, such as the host name lookup of a request in flight
             // (which cannot be cancelled), and the QML scene's teardown
             // alone takes longer than a user waits for a closed window.
+            // A copy of a file still being written (the first installation
+            // of the index, say) goes.
             objects.mainWindow->hide();
             platform::endPlugins();
+            platform::removeOwnCopies();
             std::fflush(nullptr);
             std::_Exit(EXIT_SUCCESS);
         }
