@@ -421,4 +421,42 @@ TEST_F(ShellProgramTest, AQuitDuringTheFirstInstallationLeavesNoCopyBehind)
     }
 }
 
+// Where the program cannot save its preferences (a folder in its file's
+// place, which stops root too), a change is kept for the run, and at the end
+// stderr names what was not saved and the run fails.
+TEST_F(ShellProgramTest, PreferencesThatCannotBeSavedAreNamedAndFailTheRun)
+{
+    const QString prefs = home.filePath(QStringLiteral("config/orbelin/preferences.ini"));
+    ASSERT_TRUE(QDir().mkpath(prefs));
+    app.start(QStringLiteral(ORBELIN_PROGRAM), {});
+    ASSERT_TRUE(app.waitForStarted());
+    const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                   QStringLiteral("--pid"), QString::number(app.processId()), QStringLiteral("--name"),
+                                   QStringLiteral("^Orbelin$")});
+    window = found.section(QLatin1Char('\n'), 0, 0).toULongLong();
+    ASSERT_NE(window, 0u) << "no window shown";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileUnderHome(QStringLiteral("dbinfo.txt")).isEmpty(); }, 60000));
+    const QImage start = shoot(QStringLiteral("unsaved_start"));
+    ASSERT_FALSE(start.isNull());
+    clickAt(start.width() - 28, 27); // the list/grid toggle
+    QByteArray err;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        err += app.readAllStandardError();
+        return err.contains("preferences: cannot write");
+    }, 10000)) << err.constData();
+    // The snack bar at the page's foot says so (the shot shows it).
+    const QImage told = settledShot(QStringLiteral("unsaved_told"), QRect(0, start.height() - 60, start.width(), 60));
+    EXPECT_GT(colourDistance(told.pixel(start.width() / 2, start.height() - 10),
+                             start.pixel(start.width() / 2, start.height() - 10)),
+              40)
+        << "no snack bar";
+    ::kill(pid_t(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(10000));
+    err += app.readAllStandardError();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), EXIT_FAILURE);
+    EXPECT_TRUE(err.contains("preferences: kestrix.isListView not saved: " + prefs.toUtf8() + " is a folder\n"))
+        << err.constData();
+}
+
 } // namespace
