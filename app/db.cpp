@@ -97,13 +97,19 @@ PackageNames &packageNamesOf(platform::SqlSession &session)
     return *std::any_cast<PackageNames>(&data);
 }
 
-void cachePackageNames(platform::SqlSession &session)
+// Reads every set into the cache; fails as the statement does.
+void readPackageNames(platform::SqlSession &session)
 {
     PackageNames &names = packageNamesOf(session);
+    session.forEachRow(kAllPackages, {}, [&names](const platform::SqlCursor &row) {
+        names.insert(row.integer(0), row.text(1));
+    });
+}
+
+void cachePackageNames(platform::SqlSession &session)
+{
     try {
-        session.forEachRow(kAllPackages, {}, [&names](const platform::SqlCursor &row) {
-            names.insert(row.integer(0), row.text(1));
-        });
+        readPackageNames(session);
     } catch (const platform::SqliteError &) {
         // No such table yet: the lookups find out for themselves.
     }
@@ -356,11 +362,15 @@ QCoro::Task<void> runQuery(platform::SessionWork work)
         const quint64 generation = installer().generation();
         // The sets are read as the file opens: a file that an installation
         // left with its sets and that opened without any has lost its tables
-        // since (emptied before this run's first query, say).
+        // since (emptied before this run's first query, say). They are read
+        // once more first, in case the open met a lock.
         const bool setsExpected = s_installed == s_opened && s_opened.generation == generation;
         bool setsLost = false;
         const platform::SessionWork checked = [&work, setsExpected, &setsLost](platform::SqlSession &session) {
-            setsLost = setsExpected && packageNamesOf(session).isEmpty();
+            if (setsExpected && packageNamesOf(session).isEmpty()) {
+                readPackageNames(session);
+                setsLost = packageNamesOf(session).isEmpty();
+            }
             if (!setsLost)
                 work(session);
         };
