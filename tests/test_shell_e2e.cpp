@@ -445,11 +445,11 @@ TEST_F(ShellProgramTest, PreferencesThatCannotBeSavedAreNamedAndFailTheRun)
         return err.contains("preferences: cannot write");
     }, 10000)) << err.constData();
     // The snack bar at the page's foot says so (the shot shows it).
-    const QImage told = settledShot(QStringLiteral("unsaved_told"), QRect(0, start.height() - 60, start.width(), 60));
-    EXPECT_GT(colourDistance(told.pixel(start.width() / 2, start.height() - 10),
-                             start.pixel(start.width() / 2, start.height() - 10)),
-              40)
-        << "no snack bar";
+    const QPoint foot(start.width() / 2, start.height() - 10);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QImage told = shoot(QStringLiteral("unsaved_told"));
+        return colourDistance(told.pixel(foot), start.pixel(foot)) > 40;
+    }, 10000)) << "no snack bar";
     ::kill(pid_t(app.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(10000));
     err += app.readAllStandardError();
