@@ -46,6 +46,10 @@ Page {
 
     background: Rectangle { color: shell.theme.backgroundColor }
 
+    // The frame of the pages that have none of their own (the settings),
+    // and of what the drawer and the grid-size chooser bring about.
+    property SnackBarHost snackBarHost: SnackBarHost {}
+
     // The window shows the theme's background too, where the shell has not
     // drawn yet (while it is resized), and the application's title.
     Binding {
@@ -96,6 +100,15 @@ Page {
         popExit: Transition {
             XAnimator { from: 0; to: stack.width; duration: 250; easing.type: Easing.InCubic }
         }
+    }
+
+    SnackBar { host: shell.snackBarHost }
+
+    // Preferences that cannot be saved are told where the user is.
+    UnsavedPreferencesNotice {
+        shell: shell
+        pageFrame: stack.currentItem && stack.currentItem.snackBarHost ? stack.currentItem.snackBarHost
+                                                                       : shell.snackBarHost
     }
 
     Component {

@@ -53,6 +53,19 @@ IndexInstaller &installer()
 // A failed installation left no usable index: queries answer nothing.
 bool s_indexMissing = false;
 
+// One file of the index: its path, and the generation of the file in place
+// there when it was seen.
+struct IndexFile {
+    QString path;
+    quint64 generation = 0;
+    friend bool operator==(const IndexFile &, const IndexFile &) = default;
+};
+// The file the last installation left in place, found usable or put there:
+// an index with its sets.
+std::optional<IndexFile> s_installed;
+// The file _db is open on.
+IndexFile s_opened;
+
 QCoro::Task<QString> databasePath()
 {
     co_return (co_await IndexFiles::inDatabasesDirectory()).database;
@@ -84,13 +97,19 @@ PackageNames &packageNamesOf(platform::SqlSession &session)
     return *std::any_cast<PackageNames>(&data);
 }
 
-void cachePackageNames(platform::SqlSession &session)
+// Reads every set into the cache; fails as the statement does.
+void readPackageNames(platform::SqlSession &session)
 {
     PackageNames &names = packageNamesOf(session);
+    session.forEachRow(kAllPackages, {}, [&names](const platform::SqlCursor &row) {
+        names.insert(row.integer(0), row.text(1));
+    });
+}
+
+void cachePackageNames(platform::SqlSession &session)
+{
     try {
-        session.forEachRow(kAllPackages, {}, [&names](const platform::SqlCursor &row) {
-            names.insert(row.integer(0), row.text(1));
-        });
+        readPackageNames(session);
     } catch (const platform::SqliteError &) {
         // No such table yet: the lookups find out for themselves.
     }
@@ -118,6 +137,7 @@ QCoro::Task<void> _openDatabase()
             continue;
         }
         _db = db;
+        s_opened = IndexFile{path, generation};
         s_indexMissing = false;
     }
 }
@@ -127,6 +147,7 @@ QCoro::Task<void> copyDatabaseFromAsset()
     // Opens of the file wait until the installation has ended.
     IndexInstaller::Installation installation(installer());
     s_indexMissing = false;
+    s_installed.reset();
     QString dbPath;
     std::exception_ptr failure;
     try {
@@ -149,9 +170,13 @@ QCoro::Task<void> copyDatabaseFromAsset()
         failure = std::current_exception();
     }
     if (failure) {
-        s_indexMissing = !_db && (dbPath.isEmpty() || !co_await installation.isUsable(dbPath));
+        const bool usable = !dbPath.isEmpty() && co_await IndexInstaller::Installation::isUsable(dbPath);
+        s_indexMissing = !_db && !usable;
+        if (usable)
+            s_installed = IndexFile{dbPath, installer().generation()};
         std::rethrow_exception(failure);
     }
+    s_installed = IndexFile{dbPath, installer().generation()};
     printLine(dbPath);
 }
 
@@ -259,9 +284,10 @@ void searchIn(platform::SqlSession &session, const QStringList &words, int limit
     }
 }
 
-// The file generation that a repair of a damaged index put in place: a file
-// the repair installed itself is not mended again.
-std::optional<quint64> s_repairedFor;
+// The file that a repair of a damaged index put in place: a file the repair
+// installed itself is not mended again. Known by its path too, so that a
+// repair of one index says nothing of another.
+std::optional<IndexFile> s_repaired;
 
 // Opens the file for a query; false when a failed installation left no
 // index to open, so that the query answers nothing.
@@ -281,11 +307,12 @@ QCoro::Task<bool> openForQuery()
 QCoro::Task<void> repairDamage(quint64 generation, std::string why)
 {
     IndexInstaller &installs = installer();
+    const QString path = co_await databasePath();
     if (!installs.isCurrent(generation))
         co_return; // another query's repair has put a new file in place, or is doing so
     IndexInstaller::forgetInstalledInfo();
     std::exception_ptr failure;
-    if (s_repairedFor == installs.generation()) {
+    if (s_repaired == IndexFile{path, installs.generation()}) {
         failure = std::make_exception_ptr(std::runtime_error("its new copy is damaged too"));
     } else {
         platform::printErrorLine(QStringLiteral("the icon index is damaged and is installed again: ")
@@ -293,7 +320,7 @@ QCoro::Task<void> repairDamage(quint64 generation, std::string why)
         _db.reset();
         try {
             co_await copyDatabaseFromAsset();
-            s_repairedFor = installs.generation();
+            s_repaired = IndexFile{path, installs.generation()};
         } catch (...) {
             failure = std::current_exception();
         }
@@ -313,6 +340,18 @@ QCoro::Task<void> repairDamage(quint64 generation, std::string why)
     }
 }
 
+// Whether the file in place is no usable index any more: emptied, written
+// over, or without one of its tables, which SQLite tells only as a statement
+// it cannot compile ("no such table"). A file replaced meanwhile counts too:
+// the query runs again on the new one.
+QCoro::Task<bool> isNoIndexAnyMore(quint64 generation)
+{
+    const QString path = co_await databasePath();
+    if (!installer().isCurrent(generation))
+        co_return true;
+    co_return !co_await IndexInstaller::Installation::isUsable(path);
+}
+
 // Awaits one query's job on the open index; work must start from nothing,
 // since it may run twice: when it finds the file damaged, the index is
 // installed again and the job runs once more, on the new file.
@@ -321,14 +360,36 @@ QCoro::Task<void> runQuery(platform::SessionWork work)
     std::string damage;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const quint64 generation = installer().generation();
+        // The sets are read as the file opens: a file that an installation
+        // left with its sets and that opened without any has lost its tables
+        // since (emptied before this run's first query, say). They are read
+        // once more first, in case the open met a lock.
+        const bool setsExpected = s_installed == s_opened && s_opened.generation == generation;
+        bool setsLost = false;
+        const platform::SessionWork checked = [&work, setsExpected, &setsLost](platform::SqlSession &session) {
+            if (setsExpected && packageNamesOf(session).isEmpty()) {
+                readPackageNames(session);
+                setsLost = packageNamesOf(session).isEmpty();
+            }
+            if (!setsLost)
+                work(session);
+        };
+        std::optional<platform::SqliteError> failure;
         try {
-            co_await host().runJob(openDb(), work);
-            co_return;
+            co_await host().runJob(openDb(), checked);
         } catch (const platform::SqliteError &error) {
-            if (!error.isDamage())
+            if (error.isBusy())
                 throw;
-            damage = error.what();
+            failure = error;
         }
+        if (setsLost)
+            damage = "the file has no icon sets";
+        else if (!failure)
+            co_return;
+        else if (failure->isDamage() || co_await isNoIndexAnyMore(generation))
+            damage = failure->what();
+        else
+            throw *failure;
         co_await repairDamage(generation, damage);
         if (!co_await openForQuery())
             break;
@@ -560,6 +621,7 @@ QCoro::Task<void> clearDatabase()
 {
     _db.reset();
     s_indexMissing = false; // the build makes a new index
+    s_installed.reset();
     const QString path = co_await databasePath();
     co_await host().deleteDatabase(path);
 }

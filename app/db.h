@@ -45,9 +45,11 @@ public:
 };
 
 // A query that meets a damaged file (SQLite's "database disk image is
-// malformed", "file is not a database") tells so on stderr, installs the
-// prebuilt index again at once and runs again on it; when that fails, it
-// fails with IndexUnavailable (and the next start installs again).
+// malformed", "file is not a database"), or one that is no usable index any
+// more (emptied, written over, a table dropped: a statement fails, or the
+// sets are gone), tells so on stderr, installs the prebuilt index again at
+// once and runs again on it; when that fails, it fails with
+// IndexUnavailable (and the next start installs again).
 
 // The icons that have the query's first word among their index words (at
 // most Settings::maxSearchResults of them, within the set when one is given

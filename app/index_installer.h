@@ -100,7 +100,7 @@ public:
     // Whether the file is a copy of the index the queries can use: a SQLite
     // file at user version 1 with the four tables, icons and words, and only
     // sets that the catalogue knows.
-    QCoro::Task<bool> isUsable(QString path);
+    static QCoro::Task<bool> isUsable(QString path);
     // Unpacks the bzip2 archive into a synced copy beside path and puts that
     // in place of path; the generation then moves on. When it fails, path
     // stays as it was and no copy is left.

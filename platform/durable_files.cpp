@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +30,47 @@ QByteArray copyTemplate(const QString &path)
     return QFile::encodeName(path + kCopyMark) + "XXXXXX";
 }
 
+// The copies this process has on disk and has not yet put in place or
+// removed. Their creation, renaming and removal take the lock, so the end
+// of the process removes each of them exactly once, whichever thread
+// writes it.
+struct OwnCopies {
+    std::mutex mutex;
+    std::set<QByteArray> names;
+    bool ending = false;
+};
+
+OwnCopies &ownCopies()
+{
+    static auto *copies = new OwnCopies; // still there while the process exits
+    return *copies;
+}
+
+// mkstemp, the copy noted as ours; fails with ECANCELED once the process ends.
+int createOwnCopy(QByteArray &name)
+{
+    OwnCopies &copies = ownCopies();
+    std::lock_guard lock(copies.mutex);
+    if (copies.ending) {
+        errno = ECANCELED;
+        return -1;
+    }
+    static const bool removedAtExit = std::atexit(&removeOwnCopies) == 0;
+    (void)removedAtExit;
+    const int fd = ::mkstemp(name.data());
+    if (fd >= 0)
+        copies.names.insert(name);
+    return fd;
+}
+
+void removeOwnCopy(const QByteArray &name)
+{
+    OwnCopies &copies = ownCopies();
+    std::lock_guard lock(copies.mutex);
+    ::unlink(name.constData());
+    copies.names.erase(name);
+}
+
 } // namespace
 
 FileError::FileError(int error, const std::string &what)
@@ -38,7 +82,7 @@ FileError::FileError(int error, const std::string &what)
 QString writeCopyBeside(const QString &path, const std::function<void(const ByteSink &sink)> &produce)
 {
     QByteArray name = copyTemplate(path);
-    const int fd = ::mkstemp(name.data());
+    const int fd = createOwnCopy(name);
     if (fd < 0)
         failWithErrno("cannot write beside " + path.toStdString());
     const QString copy = QFile::decodeName(name);
@@ -47,7 +91,7 @@ QString writeCopyBeside(const QString &path, const std::function<void(const Byte
     auto discard = [&] {
         const int error = errno;
         ::close(fd);
-        ::unlink(name.constData());
+        removeOwnCopy(name);
         discarded = true;
         errno = error;
     };
@@ -80,7 +124,7 @@ QString writeCopyBeside(const QString &path, const std::function<void(const Byte
         fail("cannot write");
     if (::close(fd) != 0) {
         const int error = errno;
-        ::unlink(name.constData());
+        removeOwnCopy(name);
         errno = error;
         failWithErrno("cannot write " + copy.toStdString());
     }
@@ -94,13 +138,38 @@ QString writeCopyBeside(const QString &path, const QByteArray &data)
 
 void moveIntoPlace(const QString &copy, const QString &path)
 {
-    if (::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) != 0) {
-        const int error = errno;
-        QFile::remove(copy);
+    const QByteArray from = QFile::encodeName(copy);
+    int error = 0;
+    {
+        OwnCopies &copies = ownCopies();
+        std::lock_guard lock(copies.mutex);
+        // Once the process is ending the copy may be gone: the rename fails.
+        if (::rename(from.constData(), QFile::encodeName(path).constData()) != 0) {
+            error = errno;
+            ::unlink(from.constData());
+        }
+        copies.names.erase(from);
+    }
+    if (error != 0) {
         errno = error;
         failWithErrno("cannot put the new file in place of " + path.toStdString());
     }
     syncDirectory(QFileInfo(path).absolutePath());
+}
+
+void discardCopy(const QString &copy)
+{
+    removeOwnCopy(QFile::encodeName(copy));
+}
+
+void removeOwnCopies()
+{
+    OwnCopies &copies = ownCopies();
+    std::lock_guard lock(copies.mutex);
+    copies.ending = true;
+    for (const QByteArray &name : copies.names)
+        ::unlink(name.constData());
+    copies.names.clear();
 }
 
 QString moveAside(const QString &file, const QString &path)

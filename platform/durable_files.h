@@ -46,6 +46,15 @@ ORBELIN_PLATFORM_EXPORT QString writeCopyBeside(const QString &path, const QByte
 // the copy is removed and path stays as it was.
 ORBELIN_PLATFORM_EXPORT void moveIntoPlace(const QString &copy, const QString &path);
 
+// Removes a copy of writeCopyBeside's that is not to be put in place.
+ORBELIN_PLATFORM_EXPORT void discardCopy(const QString &copy);
+
+// For the end of the process, which may come while a copy is still being
+// written or waits to be put in place: removes every copy this process has
+// begun and not yet put in place or removed, and makes the copies begun
+// after it fail. Any thread; it also runs when the process exits normally.
+ORBELIN_PLATFORM_EXPORT void removeOwnCopies();
+
 // Renames file to a new copy name beside path and returns that name.
 ORBELIN_PLATFORM_EXPORT QString moveAside(const QString &file, const QString &path);
 

@@ -1,13 +1,18 @@
 #include "preference_store.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "plugin_registry.h"
 
@@ -94,6 +99,33 @@ QString storedText(const std::variant<bool, int, QString> &value)
     return std::get<QString>(value);
 }
 
+// Why a write to path failed, as far as the file system tells: the writer
+// saves the file whole beside it and renames it into place, creating the
+// folders on the way, so each of them has to be a folder it may write in.
+QString whyUnwritable(const QString &path)
+{
+    const QFileInfo file(path);
+    if (file.isDir())
+        return QStringLiteral("%1 is a folder").arg(path);
+    QString dir = file.absolutePath();
+    while (!QFileInfo::exists(dir)) {
+        const QString up = QFileInfo(dir).absolutePath();
+        if (up == dir)
+            break;
+        dir = up;
+    }
+    if (!QFileInfo(dir).isDir())
+        return QStringLiteral("%1 is not a folder").arg(dir);
+    const auto refused = [](const QString &name, int mode) {
+        return ::access(QFile::encodeName(name).constData(), mode) != 0;
+    };
+    if (file.exists() && refused(path, W_OK))
+        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (refused(dir, W_OK | X_OK))
+        return QStringLiteral("%1: %2").arg(dir, QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("%1 could not be written").arg(path);
+}
+
 template<typename T>
 constexpr const char *kindName()
 {
@@ -148,6 +180,8 @@ void PreferenceStore::setFilePathForTesting(const QString &path)
     s_instance->flush();
     s_instance->m_pending.clear();
     s_instance->m_retryDelayMs = 0;
+    s_instance->m_writeError.clear();
+    s_instance->m_reportedUnsaved = false;
     s_instance->m_flushTimer.stop();
     s_instance->m_path = path;
     s_instance->m_values.clear();
@@ -276,8 +310,35 @@ void PreferenceStore::writePendingAtExit()
 {
     // The event loop and the timer may be gone by now; only the file is
     // touched.
-    if (s_instance)
-        s_instance->writePending();
+    if (!s_instance)
+        return;
+    s_instance->writePending();
+    // A run that lost changes does not end as a success.
+    if (!reportUnsaved()) {
+        std::fflush(nullptr);
+        std::_Exit(EXIT_FAILURE);
+    }
+}
+
+QStringList PreferenceStore::unsavedKeys() const
+{
+    QStringList keys;
+    for (const QString &key : m_pending)
+        keys.append(keyPrefix + key);
+    keys.sort();
+    return keys;
+}
+
+bool PreferenceStore::reportUnsaved()
+{
+    if (!s_instance || s_instance->m_pending.isEmpty())
+        return true;
+    if (!s_instance->m_reportedUnsaved) {
+        s_instance->m_reportedUnsaved = true;
+        warn(QStringLiteral("preferences: %1 not saved: %2")
+                 .arg(s_instance->unsavedKeys().join(QStringLiteral(", ")), s_instance->m_writeError));
+    }
+    return false;
 }
 
 bool PreferenceStore::wrote(const QSettings &file) const
@@ -315,6 +376,7 @@ void PreferenceStore::writePending()
     }
     file.sync();
     if (!wrote(file)) {
+        m_writeError = whyUnwritable(m_path);
         // Kept pending: tried again later, by the next write, and at exit.
         // Told once until a write works again.
         if (m_retryDelayMs == 0) {
@@ -330,6 +392,7 @@ void PreferenceStore::writePending()
     }
     m_pending.clear();
     m_retryDelayMs = 0;
+    m_writeError.clear();
 }
 
 } // namespace orbelin::platform

@@ -19,9 +19,11 @@
 // memory. A write changes memory at once, and written() tells of it; the
 // file follows shortly after on a coalescing timer, and at the latest when
 // the application quits or the process exits. A write that fails is told once on stderr and tried again
-// later, with growing pauses, until it works. A stored value that is not of the kind asked for (a
-// hand-edited file), or an integer outside the values asked for, reads as
-// absent, with one line on stderr.
+// later, with growing pauses, until it works; writeError() says why it
+// failed. What is still not written when the process ends is named on
+// stderr, and the process then ends with a failure status. A stored value
+// that is not of the kind asked for (a hand-edited file), or an integer
+// outside the values asked for, reads as absent, with one line on stderr.
 //
 // One thread: the store is used from the thread that runs the event loop.
 
@@ -30,6 +32,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <optional>
 #include <variant>
@@ -67,6 +70,17 @@ public:
     void flush();
 
     QString filePath() const { return m_path; }
+    // Why the last write failed, such as "<file> is a folder"; empty while
+    // writes work.
+    QString writeError() const { return m_writeError; }
+    // The keys, as stored ("kestrix.isListView"), whose values the file
+    // still lacks.
+    QStringList unsavedKeys() const;
+
+    // At the end of a run, once the last write has been tried: true when
+    // every write of the run reached the file; else false, with one line on
+    // stderr that names the preferences not saved and why.
+    static bool reportUnsaved();
 
     // Tests: writes what is pending, then points the store at another file and
     // loads it afresh, as the next run of the program would. Before the first
@@ -77,7 +91,8 @@ signals:
     // After every write, once reads give the new value: the same value
     // written again is told too.
     void written(const QString &key);
-    // A write to the file failed; what it held stays pending.
+    // A write to the file failed (writeError() says why); what it held
+    // stays pending.
     void writeFailed();
 
 private:
@@ -102,6 +117,8 @@ private:
     mutable QSet<QString> m_reportedWrongKind; // one stderr line per key (kind or range)
     QTimer m_flushTimer;
     int m_retryDelayMs = 0; // after a failed write; 0 while writes work
+    QString m_writeError;
+    bool m_reportedUnsaved = false;
 };
 
 } // namespace orbelin::platform

@@ -507,7 +507,7 @@ public:
             }
             moveIntoPlace(replacement, path);
         } catch (const FileError &e) {
-            QFile::remove(replacement);
+            discardCopy(replacement);
             for (const auto &[journal, aside] : std::as_const(moved))
                 QFile::rename(aside, journal);
             throw SqliteError(SQLITE_IOERR, e.what());

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "durable_files.h"
 #include "interface_file.h"
 #include "plugin_registry.h"
+#include "preference_store.h"
 
 namespace orbelin::shell {
 
@@ -41,10 +43,15 @@ void applicationMain(int &argc, char **argv)
             // sees, such as the host name lookup of a request in flight
             // (which cannot be cancelled), and the QML scene's teardown
             // alone takes longer than a user waits for a closed window.
+            // Preferences that could not be saved make it a failed run; a
+            // copy of a file still being written (the first installation of
+            // the index, say) goes.
             objects.mainWindow->hide();
             platform::endPlugins();
+            platform::removeOwnCopies();
+            const bool saved = platform::PreferenceStore::reportUnsaved();
             std::fflush(nullptr);
-            std::_Exit(EXIT_SUCCESS);
+            std::_Exit(saved ? EXIT_SUCCESS : EXIT_FAILURE);
         }
     }
     std::exit(EXIT_FAILURE);

@@ -1,7 +1,8 @@
 // Writes a few preferences and ends the process without waiting for the
 // disk, the way given by argv[1]:
 //   return  main returns at once, no event loop ever ran
-//   quit    the event loop quits, then the process ends skipping atexit
+//   quit    the event loop quits, then the process ends skipping atexit, as
+//           the program ends: failed when preferences were not saved
 //   exit    std::exit() from inside the running event loop
 // argv[2] is the preference file.
 
@@ -37,7 +38,7 @@ int main(int argc, char **argv)
     if (std::strcmp(mode, "quit") == 0) {
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
         const int rc = app.exec();
-        std::_Exit(rc);
+        std::_Exit(PreferenceStore::reportUnsaved() ? rc : EXIT_FAILURE);
     }
     if (std::strcmp(mode, "exit") == 0) {
         QTimer::singleShot(0, &app, [] { std::exit(0); });

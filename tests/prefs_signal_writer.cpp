@@ -2,7 +2,8 @@
 // preferences from inside the running event loop, says "ready" on stdout,
 // and waits for a signal to end it. Once the loop has returned it ends at
 // once, skipping atexit, so only the normal quit can have written the
-// changes to the file. argv[1] is the preference file. With a second
+// changes to the file; as the program does, it then fails when some of them
+// could not be saved. argv[1] is the preference file. With a second
 // argument "local" it runs a local event loop instead of the application's,
 // where a quit has no effect, as in a program that never reached its main
 // loop.
@@ -48,5 +49,5 @@ int main(int argc, char **argv)
     const int rc = QCoreApplication::exec();
     std::printf("quit %d\n", rc);
     std::fflush(stdout);
-    std::_Exit(rc);
+    std::_Exit(PreferenceStore::reportUnsaved() ? rc : EXIT_FAILURE);
 }

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "fresh_process.h"
 #include "icon_index.h"
 
 using namespace orbelin;
@@ -104,23 +105,28 @@ int paintedCount(const QImage &img)
 
 } // namespace
 
+// The maps are built once per process, by whichever test reads them first.
 TEST(CatalogueLaziness, ReadingTheCountBuildsNeitherMap)
 {
-    EXPECT_EQ(numIcons, 20417);
-    EXPECT_FALSE(catalogue_detail::iconIndexBuilt());
-    EXPECT_FALSE(catalogue_detail::packageInfoMapBuilt());
+    orbelin::test::inFreshProcess([] {
+        EXPECT_EQ(numIcons, 20417);
+        EXPECT_FALSE(catalogue_detail::iconIndexBuilt());
+        EXPECT_FALSE(catalogue_detail::packageInfoMapBuilt());
+    });
 }
 
 TEST(CatalogueLaziness, EachMapIsBuiltOnceAndAlone)
 {
-    const IconIndex *first = &iconIndex();
-    EXPECT_TRUE(catalogue_detail::iconIndexBuilt());
-    EXPECT_FALSE(catalogue_detail::packageInfoMapBuilt());
-    EXPECT_EQ(first, &iconIndex());
+    orbelin::test::inFreshProcess([] {
+        const IconIndex *first = &iconIndex();
+        EXPECT_TRUE(catalogue_detail::iconIndexBuilt());
+        EXPECT_FALSE(catalogue_detail::packageInfoMapBuilt());
+        EXPECT_EQ(first, &iconIndex());
 
-    const PackageInfoMap *sets = &packageInfoMap();
-    EXPECT_TRUE(catalogue_detail::packageInfoMapBuilt());
-    EXPECT_EQ(sets, &packageInfoMap());
+        const PackageInfoMap *sets = &packageInfoMap();
+        EXPECT_TRUE(catalogue_detail::packageInfoMapBuilt());
+        EXPECT_EQ(sets, &packageInfoMap());
+    });
 }
 
 TEST(IconLookup, ExactAndCaseSensitive)

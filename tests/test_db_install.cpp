@@ -232,6 +232,20 @@ QStringList setsOf(const QList<SearchResult> &results)
     return keys;
 }
 
+// The message of an error, for a failure's text.
+std::string whatOf(const std::exception_ptr &error)
+{
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return e.what();
+    } catch (...) {
+        return "an error that is no std::exception";
+    }
+}
+
 } // namespace
 
 TEST(StrictUtf8, CutAndMalformedSequencesFail)
@@ -338,6 +352,66 @@ TEST_F(Install, ADamagedIndexIsInstalledAgainAndTheQueryAnswers)
 
     // The other queries use the new copy as well.
     EXPECT_EQ(awaitTask(dbGetPackageNames()), (QStringList{QStringLiteral("Icons"), QStringLiteral("MdiIcons")}));
+}
+
+// An index that loses its tables while the program runs is damaged like
+// one with corrupt pages: the next query that meets the loss installs the
+// index again, tells so in one line, and answers from the new copy.
+TEST_F(Install, AnIndexThatLosesItsTablesIsInstalledAgainAndAnswers)
+{
+    const QByteArray noTables = [this] {
+        const QString scratch = m_tmp.filePath(QStringLiteral("no-tables.db"));
+        awaitTask(platform::SqliteHost::instance().openDatabase(scratch, 1, {}));
+        return readBytes(scratch);
+    }();
+    const auto dropTable = [this](const char *table) {
+        return [this, table] {
+            awaitTask(platform::SqliteHost::instance().queryFile(dbPath(), QStringLiteral("DROP TABLE ")
+                                                                               + QLatin1String(table)));
+        };
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> damage;
+        bool openBefore; // the queries had the file open when it lost its tables
+    };
+    const Case cases[] = {
+        {"emptied while open", [this] { ASSERT_EQ(::truncate(qPrintable(dbPath()), 0), 0); }, true},
+        {"emptied before the first query", [this] { ASSERT_EQ(::truncate(qPrintable(dbPath()), 0), 0); }, false},
+        {"a SQLite file without tables written over it", [&] { writeBytes(dbPath(), noTables); }, true},
+        {"iconidx dropped", dropTable("iconidx"), true},
+        {"icon dropped", dropTable("icon"), true},
+        {"package dropped", dropTable("package"), true},
+    };
+    const QStringList alarms{QStringLiteral("Icons.alarm"), QStringLiteral("MdiIcons.alarmLight")};
+    const QStringList sets{QStringLiteral("Icons"), QStringLiteral("MdiIcons")};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        _db.reset();
+        QFile::remove(dbPath());
+        install();
+        if (c.openBefore) {
+            EXPECT_EQ(setsOf(awaitTask(dbSearch(QStringLiteral("alarm")))), alarms);
+        }
+        c.damage();
+
+        testing::internal::CaptureStderr();
+        QList<SearchResult> found;
+        QStringList names;
+        const std::exception_ptr error = consoleLinesAndError([&] {
+                                             found = awaitTask(dbSearch(QStringLiteral("alarm")));
+                                             names = awaitTask(dbGetPackageNames());
+                                         }).second;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(error) << whatOf(error);
+        EXPECT_EQ(setsOf(found), alarms);
+        EXPECT_EQ(names, sets);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_TRUE(QByteArrayView(err).startsWith("the icon index is damaged and is installed again: ")) << err;
+        EXPECT_TRUE(readBytes(dbPath()) == m_prebuilt) << "the index installed again";
+        EXPECT_EQ(readBytes(infoPath()), kInfo);
+        EXPECT_FALSE(iconIndexMissing());
+    }
 }
 
 // When the new copy is damaged too, the query fails once with the reason,

@@ -6,9 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+#include <future>
 #include <stdexcept>
+#include <thread>
 
 #include "durable_files.h"
+#include "fresh_process.h"
 
 using namespace orbelin::platform;
 
@@ -56,6 +61,45 @@ TEST(DurableFiles, ACopyGoesIntoPlaceWholeOrNotAtAll)
         EXPECT_TRUE(QByteArrayView(e.what()).startsWith("No such file or directory: ")) << e.what();
     }
     EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("icon.db")});
+}
+
+// The end of the process takes the copies it has not put in place, one that
+// another thread is still writing included, and leaves what is in place;
+// no copy begins after it. In a process of its own: the end is for good.
+TEST(DurableFiles, TheEndOfTheProcessRemovesItsCopiesNotInPlace)
+{
+    orbelin::test::inFreshProcess([] {
+        QTemporaryDir dir;
+        const QString waiting = writeCopyBeside(dir.filePath(QStringLiteral("icon.db")), QByteArray("whole"));
+        moveIntoPlace(writeCopyBeside(dir.filePath(QStringLiteral("dbinfo.txt")), QByteArray("in place")),
+                      dir.filePath(QStringLiteral("dbinfo.txt")));
+        discardCopy(writeCopyBeside(dir.filePath(QStringLiteral("other")), QByteArray("dropped")));
+
+        std::promise<void> ended;
+        std::shared_future<void> end = ended.get_future().share();
+        std::future<QString> writing = std::async(std::launch::async, [&dir, end] {
+            return writeCopyBeside(dir.filePath(QStringLiteral("icon.db")), [end](const ByteSink &put) {
+                put("begun", 5);
+                end.wait();
+                put(" and more", 9);
+            });
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return entriesOf(dir.path()).size() == 3; }, 10000)) << "the second copy";
+
+        removeOwnCopies();
+        ended.set_value();
+        const QString written = writing.get();
+        EXPECT_FALSE(QFile::exists(waiting));
+        EXPECT_FALSE(QFile::exists(written)) << "written on after the end, but gone from the folder";
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("dbinfo.txt")});
+        try {
+            writeCopyBeside(dir.filePath(QStringLiteral("icon.db")), QByteArray("late"));
+            ADD_FAILURE() << "a copy begun after the end";
+        } catch (const FileError &e) {
+            EXPECT_EQ(e.error(), ECANCELED) << e.what();
+        }
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("dbinfo.txt")});
+    });
 }
 
 TEST(DirectoryLock, OneHolderAtATimeUntilItEnds)

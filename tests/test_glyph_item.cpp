@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "font_registry.h"
+#include "fresh_process.h"
 #include "glyph_item.h"
 #include "icon_index.h"
 
@@ -128,12 +129,15 @@ Stage &stage()
 
 } // namespace
 
+// Fonts load once per process, for whichever test draws first.
 TEST(GlyphItem, FontsLoadOnFirstUseOnly)
 {
-    EXPECT_EQ(FontRegistry::instance().loadedCount(), 0);
-    auto item = stage().make(glyphMap(*orbelin::iconIndex().find("Icons.add")), 48);
-    EXPECT_GT(paintedPixels(render(*item)), 50);
-    EXPECT_EQ(FontRegistry::instance().loadedCount(), 1);
+    orbelin::test::inFreshProcess([] {
+        EXPECT_EQ(FontRegistry::instance().loadedCount(), 0);
+        auto item = stage().make(glyphMap(*orbelin::iconIndex().find("Icons.add")), 48);
+        EXPECT_GT(paintedPixels(render(*item)), 50);
+        EXPECT_EQ(FontRegistry::instance().loadedCount(), 1);
+    });
 }
 
 TEST(GlyphItem, DrawsNothingWithoutAGlyphItsFontHas)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "font_registry.h"
+#include "fresh_process.h"
 #include "ui/help_view.h"
 #include "ui_test_support.h"
 
@@ -139,20 +140,24 @@ TEST_F(HelpViewTest, ShimmerStopsWhileTheWindowIsHiddenOrTheViewCovered)
     EXPECT_FALSE(mainHelp->property("shimmering").toBool());
 }
 
+// Fonts load once per process: the start is watched in a process of its own.
 TEST_F(HelpViewTest, TheFirstLetterStartsReadingEveryIconFont)
 {
-    launch();
-    FontRegistry &fonts = FontRegistry::instance();
-    const int all = int(fonts.rows().size());
-    ASSERT_LT(fonts.loadedCount(), all) << "the help view needs one font, not all";
-    // A change of the font database makes every window lay out all its text
-    // again and drop its glyphs: reading the icon fonts changes nothing there.
-    int databaseChanges = 0;
-    QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [&] { ++databaseChanges; });
-    type("a");
-    EXPECT_TRUE(waitFor([&] { return fonts.loadedCount() == all; }));
-    ASSERT_TRUE(waitForFrame(window)); // laid out with every font in
-    EXPECT_EQ(databaseChanges, 0);
+    inFreshProcess([this] {
+        launch();
+        FontRegistry &fonts = FontRegistry::instance();
+        const int all = int(fonts.rows().size());
+        ASSERT_LT(fonts.loadedCount(), all) << "the help view needs one font, not all";
+        // A change of the font database makes every window lay out all its
+        // text again and drop its glyphs: reading the icon fonts changes
+        // nothing there.
+        int databaseChanges = 0;
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [&] { ++databaseChanges; });
+        type("a");
+        EXPECT_TRUE(waitFor([&] { return fonts.loadedCount() == all; }));
+        ASSERT_TRUE(waitForFrame(window)); // laid out with every font in
+        EXPECT_EQ(databaseChanges, 0);
+    });
 }
 
 TEST(FontPreload, ReadsEachFontForItsOwnPackageAndFamily)

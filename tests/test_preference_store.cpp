@@ -2,13 +2,17 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "async_helpers.h"
 #include "preference_store.h"
@@ -219,10 +223,80 @@ TEST_F(PreferenceStoreTest, AFailedWriteIsToldKeptAndWrittenLater)
         }
         EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(file).contains("kestrix.gridviewIconSize=200"); }, 10000))
             << readFile(file).constData();
+        EXPECT_EQ(store->writeError(), QString());
+        EXPECT_EQ(store->unsavedKeys(), QStringList());
         store = open(file);
         EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 200);
         ASSERT_TRUE(QDir(blocker).removeRecursively());
     }
+}
+
+// Whether this user may write there all the same, as root may whatever the
+// permissions say.
+bool writableAnyway(const QString &path)
+{
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+// A file the store cannot write, and why, as the store tells it. A folder
+// in the file's place, or a file where a folder should be, stops every
+// user; read-only permissions stop all but root, and are tried where they
+// stop this user.
+struct Unwritable {
+    const char *name;
+    QString file;
+    QString why;
+    QString readOnly; // made read-only; empty when nothing is
+};
+
+QList<Unwritable> unwritableFiles(const QString &base)
+{
+    const QString folder = base + QStringLiteral("/folder/preferences.ini");
+    QDir().mkpath(folder);
+    const QString blocker = base + QStringLiteral("/blocker");
+    writeFile(blocker, "a file, not a folder");
+    const QString readOnlyFile = base + QStringLiteral("/read-only-file/preferences.ini");
+    writeFile(readOnlyFile, "[int]\nkestrix.gridviewIconSize=70\n");
+    ::chmod(QFile::encodeName(readOnlyFile).constData(), 0444);
+    const QString readOnlyFolder = base + QStringLiteral("/read-only-folder");
+    QDir().mkpath(readOnlyFolder);
+    ::chmod(QFile::encodeName(readOnlyFolder).constData(), 0555);
+    return {
+        {"a folder in the file's place", folder, folder + QStringLiteral(" is a folder"), {}},
+        {"a file where a folder should be", blocker + QStringLiteral("/orbelin/preferences.ini"),
+         blocker + QStringLiteral(" is not a folder"), {}},
+        {"a read-only file", readOnlyFile, readOnlyFile + QStringLiteral(": Permission denied"), readOnlyFile},
+        {"a read-only folder", readOnlyFolder + QStringLiteral("/preferences.ini"),
+         readOnlyFolder + QStringLiteral(": Permission denied"), readOnlyFolder},
+    };
+}
+
+TEST_F(PreferenceStoreTest, AnUnwritableFileIsToldWithItsReason)
+{
+    for (const Unwritable &c : unwritableFiles(dir.filePath(QStringLiteral("cases")))) {
+        SCOPED_TRACE(c.name);
+        if (!c.readOnly.isEmpty() && writableAnyway(c.readOnly)) {
+            std::printf("%s: permissions do not stop this user; not tried here\n", c.name);
+            continue;
+        }
+        store = open(c.file);
+        testing::internal::CaptureStderr();
+        QSignalSpy failed(store, &PreferenceStore::writeFailed);
+        store->setInt(QStringLiteral("gridviewIconSize"), 200);
+        store->setBool(QStringLiteral("isListView"), false);
+        store->flush();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(failed.count(), 1);
+        EXPECT_EQ(store->writeError(), c.why);
+        EXPECT_EQ(store->unsavedKeys(),
+                  (QStringList{QStringLiteral("kestrix.gridviewIconSize"), QStringLiteral("kestrix.isListView")}));
+        EXPECT_EQ(err, "preferences: cannot write " + c.file.toStdString() + "; trying again\n");
+        EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 200) << "kept for the run";
+    }
+    testing::internal::CaptureStderr();
+    store = open(path); // what could not be written is dropped with the old file
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(store->unsavedKeys(), QStringList());
 }
 
 TEST_F(PreferenceStoreTest, IntegersOutsideTheirRangeReadAsAbsent)
@@ -266,6 +340,53 @@ TEST_P(PreferenceExitTest, PendingWritesReachTheFile)
     EXPECT_EQ(store->getBool(QStringLiteral("isListView")), false);
     EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 140);
     EXPECT_EQ(store->getString(QStringLiteral("favorites")), QStringLiteral(",Icons.add"));
+}
+
+// Runs the writer as a user that permissions stop: this one, or, for root,
+// nobody (through setpriv). False when there is no such user here.
+bool startAsUnprivileged(QProcess &process, const QString &program, const QStringList &arguments)
+{
+    if (::geteuid() != 0) {
+        process.start(program, arguments);
+        return true;
+    }
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        return false;
+    process.start(setpriv, QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                       QStringLiteral("--clear-groups"), program}
+                               + arguments);
+    return true;
+}
+
+// Writes that have not reached the file when the process ends, however it
+// ends: one line on stderr names the preferences lost and why, and the run
+// fails. Read-only permissions are tried with a user they stop.
+TEST_P(PreferenceExitTest, UnsavedWritesAreNamedAndFailTheRun)
+{
+    QTemporaryDir dir;
+    // Open to the unprivileged user, who may read but not write below.
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    for (const Unwritable &c : unwritableFiles(dir.filePath(QStringLiteral("cases")))) {
+        SCOPED_TRACE(c.name);
+        QProcess writer;
+        const QStringList arguments{QString::fromLatin1(GetParam()), c.file};
+        if (c.readOnly.isEmpty()) {
+            writer.start(QStringLiteral(ORBELIN_PREFS_EXIT_WRITER), arguments);
+        } else if (!startAsUnprivileged(writer, QStringLiteral(ORBELIN_PREFS_EXIT_WRITER), arguments)) {
+            std::printf("%s: no user here that permissions stop; not tried\n", c.name);
+            continue;
+        }
+        ASSERT_TRUE(writer.waitForFinished(30000));
+        const QByteArray err = writer.readAllStandardError();
+        EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit) << err.constData();
+        EXPECT_EQ(writer.exitCode(), EXIT_FAILURE) << err.constData();
+        const QByteArray lost = "preferences: kestrix.favorites, kestrix.gridviewIconSize, kestrix.isListView "
+                                "not saved: "
+            + c.why.toUtf8() + "\n";
+        EXPECT_TRUE(err.endsWith(lost)) << err.constData();
+        EXPECT_EQ(err.count("not saved"), 1) << err.constData();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, PreferenceExitTest, ::testing::Values("return", "quit", "exit"),
@@ -323,6 +444,31 @@ TEST_P(PreferenceSignalTest, PendingWritesReachTheFile)
     EXPECT_EQ(store->getBool(QStringLiteral("isListView")), false);
     EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 140);
     EXPECT_EQ(store->getString(QStringLiteral("favorites")), QStringLiteral(",Icons.add"));
+}
+
+// A quit signal while the file cannot be written: the program quits as
+// always, names what it could not save, and fails.
+TEST_P(PreferenceSignalTest, UnsavedWritesAreNamedAndFailTheRun)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("preferences.ini"));
+    QDir().mkpath(file);
+    QProcess writer;
+    QByteArray out;
+    ASSERT_NO_FATAL_FAILURE(startSignalWriter(writer, {file}, &out));
+    ::kill(pid_t(writer.processId()), GetParam());
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    out += writer.readAllStandardOutput();
+    EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(writer.exitCode(), EXIT_FAILURE);
+    EXPECT_TRUE(out.endsWith("quit 0\n")) << out.constData();
+    EXPECT_EQ(writer.readAllStandardError().toStdString(),
+              QStringLiteral("preferences: cannot read %1; starting empty\n"
+                             "preferences: cannot write %1; trying again\n"
+                             "preferences: kestrix.favorites, kestrix.gridviewIconSize, kestrix.isListView not "
+                             "saved: %1 is a folder\n")
+                  .arg(file)
+                  .toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, PreferenceSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),

@@ -8,11 +8,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QQmlApplicationEngine>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include "main.h"
 #include "maker.h"
+#include "model/favorites.h"
 #include "model/settings.h"
 #include "network_image_cache.h"
 #include "os_info.h"
@@ -21,6 +23,8 @@
 #include "ui/other_apps.h"
 #include "ui/select_row.h"
 #include "ui/settings_page.h"
+#include "ui/unsaved_preferences.h"
+#include "util/uiutil.h"
 #include "url_launcher.h"
 #include "util/networkutil.h"
 
@@ -739,6 +743,91 @@ TEST_F(SettingsPageAppTest, AppRowsAreBuiltAsTheyScrollIntoView)
     }));
     EXPECT_LT(appRowsBuilt(page), 40);
     EXPECT_TRUE(findItem(page, "kestrixAppsFooter")->isVisible());
+}
+
+// Preferences that cannot be saved are told once a run: the first write
+// that fails shows why in the snack bar of the page the user is on (the
+// shell's own under the settings page, which has none); the failures after
+// it say nothing more. The store keeps trying, and the change reaches the
+// file once it can.
+class UnsavedPreferencesTest : public DrawerRun {
+protected:
+    void expectToldOnceIn(SnackBarHost *frame, const std::function<void()> &change)
+    {
+        ASSERT_NE(frame, nullptr);
+        platform::PreferenceStore *store = awaitTask(platform::PreferenceStore::getInstance());
+        QFile::remove(prefsPath);
+        ASSERT_TRUE(QDir().mkpath(prefsPath)) << "a folder in the file's place";
+        QSignalSpy failed(store, &platform::PreferenceStore::writeFailed);
+        ::testing::internal::CaptureStderr();
+        bool capturing = true;
+        // Whatever fails below, the file can be written again at the end.
+        const auto restore = qScopeGuard([&] {
+            if (capturing)
+                ::testing::internal::GetCapturedStderr();
+            QDir(prefsPath).removeRecursively();
+            store->flush();
+        });
+        change();
+        ASSERT_TRUE(waitFor([&] { return frame->shown(); }));
+        EXPECT_EQ(failed.count(), 1);
+        const QString told = QStringLiteral("The preferences cannot be saved: ") + prefsPath + QStringLiteral(" is a folder");
+        EXPECT_EQ(frame->text(), told);
+        ASSERT_TRUE(waitFor([&] {
+            const QList<QQuickItem *> texts = visibleItems(root(), "snackBarText");
+            return std::any_of(texts.begin(), texts.end(),
+                               [&](QQuickItem *t) { return t->property("text").toString() == told; });
+        })) << "on screen";
+        const int serial = frame->serial();
+        frame->hide();
+
+        change();
+        ASSERT_TRUE(waitFor([&] { return failed.count() >= 2; }, 15000)) << "the store tries again";
+        EXPECT_EQ(frame->serial(), serial) << "told once";
+        EXPECT_FALSE(frame->shown());
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        capturing = false;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+
+        ASSERT_TRUE(QDir(prefsPath).removeRecursively());
+        store->flush();
+        EXPECT_EQ(store->unsavedKeys(), QStringList()) << "written once it can be";
+    }
+};
+
+TEST_F(UnsavedPreferencesTest, ToldOnceOnTheMainPage)
+{
+    launch(1000, 800);
+    expectToldOnceIn(qvariant_cast<SnackBarHost *>(page()->property("snackBarHost")),
+                     [&] { click(item("viewToggle")); });
+    EXPECT_TRUE(Settings::isListView()) << "toggled twice";
+}
+
+TEST_F(UnsavedPreferencesTest, ToldInTheSheetThatHasTheKeyboard)
+{
+    launch(1000, 800);
+    type(QStringLiteral("alarm"));
+    ASSERT_TRUE(waitFor([&] { return topmostItem(root(), "memberLabel") != nullptr; }));
+    click(topmostItem(root(), "memberLabel"));
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem *sheet = item("searchBottomSheet");
+        return sheet && sheet->property("openness").toDouble() == 1;
+    })) << "the sheet's slide-in";
+    QQuickItem *heart = findItem(item("sheetFrame"), "favoriteButton");
+    ASSERT_NE(heart, nullptr);
+    expectToldOnceIn(qvariant_cast<SnackBarHost *>(item("sheetFrame")->property("snackBarHost")),
+                     [&] { click(heart); });
+    EXPECT_EQ(Favorites::instance().getList(), QStringList{QString()}) << "added and taken away again";
+}
+
+TEST_F(UnsavedPreferencesTest, ToldInTheShellsFrameOnTheSettingsPage)
+{
+    launch(1000, 800);
+    QQuickItem *settings = openFromDrawer("settingsButton");
+    ASSERT_NE(settings, nullptr);
+    QQuickItem *darkMode = findItem(findItem(settings, "darkModeRow"), "switch");
+    expectToldOnceIn(qvariant_cast<SnackBarHost *>(shell()->property("snackBarHost")), [&] { click(darkMode); });
+    EXPECT_FALSE(appThemeSwitcher().isDark()) << "switched twice";
 }
 
 } // namespace

@@ -18,7 +18,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <functional>
+#include <poll.h>
 #include <string_view>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include "pixel_checks.h"
@@ -301,6 +305,158 @@ TEST_F(ShellProgramTest, ADefaultBuildResolvesNoNameAndOpensNoConnection)
     for (const char *name : {"Ip.OutRequests", "Ip.OutNoRoutes", "Tcp.ActiveOpens", "Udp.OutDatagrams",
                              "Ip6OutRequests", "Ip6OutNoRoutes", "Udp6OutDatagrams"})
         EXPECT_EQ(counters.value(QString::fromLatin1(name), -1), 0) << name;
+}
+
+// What happens in a directory, as the kernel tells it while it happens.
+class DirectoryEvents {
+public:
+    explicit DirectoryEvents(const QString &dir)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, QFile::encodeName(dir).constData(),
+                              IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO);
+    }
+    ~DirectoryEvents()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    DirectoryEvents(const DirectoryEvents &) = delete;
+    DirectoryEvents &operator=(const DirectoryEvents &) = delete;
+
+    bool isWatching() const { return m_fd >= 0; }
+
+    // Waits for an event that reached accepts, or until stop says so.
+    bool waitFor(const std::function<bool(quint32 mask, const QString &name)> &reached,
+                 const std::function<bool()> &stop) const
+    {
+        alignas(inotify_event) char buffer[1 << 16];
+        while (!stop()) {
+            pollfd ready{m_fd, POLLIN, 0};
+            if (::poll(&ready, 1, 20) <= 0)
+                continue;
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            for (char *p = buffer; n > 0 && p < buffer + n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(p);
+                if (reached(event->mask, QString::fromUtf8(event->len ? event->name : "")))
+                    return true;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return false;
+    }
+
+private:
+    int m_fd;
+};
+
+// The end of a session, Ctrl+C or a closed terminal while the first start
+// installs the index, at any point of it: the program ends as it always
+// does and leaves no copy of its own beside the index. The points are read
+// off the directory as the program writes there: its copy of the index
+// begun, some of its pieces written, the copy whole, the index in place,
+// the copy of the info begun.
+TEST_F(ShellProgramTest, AQuitDuringTheFirstInstallationLeavesNoCopyBehind)
+{
+    const QString databases = home.filePath(QStringLiteral("data/orbelin/databases"));
+    const auto isCopyOf = [](const QString &name, const char *file) {
+        return name.startsWith(QLatin1String(file) + QLatin1String(".orbelin-"));
+    };
+    struct Point {
+        const char *name;
+        int pieces; // of the index's copy written; -1: it is whole
+        const char *event; // or, instead, this file renamed into place or begun
+    };
+    const Point points[] = {
+        {"the copy begun", 0, nullptr},          {"one piece written", 1, nullptr},
+        {"eight pieces written", 8, nullptr},    {"sixty-four pieces written", 64, nullptr},
+        {"the copy whole", -1, nullptr},         {"the index in place", 0, "icon.db"},
+        {"the info's copy begun", 0, "dbinfo.txt"},
+    };
+    const int quitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    QProcessEnvironment env = app.processEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    app.setProcessEnvironment(env);
+    int trial = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const Point &point : points) {
+            const int signo = quitSignals[trial++ % std::size(quitSignals)];
+            SCOPED_TRACE(std::string(point.name) + ", " + sigabbrev_np(signo));
+            QDir(home.filePath(QStringLiteral("data"))).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(databases));
+            const DirectoryEvents events(databases);
+            ASSERT_TRUE(events.isWatching());
+            app.start(QStringLiteral(ORBELIN_PROGRAM), {});
+            ASSERT_TRUE(app.waitForStarted());
+            int pieces = 0;
+            const bool reached = events.waitFor(
+                [&](quint32 mask, const QString &name) {
+                    if (point.event) {
+                        if (QByteArrayView(point.event) == "icon.db")
+                            return (mask & IN_MOVED_TO) && name == QLatin1String(point.event);
+                        return (mask & IN_CREATE) && isCopyOf(name, point.event);
+                    }
+                    if (!isCopyOf(name, "icon.db"))
+                        return false;
+                    if (mask & IN_CLOSE_WRITE)
+                        return true; // whole, however many pieces it took
+                    if (point.pieces < 0)
+                        return false;
+                    pieces += (mask & IN_MODIFY) ? 1 : 0;
+                    return pieces >= point.pieces;
+                },
+                [&] { return app.state() == QProcess::NotRunning; });
+            ASSERT_TRUE(reached) << "the program ended first: " << app.readAllStandardError().toStdString();
+            ::kill(pid_t(app.processId()), signo);
+            ASSERT_TRUE(app.waitForFinished(30000));
+            EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+            QStringList left;
+            for (const QString &name : QDir(databases).entryList(QDir::Files | QDir::Hidden))
+                if (isCopyOf(name, "icon.db") || isCopyOf(name, "dbinfo.txt"))
+                    left.append(name);
+            EXPECT_TRUE(left.isEmpty()) << "left behind: " << left.join(QStringLiteral(", ")).toStdString();
+        }
+    }
+}
+
+// Where the program cannot save its preferences (a folder in its file's
+// place, which stops root too), a change is kept for the run, and at the end
+// stderr names what was not saved and the run fails.
+TEST_F(ShellProgramTest, PreferencesThatCannotBeSavedAreNamedAndFailTheRun)
+{
+    const QString prefs = home.filePath(QStringLiteral("config/orbelin/preferences.ini"));
+    ASSERT_TRUE(QDir().mkpath(prefs));
+    app.start(QStringLiteral(ORBELIN_PROGRAM), {});
+    ASSERT_TRUE(app.waitForStarted());
+    const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                   QStringLiteral("--pid"), QString::number(app.processId()), QStringLiteral("--name"),
+                                   QStringLiteral("^Orbelin$")});
+    window = found.section(QLatin1Char('\n'), 0, 0).toULongLong();
+    ASSERT_NE(window, 0u) << "no window shown";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileUnderHome(QStringLiteral("dbinfo.txt")).isEmpty(); }, 60000));
+    const QImage start = shoot(QStringLiteral("unsaved_start"));
+    ASSERT_FALSE(start.isNull());
+    clickAt(start.width() - 28, 27); // the list/grid toggle
+    QByteArray err;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        err += app.readAllStandardError();
+        return err.contains("preferences: cannot write");
+    }, 10000)) << err.constData();
+    // The snack bar at the page's foot says so (the shot shows it).
+    const QPoint foot(start.width() / 2, start.height() - 10);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QImage told = shoot(QStringLiteral("unsaved_told"));
+        return colourDistance(told.pixel(foot), start.pixel(foot)) > 40;
+    }, 10000)) << "no snack bar";
+    ::kill(pid_t(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(10000));
+    err += app.readAllStandardError();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), EXIT_FAILURE);
+    EXPECT_TRUE(err.contains("preferences: kestrix.isListView not saved: " + prefs.toUtf8() + " is a folder\n"))
+        << err.constData();
 }
 
 } // namespace

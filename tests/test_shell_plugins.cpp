@@ -10,6 +10,7 @@
 
 #include "app_dirs.h"
 #include "async_helpers.h"
+#include "fresh_process.h"
 #include "model/settings.h"
 #include "network_image_cache.h"
 #include "plugin_registry.h"
@@ -47,10 +48,13 @@ void expectMissing(const ServiceCall &c)
     }
 }
 
+// In a process of its own: another test registers the plug-ins for good.
 TEST(UnregisteredPlugins, EveryServiceFailsNamingItsPlugin)
 {
-    for (const ServiceCall &c : calls)
-        expectMissing(c);
+    test::inFreshProcess([] {
+        for (const ServiceCall &c : calls)
+            expectMissing(c);
+    });
 }
 
 // Each registration makes its own service and no other, in the shell's order.

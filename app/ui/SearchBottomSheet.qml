@@ -25,6 +25,9 @@ FocusScope {
     // reads it before the sheet exists); it goes back there on closing.
     property Item focusBefore: null
     property bool focusBeforeByKeyboard: false
+    // Its frame, found from the sheet itself too, which has the keys while
+    // none of its controls does.
+    readonly property SnackBarHost snackBarHost: frame.snackBarHost
 
     signal closed()
 
