@@ -21,6 +21,8 @@
 #include "pages_test_support.h"
 #include "pixel_checks.h"
 #include "ui/other_apps.h"
+#include "ui/result_model.h"
+#include "ui/search_page.h"
 #include "ui/select_row.h"
 #include "ui/settings_page.h"
 #include "ui/unsaved_preferences.h"
@@ -807,7 +809,13 @@ TEST_F(UnsavedPreferencesTest, ToldInTheSheetThatHasTheKeyboard)
 {
     launch(1000, 800);
     type(QStringLiteral("alarm"));
-    ASSERT_TRUE(waitFor([&] { return topmostItem(root(), "memberLabel") != nullptr; }));
+    // The rows of the last answer, laid out and drawn: a row of an earlier
+    // answer may go under the click.
+    ASSERT_TRUE(waitFor([&] {
+        return !state()->loading() && state()->searchText() == QStringLiteral("alarm")
+            && state()->results()->rowCount() == 41 && topmostItem(root(), "memberLabel") != nullptr;
+    }));
+    ASSERT_TRUE(waitForFrame(window));
     click(topmostItem(root(), "memberLabel"));
     ASSERT_TRUE(waitFor([&] {
         QQuickItem *sheet = item("searchBottomSheet");
