@@ -71,17 +71,35 @@ TEST_F(AppTest, TypingShowsTheMatches)
     EXPECT_EQ(list->property("count").toInt(), 0);
 }
 
-// The field holds no more than the longest member name: the keys beyond it
-// change nothing and search nothing.
-TEST_F(AppTest, TheSearchFieldStopsAtTheLongestMemberName)
+// The field keeps every character typed or pasted, and searches all of
+// them: a text past the longest member name, and a paste of 100 KB.
+TEST_F(AppTest, TheSearchFieldKeepsEveryCharacterTypedOrPasted)
 {
     launch();
-    const QString longest = QStringLiteral("signal cellular connected no internet 4 bar");
-    ASSERT_EQ(longest.size(), SearchPageState::maxTextLength());
-    type(longest + QStringLiteral(" more words"));
-    EXPECT_EQ(item("searchField")->property("text").toString(), longest);
-    ASSERT_TRUE(waitFor([&] { return state()->searchText() == longest && !state()->searching(); }));
-    EXPECT_EQ(state()->results()->results(), awaitTask(dbSearch(longest)));
+    const QString typed = QStringLiteral("signal cellular connected no internet 4 bar more words");
+    type(typed);
+    EXPECT_EQ(item("searchField")->property("text").toString().toStdString(), typed.toStdString());
+    ASSERT_TRUE(waitFor([&] { return state()->searchText() == typed && !state()->searching(); }));
+    EXPECT_EQ(state()->results()->results(), awaitTask(dbSearch(typed)));
+
+    click(item("clearButton"));
+    ASSERT_TRUE(waitFor([&] { return item("helpText") != nullptr; }));
+    // Every word of the paste is one of two: it finds what those two find.
+    QString pasted;
+    while (pasted.size() < 100 * 1024)
+        pasted += QStringLiteral("arrow back ");
+    const QList<SearchResult> expected = awaitTask(dbSearch(QStringLiteral("arrow back")));
+    ASSERT_FALSE(expected.isEmpty());
+    QGuiApplication::clipboard()->setText(pasted);
+    QQuickItem *field = item("searchField");
+    field->forceActiveFocus();
+    testing::internal::CaptureStdout(); // the search's line holds the whole text
+    QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+    const bool answered = waitFor([&] { return state()->searchText() == pasted && !state()->searching(); });
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(field->property("text").toString().size(), pasted.size());
+    EXPECT_EQ(state()->results()->results(), expected);
 }
 
 TEST_F(AppTest, UpdateBarTextWhenAnotherVersionIsOffered)

@@ -6,7 +6,6 @@
 #include "console.h"
 #include "db.h"
 #include "font_registry.h"
-#include "icon_index.h"
 #include "os_info.h"
 #include "ui/catalogue_qml.h"
 #include "ui/grid_size_chooser.h"
@@ -83,17 +82,6 @@ SearchPageState::Mode SearchPageState::mode() const
 bool SearchPageState::showsHelp() const
 {
     return m_searchText.isEmpty() && mode() != Mode::Package;
-}
-
-int SearchPageState::maxTextLength()
-{
-    static const int longest = [] {
-        std::size_t length = 0;
-        for (const auto &entry : iconIndex())
-            length = std::max(length, splitIconKey(entry.key).member.size());
-        return int(length);
-    }();
-    return longest;
 }
 
 void SearchPageState::start()
