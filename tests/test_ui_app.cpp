@@ -15,7 +15,9 @@
 #include "ui/grid_metrics.h"
 #include "ui/result_model.h"
 #include "ui/search_page.h"
+#include "util/uiutil.h"
 #include "url_launcher.h"
+#include "painted_text.h"
 #include "ui_test_support.h"
 
 using namespace orbelin;
@@ -167,6 +169,47 @@ TEST_F(AppTest, RowButtonsFavouriteAndCopy)
     QQuickItem *snack = item("snackBarText");
     ASSERT_NE(snack, nullptr);
     EXPECT_EQ(snack->property("text").toString(), "Icon(" + key + ")\ncopied to clipboard");
+}
+
+// The snack bar's message, as painted: each of its two lines cut with an
+// ellipsis where the bar is too narrow for it, whole where it is not; a
+// message of one line wraps onto the second before it is cut.
+TEST_F(AppTest, SnackBarLinesEndInAnEllipsisWhereTheyDoNotFit)
+{
+    const QString member = QStringLiteral("signal_cellular_connected_no_internet_4_bar");
+    const QString snippet = "Icon(Icons." + member + ")";
+    const auto painted = [&] { return paintedLinesUnder(item("snackBar")); };
+    const auto showCopy = [&] {
+        item("searchField")->setProperty("text", QString(member).replace('_', ' '));
+        ASSERT_TRUE(waitFor([&] { return !state()->searching() && !visibleItems(root(), "copyButton").isEmpty(); }));
+        click(topmostItem(root(), "copyButton"));
+        ASSERT_TRUE(waitFor([&] { return !painted().isEmpty(); }));
+        ASSERT_TRUE(waitForFrame(window));
+    };
+
+    launch(1000, 700);
+    showCopy();
+    EXPECT_EQ(painted(), (QStringList{snippet, "copied to clipboard"}));
+    close();
+
+    launch(400, 700);
+    showCopy();
+    QStringList lines = painted();
+    ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QChar(0x2026))) << lines[0].toStdString();
+    EXPECT_TRUE(snippet.startsWith(lines[0].chopped(1))) << lines[0].toStdString();
+    EXPECT_GT(lines[0].size(), 10);
+    EXPECT_EQ(lines[1], "copied to clipboard");
+
+    // A message of one line.
+    const QString long1 = QStringLiteral("The icon index could not be installed: ") + QString(120, 'x');
+    auto *host = qvariant_cast<SnackBarHost *>(page()->property("snackBarHost"));
+    ASSERT_NE(host, nullptr);
+    host->show(long1, QVariant(), std::chrono::milliseconds(3000));
+    ASSERT_TRUE(waitFor([&] { return painted().size() == 2 && painted()[1].endsWith(QChar(0x2026)); }))
+        << painted().join('|').toStdString();
+    lines = painted();
+    EXPECT_TRUE(long1.startsWith(lines[0] + lines[1].chopped(1))) << lines.join('|').toStdString();
 }
 
 TEST_F(AppTest, GridModeAndTheSizeChooser)
