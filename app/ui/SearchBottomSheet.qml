@@ -247,14 +247,16 @@ FocusScope {
                             color: card.Material.foreground
                         }
 
-                        // As wide as the card: cut only when longer than that.
+                        // Whole, as it is copied: one longer than the card
+                        // goes on in a second centred line, raised a little to
+                        // keep clear of the chips.
                         Label {
                             objectName: "snippet"
                             anchors.left: parent.left
                             anchors.right: parent.right
-                            y: 120
+                            y: lineCount > 1 ? 115 : 120
                             horizontalAlignment: Text.AlignHCenter
-                            elide: Text.ElideMiddle
+                            wrapMode: Text.Wrap
                             text: st.snippet
                         }
 
