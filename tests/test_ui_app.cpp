@@ -132,6 +132,35 @@ TEST_F(AppTest, UpdateBarTextWhenAnotherVersionIsOffered)
     ASSERT_TRUE(waitFor([&] { return item("updateBar") == nullptr; })) << "the bar goes with the help view";
 }
 
+// The bar shows a version of any length in its one line, ending in an
+// ellipsis where the line does not fit.
+TEST_F(AppTest, UpdateBarTextEndsInAnEllipsisWhereItDoesNotFit)
+{
+    launch();
+    struct Case {
+        QString version;
+        bool cut;
+    };
+    for (const Case &c : {Case{"1.2.0", false}, Case{QString(200, '9'), true}, Case{"1.2.0\nbeta\nrc", true}}) {
+        SCOPED_TRACE(c.version.toStdString());
+        UpdateNotice::instance().announce(c.version, QStringLiteral("https://example.org/get"));
+        ASSERT_TRUE(waitFor([&] { return item("updateBar")->isVisible(); }));
+        ASSERT_TRUE(waitForFrame(window));
+        QQuickItem *bar = item("updateBar");
+        EXPECT_EQ(bar->height(), 30);
+        const QStringList lines = paintedLinesUnder(bar);
+        ASSERT_EQ(lines.size(), 1) << lines.join('|').toStdString();
+        const QString full = UpdateNotice::instance().barText();
+        if (c.cut) {
+            EXPECT_TRUE(lines[0].endsWith(QChar(0x2026))) << lines[0].toStdString();
+            EXPECT_TRUE(full.startsWith(lines[0].chopped(1))) << lines[0].toStdString();
+            EXPECT_GT(lines[0].size(), 10);
+        } else {
+            EXPECT_EQ(lines[0], full);
+        }
+    }
+}
+
 TEST_F(AppTest, RowButtonsFavouriteAndCopy)
 {
     launch();

@@ -100,11 +100,16 @@ Item {
             onClicked: UpdateNotice.download()
 
             background: Rectangle { color: "#2196F3" }
+            // One line, ending in an ellipsis where it does not fit.
             contentItem: Label {
+                objectName: "updateBarText"
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 text: UpdateNotice.barText
                 color: "white"
+                wrapMode: Text.Wrap
+                maximumLineCount: 1
+                elide: Text.ElideRight
             }
             HoverHandler { cursorShape: Qt.PointingHandCursor }
             // Inside the bar's edge, on its blue.
