@@ -96,6 +96,7 @@ Item {
             Layout.preferredHeight: 30
             visible: UpdateNotice.updateAvailable
             focusPolicy: Qt.TabFocus
+            Accessible.name: UpdateNotice.barText
             ButtonKeys.enterPresses: true
             onClicked: UpdateNotice.download()
 

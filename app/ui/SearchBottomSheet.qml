@@ -233,6 +233,7 @@ FocusScope {
                             anchors.right: parent.right
                             anchors.top: parent.top
                             glyphKey: "Icons.content_copy"
+                            Accessible.name: "Copy to clipboard"
                             onClicked: st.onCopyPressed(copyButton)
                         }
 
@@ -379,6 +380,7 @@ FocusScope {
                             anchors.left: parent.left
                             anchors.top: parent.top
                             glyphKey: "MdiIcons.homeCircle"
+                            Accessible.name: "Open the package page"
                             onClicked: st.onHomePressed()
                         }
 
@@ -388,6 +390,7 @@ FocusScope {
                             anchors.right: parent.right
                             anchors.top: parent.top
                             glyphKey: "MdiIcons.arrowRightBox"
+                            Accessible.name: "Show all icons of " + st.item.package
                             onClicked: AppShell.openSetPage(st.item.package)
                         }
                     }
@@ -418,6 +421,7 @@ FocusScope {
             implicitWidth: label.implicitWidth + 24
             implicitHeight: 32
             text: word
+            Accessible.name: word
             onClicked: AppShell.openWordPage(word)
             ButtonKeys.enterPresses: true
 

@@ -64,6 +64,7 @@ Page {
         showsMenu: page.drawer !== null
         showsBack: page.StackView.index > 0
         toggleGlyphKey: st.toggleGlyphKey
+        toggleName: st.toggleName
         // A word's page has the search field in its bar, flat.
         titleComponent: st.mode === SearchPageState.Query ? barSearchField : null
         onMenuPressed: page.drawer.open()

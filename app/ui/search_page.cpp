@@ -3,12 +3,14 @@
 #include <QCoro/QCoroTimer>
 #include <QQuickItem>
 
+#include "catalogue_lookup.h"
 #include "console.h"
 #include "db.h"
 #include "font_registry.h"
 #include "os_info.h"
 #include "ui/catalogue_qml.h"
 #include "ui/grid_size_chooser.h"
+#include "ui/help_view.h"
 #include "ui/update_notice.h"
 #include "uncaught.h"
 #include "util/uiutil.h"
@@ -77,6 +79,14 @@ SearchPageState::Mode SearchPageState::mode() const
     if (m_initialSearch)
         return Mode::Query;
     return Mode::Main;
+}
+
+QString SearchPageState::searchFieldName() const
+{
+    const IconSetInfo *set = m_package ? packageInfoOf(*m_package) : nullptr;
+    if (!set)
+        return helpLine();
+    return QStringLiteral("Search from ") + QString::number(set->iconCount) + QStringLiteral(" icons");
 }
 
 bool SearchPageState::showsHelp() const

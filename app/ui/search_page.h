@@ -45,6 +45,10 @@ class ORBELIN_EXPORT SearchPageState : public QObject {
     // The result area shows the help view rather than results.
     Q_PROPERTY(bool showsHelp READ showsHelp NOTIFY changed)
     Q_PROPERTY(QString toggleGlyphKey READ toggleGlyphKey NOTIFY changed)
+    Q_PROPERTY(QString toggleName READ toggleName NOTIFY changed)
+    // The search field's name for a screen reader: the help line's words,
+    // with the set's own count on a set's page.
+    Q_PROPERTY(QString searchFieldName READ searchFieldName NOTIFY configurationChanged)
     // The most characters the search field takes: all it can hold.
     Q_PROPERTY(int maxTextLength READ maxTextLength CONSTANT)
 public:
@@ -74,6 +78,8 @@ public:
     bool isListView() const { return m_mode.isListView(); }
     bool showsHelp() const;
     QString toggleGlyphKey() const { return m_mode.toggleGlyphKey(); }
+    QString toggleName() const { return m_mode.toggleName(); }
+    QString searchFieldName() const;
     QString installFailure() const { return m_installFailure; }
     // No limit of the page's own: the field keeps every character typed or
     // pasted (the text field's default would stop at 32,767). A flood of
