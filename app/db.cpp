@@ -266,6 +266,16 @@ void searchIn(platform::SqlSession &session, const QStringList &words, int limit
         rows.push_back(Row{row.integer(0), row.text(1)});
     });
 
+    // Every word of a text of two or more is tested against each name, but
+    // each only once: a word said again asks nothing more of a name (a long
+    // paste may say a few words thousands of times).
+    const bool filtered = words.size() >= 2;
+    QStringList distinct;
+    if (filtered && !rows.empty()) {
+        distinct = words;
+        distinct.removeDuplicates();
+    }
+
     QHash<qint64, QPair<QString, QString>> sets; // row number -> set key, licence
     for (const Row &row : rows) {
         auto set = sets.constFind(row.packageId);
@@ -273,9 +283,9 @@ void searchIn(platform::SqlSession &session, const QStringList &words, int limit
             const QString setKey = packageNameIn(session, row.packageId);
             set = sets.insert(row.packageId, {setKey, licenseOf(setKey)});
         }
-        if (words.size() >= 2) {
+        if (filtered) {
             bool hasAll = true;
-            for (const QString &word : words)
+            for (const QString &word : std::as_const(distinct))
                 hasAll = hasAll && row.icon.contains(word, Qt::CaseSensitive);
             if (!hasAll)
                 continue;

@@ -1,7 +1,11 @@
 // A flood of keystrokes into the search field: random words typed at full
-// speed (real X key events) until the field holds its 32,767 characters and
-// on to the end of the flood, against a bare Material text field in a
-// window of the same size under the same flood, in the same run, in turns.
+// speed (real X key events), the text growing well past the longest member
+// name, to BENCH_FLOOD_LENGTH characters (400 by default), then selected
+// whole and typed over, again and again to the end of the flood; against a
+// bare Material text field in a window of the same size under the same
+// flood, in the same run, in turns. Neither field stops at a length. (Much
+// longer texts the bare field itself cannot keep up with at this speed: a
+// text field lays its whole text out again at each key.)
 // Per program:
 //   peak memory   the process's peak resident memory (VmHWM) at the end
 //   settled       from the last keystroke to the program's last line of
@@ -12,8 +16,9 @@
 //
 //     xvfb-run -a -s "-screen 0 1280x800x24" bench/bench_flood
 //
-// BENCH_ROUNDS (default 2) and BENCH_FLOOD_SECONDS (default 30) set the
-// rounds and the length of each flood.
+// BENCH_ROUNDS (default 2), BENCH_FLOOD_SECONDS (default 30) and
+// BENCH_FLOOD_LENGTH set the rounds, the length of each flood and how long
+// the text grows.
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +36,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -97,7 +103,7 @@ struct Flooded {
 };
 
 // One launch, flood and SIGTERM; peakMiB is negative when the run went wrong.
-Flooded floodOnce(bool bare, int seconds, quint32 seed, QString *error)
+Flooded floodOnce(bool bare, int seconds, int length, quint32 seed, QString *error)
 {
     QTemporaryDir home;
     QProcessEnvironment env = orbelin::bench::privateHome(home);
@@ -151,10 +157,16 @@ Flooded floodOnce(bool bare, int seconds, quint32 seed, QString *error)
     QRandomGenerator random(seed);
     QElapsedTimer flood;
     flood.start();
+    qsizetype typed = 0; // since the text was last selected whole
     while (flood.elapsed() < seconds * 1000) {
+        if (typed >= length) {
+            xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+            typed = 0;
+        }
+        const QString words = randomWords(random, std::min(400, length));
+        typed += words.size();
         QProcess typing;
-        typing.start(QStringLiteral("xdotool"),
-                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), randomWords(random, 400)});
+        typing.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), words});
         typing.waitForStarted();
         pumpUntil([&] { return typing.state() == QProcess::NotRunning; }, 60000);
     }
@@ -184,13 +196,14 @@ void BM_KeystrokeFlood(benchmark::State &state)
 {
     const int rounds = envInt("BENCH_ROUNDS", 2);
     const int seconds = envInt("BENCH_FLOOD_SECONDS", 30);
+    const int length = envInt("BENCH_FLOOD_LENGTH", 400);
     for (auto _ : state) {
         std::vector<double> memory, bareMemory, settled, bareSettled, sigterm, bareSigterm;
         for (int round = 0; round < rounds; ++round) {
             QString error;
             const quint32 seed = 1000u + quint32(round);
-            const Flooded b = floodOnce(true, seconds, seed, &error);
-            const Flooded p = b.peakMiB < 0 ? Flooded{} : floodOnce(false, seconds, seed, &error);
+            const Flooded b = floodOnce(true, seconds, length, seed, &error);
+            const Flooded p = b.peakMiB < 0 ? Flooded{} : floodOnce(false, seconds, length, seed, &error);
             if (p.peakMiB < 0) {
                 state.SkipWithError(qPrintable(error));
                 return;
@@ -213,7 +226,8 @@ void BM_KeystrokeFlood(benchmark::State &state)
 BENCHMARK(BM_KeystrokeFlood)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // The baseline: a bare Material text field in a window of the program's
-// size, printing the length of its text at each change.
+// size, printing the length of its text at each change; like the search
+// field, it keeps every character.
 int bareField(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
@@ -232,6 +246,7 @@ int bareField(int argc, char **argv)
             width: 900; height: 700; visible: true
             TextField {
                 x: 12; y: 68; width: 876; height: 40
+                maximumLength: 2147483647
                 focus: true
                 onTextChanged: console.info(text.length)
             }

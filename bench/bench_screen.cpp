@@ -46,10 +46,6 @@
 #include <QWindow>
 #include <cstdio>
 #include <ctime>
-#include <ext/stdio_filebuf.h>
-#include <fcntl.h>
-#include <ostream>
-#include <unistd.h>
 #include <map>
 #include <memory>
 #include <optional>
@@ -62,6 +58,7 @@
 #include "os_info.h"
 #include "running_app.h"
 #include "register_plugins.h"
+#include "report_stream.h"
 #include "side_by_side.h"
 #include "ui/catalogue_qml.h"
 #include "ui/grid_metrics.h"
@@ -71,6 +68,7 @@ using namespace orbelin;
 using bench::addAgainstZero;
 using bench::addPairs;
 using bench::percentile;
+using bench::report;
 
 namespace {
 
@@ -98,22 +96,6 @@ constexpr int kTypingGapMs = 120;
 constexpr double kLateMs = 1000.0 / 60 + 1;
 // Scrolling speed, in pixels per second.
 constexpr double kScrollSpeed = 1200;
-
-// The program's own output. The app prints its console lines (each query,
-// each answer) on stdout; they go to /dev/null, and the report goes to what
-// stdout was when the program started.
-std::FILE *report()
-{
-    static std::FILE *out = [] {
-        std::fflush(stdout);
-        const int saved = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-        return fdopen(saved, "w");
-    }();
-    return out;
-}
 
 double nowMs(const QElapsedTimer &t)
 {
@@ -991,14 +973,7 @@ int main(int argc, char **argv)
                  qPrintable(renderingOf(screen().window())));
     std::fprintf(report(), "rounds: %d in this process, %d processes for each measure that needs its own\n",
                  rounds(), processes());
-    std::fflush(report());
-    __gnu_cxx::stdio_filebuf<char> buffer(report(), std::ios::out);
-    std::ostream out(&buffer);
-    benchmark::ConsoleReporter console(benchmark::ConsoleReporter::OO_Tabular);
-    console.SetOutputStream(&out);
-    console.SetErrorStream(&out);
-    benchmark::RunSpecifiedBenchmarks(&console);
-    out.flush();
+    bench::runBenchmarksOnReport();
     benchmark::Shutdown();
     bench::printTable(report());
     return 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything building, testing and running need on Debian 12, then
-# configures and builds. Safe to run again: each step skips what is done.
+# configures and builds: scripts/setup.sh [preset [target...]]. Safe to run
+# again: each step skips what is done.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,6 +40,13 @@ fi
 # Fonts the catalogue needs but no package ships as they are.
 if [ -f tools/fonts/build_fonts.py ]; then /usr/bin/python3 tools/fonts/build_fonts.py; fi
 
+# The preset, then the targets to build (with what they need); none given:
+# everything, the tests and benchmarks included.
 PRESET="${1:-default}"
+TARGETS=("${@:2}")
 cmake --preset "$PRESET" >/dev/null
-cmake --build --preset "$PRESET"
+if ((${#TARGETS[@]})); then
+    cmake --build --preset "$PRESET" --target "${TARGETS[@]}"
+else
+    cmake --build --preset "$PRESET"
+fi

@@ -98,6 +98,12 @@ TEST_F(Search, QueryShapes)
         {"alarm ", {QStringLiteral("Icons.access_alarm"), QStringLiteral("Icons.access_alarms"),
                     QStringLiteral("Icons.alarm"), QStringLiteral("Icons.alarm_add"), QStringLiteral("Icons.add_alarm"),
                     QStringLiteral("MdiIcons.alarmLight")}},
+        // a word said again filters as once, and the first word is still
+        // spelt so in the name
+        {"access alarm access alarm", {QStringLiteral("Icons.access_alarm"), QStringLiteral("Icons.access_alarms")}},
+        {"alarm alarm", {QStringLiteral("Icons.access_alarm"), QStringLiteral("Icons.access_alarms"),
+                         QStringLiteral("Icons.alarm"), QStringLiteral("Icons.alarm_add"),
+                         QStringLiteral("Icons.add_alarm"), QStringLiteral("MdiIcons.alarmLight")}},
         // a blank before: the index word is empty
         {" alarm", {}},
         {"nothing", {}},

@@ -13,6 +13,7 @@
 #include "model/settings.h"
 #include "pages_test_support.h"
 #include "ui/bottomsheet.h"
+#include "ui/keyboard.h"
 #include "ui/other_apps.h"
 
 using namespace orbelin;
@@ -105,8 +106,9 @@ protected:
 TEST_F(KeyboardTest, MainPageInReadingOrderWithTheFocusLook)
 {
     launch(1000, 700);
-    EXPECT_EQ(walk(5), (QStringList{"menuButton", "viewToggle", "searchField", "clearButton", "menuButton"}))
-        << "the bar from the left, then the field and its clear button, then round again";
+    ASSERT_EQ(focusName(), "searchField") << "the page opens ready for typing";
+    EXPECT_EQ(walk(5), (QStringList{"clearButton", "menuButton", "viewToggle", "searchField", "clearButton"}))
+        << "the field's clear button, then the bar from the left, then the field again";
     EXPECT_TRUE(showsFocusLook(focused()));
     EXPECT_EQ(walk(3, true), (QStringList{"searchField", "viewToggle", "menuButton"}))
         << "the clear button only shows while the field is in use";
@@ -311,6 +313,61 @@ TEST_F(KeyboardTest, ChipsBeyondTheSheetsEdgeScrollIntoViewWhenReached)
     }
 }
 
+// Every search page that opens has its field ready for typing: the main
+// page at start, a set's page from the drawer, a word's page from a chip.
+// The field shows its glyph and clear button, without the keyboard's focus
+// look; the page below gets its keys back where they were.
+TEST_F(KeyboardTest, AnOpeningSearchPageHasItsFieldReadyForTyping)
+{
+    launch(1000, 700);
+    const auto fieldOf = [](QQuickItem *p) { return findItem(p, "searchField"); };
+    ASSERT_EQ(focused(), fieldOf(page())) << focusName().toStdString();
+    EXPECT_FALSE(showsFocusLook(focused()));
+    EXPECT_FALSE(KeyFocus::byKeyboard(focused()));
+    EXPECT_TRUE(item("clearButton")->isVisible()) << "the field in use shows its clear button";
+    typeText("ab");
+    EXPECT_EQ(fieldText(), "ab");
+
+    QQuickItem *setPage = openFromDrawer("packageButton_Icons");
+    ASSERT_NE(setPage, nullptr);
+    ASSERT_TRUE(waitFor([&] { return fieldOf(setPage) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return focused() == fieldOf(setPage); })) << focusName().toStdString();
+    typeText("cd");
+    EXPECT_EQ(fieldOf(setPage)->property("text").toString(), "cd");
+
+    QVariant pushed;
+    const QVariantMap properties{{"title", "Search"}, {"initialSearch", "plus"}};
+    QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
+    ASSERT_TRUE(waitFor([&] { return depth() == 3 && !stack()->property("busy").toBool(); }));
+    QQuickItem *wordPage = currentPage();
+    EXPECT_EQ(focused(), fieldOf(wordPage)) << focusName().toStdString();
+    QTest::keyClick(window, Qt::Key_End);
+    typeText("s");
+    EXPECT_EQ(fieldOf(wordPage)->property("text").toString(), "pluss");
+
+    // Escape from the field goes back as today, and the keys land where
+    // they were.
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
+    EXPECT_EQ(focused(), fieldOf(setPage));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->property("busy").toBool(); }));
+    EXPECT_EQ(focused(), fieldOf(page()));
+    EXPECT_EQ(fieldText(), "ab");
+
+    // Keys the user has put elsewhere while a field was still to show (on
+    // a control of the page, in the drawer) stay there.
+    ASSERT_TRUE(tabTo("menuButton"));
+    EXPECT_FALSE(KeyFocus::giveOnOpening(fieldOf(page()), page()));
+    EXPECT_EQ(focusName(), "menuButton");
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return drawer()->property("opened").toBool(); }));
+    QQuickItem *inDrawer = focused();
+    ASSERT_NE(inDrawer, nullptr);
+    EXPECT_FALSE(KeyFocus::giveOnOpening(fieldOf(page()), page()));
+    EXPECT_EQ(focused(), inDrawer);
+}
+
 TEST_F(KeyboardTest, AWordsPageHasItsFieldInTheBarBetweenBackAndToggle)
 {
     launch(1000, 700);
@@ -319,8 +376,10 @@ TEST_F(KeyboardTest, AWordsPageHasItsFieldInTheBarBetweenBackAndToggle)
     QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
     ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
     QQuickItem *wordPage = currentPage();
-    QStringList reached;
-    for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(focusName(), "searchField") << "the page opens ready for typing";
+    tab(true);
+    QStringList reached{focusName()};
+    for (int i = 0; i < 3; ++i) {
         tab();
         ASSERT_TRUE(wordPage->isAncestorOf(focused())) << focusName().toStdString();
         reached << focusName();

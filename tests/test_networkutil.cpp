@@ -319,10 +319,10 @@ TEST(JsonNesting, CountsBracketsOutsideStrings)
     EXPECT_TRUE(jsonNestedDeeperThan(R"(["\\", [[]]])", 2)) << "an escaped backslash ends no string";
 }
 
-// The update check takes only an answer it can show and open: a version of
-// sane length and a web link. Anything else fails the check and raises no
-// bar; the bar's tap opens only a web link.
-TEST(UpdateCheck, OnlyAWebLinkAndASaneVersionRaiseTheNotice)
+// The update check takes only an answer it can show and open: a version
+// text, of any length, and a web link, in an answer of sane size. Anything
+// else fails the check and raises no bar; the bar's tap opens only a web link.
+TEST(UpdateCheck, OnlyAWebLinkAndAVersionTextInASaneAnswerRaiseTheNotice)
 {
     using orbelin::UpdateNotice;
     HttpTestServer server;
@@ -355,10 +355,25 @@ TEST(UpdateCheck, OnlyAWebLinkAndASaneVersionRaiseTheNotice)
         EXPECT_THROW(awaitTask(orbelin::checkForUpdate()), std::runtime_error);
         EXPECT_FALSE(UpdateNotice::instance().updateAvailable());
     }
+    for (const Json &version : {Json(1.2), Json(nullptr), Json::array({"1.2.0"}), Json::object()}) {
+        SCOPED_TRACE(version.dump());
+        UpdateNotice::instance().resetForTesting();
+        answer({{"version", version}, {"url", "https://apps.example/get"}});
+        EXPECT_THROW(awaitTask(orbelin::checkForUpdate()), std::runtime_error);
+        EXPECT_FALSE(UpdateNotice::instance().updateAvailable());
+    }
+    // A version too large for any answer the app takes.
     UpdateNotice::instance().resetForTesting();
-    answer({{"version", std::string(1000 * 1000, '9')}, {"url", "https://apps.example/get"}});
+    answer({{"version", std::string(orbelin::maxAnswerBytes, '9')}, {"url", "https://apps.example/get"}});
     EXPECT_THROW(awaitTask(orbelin::checkForUpdate()), std::runtime_error);
     EXPECT_FALSE(UpdateNotice::instance().updateAvailable());
+    // Within that, any length: the bar shows what fits.
+    const std::string longVersion(orbelin::maxAnswerBytes - 100, '9');
+    answer({{"version", longVersion}, {"url", "https://apps.example/get"}});
+    awaitTask(orbelin::checkForUpdate());
+    EXPECT_TRUE(UpdateNotice::instance().updateAvailable());
+    EXPECT_EQ(UpdateNotice::instance().updateVersion(), QString::fromStdString(longVersion));
+    UpdateNotice::instance().resetForTesting();
     server.route("/orbelin/version.php", HttpTestServer::response(200, "application/json",
                                                                   QByteArray(100000, '[') + QByteArray(100000, ']')));
     EXPECT_THROW(awaitTask(orbelin::checkForUpdate()), std::runtime_error);

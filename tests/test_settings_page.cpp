@@ -147,6 +147,23 @@ TEST_F(SettingsPageTest, AnAnswerAfterThePageClosedIsStoredAllTheSame)
     ASSERT_TRUE(waitFor([&] { return Settings::otherApps() == R"([{"title":"Late"}])"; }));
 }
 
+// On a phone the version comes later; a page closed before it does still
+// makes its request once it has come, with it, and the answer is kept.
+TEST_F(SettingsPageTest, APhonesRequestGoesOutWhenThePageClosedBeforeTheVersionCame)
+{
+    platform::setOperatingSystemOverride(OperatingSystem::Android);
+    QCoreApplication::setApplicationVersion("2.0.0");
+    server.route(appsPath("a", "2.0.0"), json(R"([{"title":"Droid"}])"));
+    auto st = std::make_unique<SettingsPageState>();
+    st->componentComplete();
+    EXPECT_EQ(st->versionText(), " ()") << "the system has not answered yet";
+    st.reset();
+    const bool stored = waitFor([&] { return Settings::otherApps() == R"([{"title":"Droid"}])"; });
+    QCoreApplication::setApplicationVersion(QString());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(appRequests(server), 1);
+}
+
 TEST_F(SettingsPageTest, AnswersOfOtherShapes)
 {
     struct Case {

@@ -10,6 +10,7 @@
 #include "glyph_item.h"
 #include "icon_index.h"
 #include "model/favorites.h"
+#include "painted_text.h"
 #include "running_app.h"
 #include "ui/bottomsheet.h"
 #include "url_launcher.h"
@@ -175,21 +176,22 @@ TEST_F(SheetUiTest, ChipsStandInTheMiddleOrScrollFromTheLeft)
     EXPECT_GT(wideArea->property("contentX").toDouble(), 0);
 }
 
-// The snippet, the set's name line and its page line run across the whole
-// card and are cut only when they are longer than it is wide: in a narrow
-// window and in a wide one, with a member name that fits and one that does
-// not fit the narrow card.
-TEST_F(SheetUiTest, TextsTakeTheCardsWidthAndAreCutOnlyWhenLonger)
+// The set's name line and its page line run across the whole card and are
+// cut only when they are longer than it is wide; the snippet is never cut:
+// one longer than the card goes on in a second line, each line centred,
+// between the glyph and the chips, and what it shows is what is copied. In
+// a narrow window and in a wide one, with a member name that fits and one
+// that does not fit the narrow card.
+TEST_F(SheetUiTest, TextsTakeTheCardsWidthAndOnlyTheSnippetIsNeverCut)
 {
     const SearchResult fits{"MdiIcons", "pictureInPictureBottomRightOutline", "MIT"};
     const SearchResult tooLong{"CommunityMaterialIcons", "checkbox_multiple_marked_circle_outline", "MIT"};
     struct Case {
         int windowWidth;
         SearchResult item;
-        bool snippetCut;
+        int snippetLines;
     };
-    for (const Case &c : {Case{400, fits, false}, Case{400, tooLong, true}, Case{1000, fits, false},
-                          Case{1000, tooLong, false}}) {
+    for (const Case &c : {Case{400, fits, 1}, Case{400, tooLong, 2}, Case{1000, fits, 1}, Case{1000, tooLong, 1}}) {
         SCOPED_TRACE(QStringLiteral("%1 px, %2").arg(c.windowWidth).arg(c.item.icon).toStdString());
         app->window()->resize(c.windowWidth, 700);
         ASSERT_TRUE(QTest::qWaitFor([&] { return app->mainPage()->width() == c.windowWidth; }, 2000));
@@ -197,7 +199,7 @@ TEST_F(SheetUiTest, TextsTakeTheCardsWidthAndAreCutOnlyWhenLonger)
         ASSERT_TRUE(sheet);
         const double cardWidth = child(sheet, "sheetCard")->width();
         EXPECT_EQ(cardWidth, c.windowWidth - 8);
-        for (const char *name : {"snippet", "titleLine", "pageLine"}) {
+        for (const char *name : {"titleLine", "pageLine"}) {
             SCOPED_TRACE(name);
             QQuickItem *line = child(sheet, name);
             ASSERT_TRUE(line && line->isVisible());
@@ -205,7 +207,37 @@ TEST_F(SheetUiTest, TextsTakeTheCardsWidthAndAreCutOnlyWhenLonger)
             EXPECT_EQ(line->property("truncated").toBool(), line->implicitWidth() > cardWidth)
                 << line->implicitWidth() << " wide";
         }
-        EXPECT_EQ(child(sheet, "snippet")->property("truncated").toBool(), c.snippetCut);
+
+        QQuickItem *snippet = child(sheet, "snippet");
+        ASSERT_TRUE(snippet && snippet->isVisible());
+        EXPECT_EQ(snippet->width(), cardWidth);
+        const QStringList lines = orbelin::test::paintedLines(snippet);
+        EXPECT_EQ(lines.size(), c.snippetLines) << lines.join('|').toStdString();
+        const QString shown = lines.join(QString());
+        EXPECT_EQ(shown.toStdString(), "Icon(" + c.item.key().toStdString() + ")");
+        // Each line in the middle of the card: laid out across it, and
+        // drawn centred there.
+        auto *text = qobject_cast<QQuickText *>(snippet);
+        const QTextLayout &layout = QQuickTextPrivate::get(text)->layout;
+        EXPECT_TRUE(layout.textOption().alignment() & Qt::AlignHCenter);
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            EXPECT_NEAR(line.x() + line.width() / 2, cardWidth / 2, 0.5) << "line " << i;
+            EXPECT_LE(line.naturalTextWidth(), cardWidth) << "line " << i;
+        }
+        // Below the glyph, above the chips.
+        const QRectF box = snippet->mapRectToItem(child(sheet, "upperBox"), snippet->boundingRect());
+        const QQuickItem *glyph = child(sheet, "sheetGlyph");
+        EXPECT_GE(box.top(), glyph->y() + glyph->height());
+        const QQuickItem *firstChip = child(sheet, ("chip_" + orbelin::chipWords(c.item.icon).first()).toUtf8().constData());
+        ASSERT_NE(firstChip, nullptr);
+        EXPECT_LE(box.top() + snippet->property("contentHeight").toDouble(),
+                  firstChip->mapToItem(child(sheet, "upperBox"), QPointF(0, 0)).y());
+
+        QGuiApplication::clipboard()->clear();
+        click(child(sheet, "copyButton"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::clipboard()->text() == shown; }, 2000))
+            << QGuiApplication::clipboard()->text().toStdString();
         QTest::keyClick(app->window(), Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 2000));
     }

@@ -254,14 +254,15 @@ TEST_F(ShellProgramTest, ADefaultBuildResolvesNoNameAndOpensNoConnection)
     ASSERT_NE(window, 0u) << "no window shown: " << app.readAllStandardError().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fileUnderHome(QStringLiteral("dbinfo.txt")).isEmpty(); }, 60000));
     xdotool({QStringLiteral("windowfocus"), QString::number(window)});
-    const QImage start = shoot(QStringLiteral("offline_start"));
+    // The bar and the search field, drawn and still: the field has the keys.
+    const QImage start = settledShot(QStringLiteral("offline_start"), QRect(0, 0, 1000, 120));
     ASSERT_FALSE(start.isNull());
     const QRgb bar = start.pixel(start.width() / 2, 4);
 
-    // From the keyboard: the menu button opens the drawer, which dims the
-    // page; its last button opens the settings page, whose first row is
-    // Dark Mode.
-    xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("space")});
+    // From the keyboard: past the field's clear button, the menu button
+    // opens the drawer, which dims the page; its last button opens the
+    // settings page, whose first row is Dark Mode.
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")});
     EXPECT_TRUE(QTest::qWaitFor([&] {
         const QImage img = shoot(QStringLiteral("offline_drawer"));
         return colourDistance(img.pixel(img.width() - 10, 4), bar) > 40;

@@ -15,7 +15,9 @@
 #include "ui/grid_metrics.h"
 #include "ui/result_model.h"
 #include "ui/search_page.h"
+#include "util/uiutil.h"
 #include "url_launcher.h"
+#include "painted_text.h"
 #include "ui_test_support.h"
 
 using namespace orbelin;
@@ -71,17 +73,35 @@ TEST_F(AppTest, TypingShowsTheMatches)
     EXPECT_EQ(list->property("count").toInt(), 0);
 }
 
-// The field holds no more than the longest member name: the keys beyond it
-// change nothing and search nothing.
-TEST_F(AppTest, TheSearchFieldStopsAtTheLongestMemberName)
+// The field keeps every character typed or pasted, and searches all of
+// them: a text past the longest member name, and a paste of 100 KB.
+TEST_F(AppTest, TheSearchFieldKeepsEveryCharacterTypedOrPasted)
 {
     launch();
-    const QString longest = QStringLiteral("signal cellular connected no internet 4 bar");
-    ASSERT_EQ(longest.size(), SearchPageState::maxTextLength());
-    type(longest + QStringLiteral(" more words"));
-    EXPECT_EQ(item("searchField")->property("text").toString(), longest);
-    ASSERT_TRUE(waitFor([&] { return state()->searchText() == longest && !state()->searching(); }));
-    EXPECT_EQ(state()->results()->results(), awaitTask(dbSearch(longest)));
+    const QString typed = QStringLiteral("signal cellular connected no internet 4 bar more words");
+    type(typed);
+    EXPECT_EQ(item("searchField")->property("text").toString().toStdString(), typed.toStdString());
+    ASSERT_TRUE(waitFor([&] { return state()->searchText() == typed && !state()->searching(); }));
+    EXPECT_EQ(state()->results()->results(), awaitTask(dbSearch(typed)));
+
+    click(item("clearButton"));
+    ASSERT_TRUE(waitFor([&] { return item("helpText") != nullptr; }));
+    // Every word of the paste is one of two: it finds what those two find.
+    QString pasted;
+    while (pasted.size() < 100 * 1024)
+        pasted += QStringLiteral("arrow back ");
+    const QList<SearchResult> expected = awaitTask(dbSearch(QStringLiteral("arrow back")));
+    ASSERT_FALSE(expected.isEmpty());
+    QGuiApplication::clipboard()->setText(pasted);
+    QQuickItem *field = item("searchField");
+    field->forceActiveFocus();
+    testing::internal::CaptureStdout(); // the search's line holds the whole text
+    QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+    const bool answered = waitFor([&] { return state()->searchText() == pasted && !state()->searching(); });
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(field->property("text").toString().size(), pasted.size());
+    EXPECT_EQ(state()->results()->results(), expected);
 }
 
 TEST_F(AppTest, UpdateBarTextWhenAnotherVersionIsOffered)
@@ -110,6 +130,35 @@ TEST_F(AppTest, UpdateBarTextWhenAnotherVersionIsOffered)
 
     type("ad");
     ASSERT_TRUE(waitFor([&] { return item("updateBar") == nullptr; })) << "the bar goes with the help view";
+}
+
+// The bar shows a version of any length in its one line, ending in an
+// ellipsis where the line does not fit.
+TEST_F(AppTest, UpdateBarTextEndsInAnEllipsisWhereItDoesNotFit)
+{
+    launch();
+    struct Case {
+        QString version;
+        bool cut;
+    };
+    for (const Case &c : {Case{"1.2.0", false}, Case{QString(200, '9'), true}, Case{"1.2.0\nbeta\nrc", true}}) {
+        SCOPED_TRACE(c.version.toStdString());
+        UpdateNotice::instance().announce(c.version, QStringLiteral("https://example.org/get"));
+        ASSERT_TRUE(waitFor([&] { return item("updateBar")->isVisible(); }));
+        ASSERT_TRUE(waitForFrame(window));
+        QQuickItem *bar = item("updateBar");
+        EXPECT_EQ(bar->height(), 30);
+        const QStringList lines = paintedLinesUnder(bar);
+        ASSERT_EQ(lines.size(), 1) << lines.join('|').toStdString();
+        const QString full = UpdateNotice::instance().barText();
+        if (c.cut) {
+            EXPECT_TRUE(lines[0].endsWith(QChar(0x2026))) << lines[0].toStdString();
+            EXPECT_TRUE(full.startsWith(lines[0].chopped(1))) << lines[0].toStdString();
+            EXPECT_GT(lines[0].size(), 10);
+        } else {
+            EXPECT_EQ(lines[0], full);
+        }
+    }
 }
 
 TEST_F(AppTest, RowButtonsFavouriteAndCopy)
@@ -149,6 +198,47 @@ TEST_F(AppTest, RowButtonsFavouriteAndCopy)
     QQuickItem *snack = item("snackBarText");
     ASSERT_NE(snack, nullptr);
     EXPECT_EQ(snack->property("text").toString(), "Icon(" + key + ")\ncopied to clipboard");
+}
+
+// The snack bar's message, as painted: each of its two lines cut with an
+// ellipsis where the bar is too narrow for it, whole where it is not; a
+// message of one line wraps onto the second before it is cut.
+TEST_F(AppTest, SnackBarLinesEndInAnEllipsisWhereTheyDoNotFit)
+{
+    const QString member = QStringLiteral("signal_cellular_connected_no_internet_4_bar");
+    const QString snippet = "Icon(Icons." + member + ")";
+    const auto painted = [&] { return paintedLinesUnder(item("snackBar")); };
+    const auto showCopy = [&] {
+        item("searchField")->setProperty("text", QString(member).replace('_', ' '));
+        ASSERT_TRUE(waitFor([&] { return !state()->searching() && !visibleItems(root(), "copyButton").isEmpty(); }));
+        click(topmostItem(root(), "copyButton"));
+        ASSERT_TRUE(waitFor([&] { return !painted().isEmpty(); }));
+        ASSERT_TRUE(waitForFrame(window));
+    };
+
+    launch(1000, 700);
+    showCopy();
+    EXPECT_EQ(painted(), (QStringList{snippet, "copied to clipboard"}));
+    close();
+
+    launch(400, 700);
+    showCopy();
+    QStringList lines = painted();
+    ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QChar(0x2026))) << lines[0].toStdString();
+    EXPECT_TRUE(snippet.startsWith(lines[0].chopped(1))) << lines[0].toStdString();
+    EXPECT_GT(lines[0].size(), 10);
+    EXPECT_EQ(lines[1], "copied to clipboard");
+
+    // A message of one line.
+    const QString long1 = QStringLiteral("The icon index could not be installed: ") + QString(120, 'x');
+    auto *host = qvariant_cast<SnackBarHost *>(page()->property("snackBarHost"));
+    ASSERT_NE(host, nullptr);
+    host->show(long1, QVariant(), std::chrono::milliseconds(3000));
+    ASSERT_TRUE(waitFor([&] { return painted().size() == 2 && painted()[1].endsWith(QChar(0x2026)); }))
+        << painted().join('|').toStdString();
+    lines = painted();
+    EXPECT_TRUE(long1.startsWith(lines[0] + lines[1].chopped(1))) << lines.join('|').toStdString();
 }
 
 TEST_F(AppTest, GridModeAndTheSizeChooser)

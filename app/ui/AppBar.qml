@@ -17,6 +17,8 @@ ToolBar {
     property bool showsBack: true
     // The toggle's glyph; the empty text: the page has no toggle.
     property string toggleGlyphKey: ""
+    // The toggle's name for a screen reader: what a press will show.
+    property string toggleName: ""
     readonly property var theme: AppTheme.theme
 
     signal menuPressed()
@@ -59,6 +61,7 @@ ToolBar {
             objectName: "menuButton"
             visible: bar.showsMenu
             glyphKey: "Icons.menu"
+            Accessible.name: "Open navigation menu"
             focusRingOnPrimary: true
             onClicked: bar.menuPressed()
         }
@@ -67,6 +70,7 @@ ToolBar {
             objectName: "backButton"
             visible: bar.showsBack
             glyphKey: "Icons.arrow_back"
+            Accessible.name: "Back"
             focusRingOnPrimary: true
             onClicked: bar.backPressed()
             // The system's own keys for going back (Alt+Left here) and
@@ -100,6 +104,7 @@ ToolBar {
             objectName: "viewToggle"
             visible: bar.toggleGlyphKey !== ""
             glyphKey: bar.toggleGlyphKey
+            Accessible.name: bar.toggleName
             glyphSize: 24
             focusRingOnPrimary: true
             onClicked: bar.togglePressed()

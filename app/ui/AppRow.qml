@@ -30,6 +30,8 @@ ItemDelegate {
 
     objectName: "appRow"
     focusPolicy: Qt.TabFocus
+    Accessible.name: appTitle
+    Accessible.description: appDesc
     ButtonKeys.enterPresses: true
     padding: 12
     rightPadding: 8
@@ -107,6 +109,7 @@ ItemDelegate {
                 objectName: "androidMark"
                 visible: row.showsAndroidMark
                 glyphKey: "Icons.android"
+                Accessible.name: "Android app store"
                 glyphColor: row.androidMarkColor
                 onClicked: row.androidMarkTapped()
             }
@@ -114,6 +117,7 @@ ItemDelegate {
                 objectName: "appleMark"
                 visible: row.showsAppleMark
                 glyphKey: "MdiIcons.apple"
+                Accessible.name: "iOS app store"
                 glyphColor: row.appleMarkColor
                 onClicked: row.appleMarkTapped()
             }

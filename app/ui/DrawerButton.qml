@@ -12,6 +12,7 @@ ItemDelegate {
     property string glyphKey
 
     focusPolicy: Qt.TabFocus
+    Accessible.name: title
     ButtonKeys.enterPresses: true
     ButtonKeys.arrowsWalk: true
     leftPadding: 16

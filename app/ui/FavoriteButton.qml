@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Orbelin
 
 // The favourite button of a cell, a row and the detail sheet: an icon
 // button showing favoriteIcon's heart.
@@ -9,6 +10,7 @@ IconButton {
     property bool favorite: false
 
     objectName: "favoriteButton"
+    Accessible.name: UiUtil.favoriteButtonName(control.favorite)
     contentItem: FavoriteIcon {
         objectName: control.objectName + "Glyph"
         implicitWidth: control.glyphSize

@@ -21,6 +21,7 @@ Page {
     header: AppBar {
         title: page.title
         toggleGlyphKey: st.toggleGlyphKey
+        toggleName: st.toggleName
         onBackPressed: page.StackView.view.pop()
         onTogglePressed: st.onTogglePressed()
         onToggleLongPressed: button => st.onToggleLongPressed(button)

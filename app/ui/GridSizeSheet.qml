@@ -91,6 +91,7 @@ Popup {
                 topInset: 0
                 bottomInset: 0
                 text: modelData.label
+                Accessible.name: modelData.name
                 font.pixelSize: sheet.theme.bodyText2Size
                 font.capitalization: Font.MixedCase
                 ButtonKeys.enterPresses: true

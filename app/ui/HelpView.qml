@@ -96,15 +96,21 @@ Item {
             Layout.preferredHeight: 30
             visible: UpdateNotice.updateAvailable
             focusPolicy: Qt.TabFocus
+            Accessible.name: UpdateNotice.barText
             ButtonKeys.enterPresses: true
             onClicked: UpdateNotice.download()
 
             background: Rectangle { color: "#2196F3" }
+            // One line, ending in an ellipsis where it does not fit.
             contentItem: Label {
+                objectName: "updateBarText"
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 text: UpdateNotice.barText
                 color: "white"
+                wrapMode: Text.Wrap
+                maximumLineCount: 1
+                elide: Text.ElideRight
             }
             HoverHandler { cursorShape: Qt.PointingHandCursor }
             // Inside the bar's edge, on its blue.

@@ -13,6 +13,8 @@ ItemDelegate {
     property string countText
 
     focusPolicy: Qt.TabFocus
+    Accessible.name: setKey
+    Accessible.description: countText
     ButtonKeys.enterPresses: true
     ButtonKeys.arrowsWalk: true
     leftPadding: 16

@@ -27,6 +27,7 @@ GridView {
     signal userScrolled()
 
     objectName: "resultGrid"
+    Accessible.name: "Results"
     model: results
     cellWidth: metrics.viewCellSide
     cellHeight: metrics.viewCellSide
@@ -162,6 +163,7 @@ GridView {
                 y: grid.metrics.cardMargin
                 focusPolicy: Qt.NoFocus
                 glyphKey: "Icons.content_copy"
+                Accessible.name: "Copy to clipboard"
                 glyphColor: common.dim50
                 onClicked: UiUtil.copyToClipboard(cell, cell.setKey, cell.member, cell.license)
             }

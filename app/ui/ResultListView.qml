@@ -20,6 +20,7 @@ ListView {
     signal userScrolled()
 
     objectName: "resultList"
+    Accessible.name: "Results"
     model: results
     clip: true
     boundsBehavior: Flickable.StopAtBounds
@@ -116,6 +117,7 @@ ListView {
             anchors.verticalCenter: parent.verticalCenter
             focusPolicy: Qt.NoFocus
             glyphKey: "Icons.content_copy"
+            Accessible.name: "Copy to clipboard"
             glyphColor: common.dim50
             onClicked: UiUtil.copyToClipboard(entry, entry.setKey, entry.member, entry.license)
         }

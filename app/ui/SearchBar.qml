@@ -60,6 +60,7 @@ Item {
         background: Item {}
         text: bar.pageState.fieldText
         maximumLength: bar.pageState.maxTextLength
+        Accessible.name: bar.pageState.searchFieldName
         onTextChanged: bar.pageState.onFieldTextChanged(text)
 
         TapHandler {
@@ -91,6 +92,7 @@ Item {
             implicitHeight: 40
             padding: 0
             glyphKey: "Icons.cancel"
+            Accessible.name: "Clear search"
             glyphSize: 20
             glyphColor: UiUtil.dimColor(AppTheme.isDark, 100)
             onClicked: {

@@ -236,6 +236,7 @@ FocusScope {
                             anchors.right: parent.right
                             anchors.top: parent.top
                             glyphKey: "Icons.content_copy"
+                            Accessible.name: "Copy to clipboard"
                             onClicked: st.onCopyPressed(copyButton)
                         }
 
@@ -250,14 +251,16 @@ FocusScope {
                             color: card.Material.foreground
                         }
 
-                        // As wide as the card: cut only when longer than that.
+                        // Whole, as it is copied: one longer than the card
+                        // goes on in a second centred line, raised a little to
+                        // keep clear of the chips.
                         Label {
                             objectName: "snippet"
                             anchors.left: parent.left
                             anchors.right: parent.right
-                            y: 120
+                            y: lineCount > 1 ? 115 : 120
                             horizontalAlignment: Text.AlignHCenter
-                            elide: Text.ElideMiddle
+                            wrapMode: Text.Wrap
                             text: st.snippet
                         }
 
@@ -380,6 +383,7 @@ FocusScope {
                             anchors.left: parent.left
                             anchors.top: parent.top
                             glyphKey: "MdiIcons.homeCircle"
+                            Accessible.name: "Open the package page"
                             onClicked: st.onHomePressed()
                         }
 
@@ -389,6 +393,7 @@ FocusScope {
                             anchors.right: parent.right
                             anchors.top: parent.top
                             glyphKey: "MdiIcons.arrowRightBox"
+                            Accessible.name: "Show all icons of " + st.item.package
                             onClicked: AppShell.openSetPage(st.item.package)
                         }
                     }
@@ -419,6 +424,7 @@ FocusScope {
             implicitWidth: label.implicitWidth + 24
             implicitHeight: 32
             text: word
+            Accessible.name: word
             onClicked: AppShell.openWordPage(word)
             ButtonKeys.enterPresses: true
 

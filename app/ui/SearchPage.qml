@@ -34,6 +34,20 @@ Page {
         st.start()
     }
 
+    // A page that opens gives its search field the keys, once, when the
+    // field first shows (after the spinner on the main page and a set's
+    // page), so that typing goes there at once; unless the user has put them
+    // elsewhere meanwhile. A page back on top gets its keys back where they
+    // were (PageFocus).
+    property bool fieldHadItsOpening: false
+    // (Called once the field stands in the window.)
+    function giveFieldTheKeysOnOpening(field) {
+        if (fieldHadItsOpening || !field)
+            return
+        fieldHadItsOpening = true
+        KeyFocus.giveOnOpening(field, page)
+    }
+
     Component {
         id: drawerComponent
         MyDrawer {
@@ -50,6 +64,7 @@ Page {
         showsMenu: page.drawer !== null
         showsBack: page.StackView.index > 0
         toggleGlyphKey: st.toggleGlyphKey
+        toggleName: st.toggleName
         // A word's page has the search field in its bar, flat.
         titleComponent: st.mode === SearchPageState.Query ? barSearchField : null
         onMenuPressed: page.drawer.open()
@@ -63,6 +78,7 @@ Page {
             pageState: st
             raised: false
             onBackButtonTapped: page.header.goBack()
+            Component.onCompleted: Qt.callLater(page.giveFieldTheKeysOnOpening, input)
         }
     }
 
@@ -89,6 +105,7 @@ Page {
                 pageState: st
                 raised: true
                 onBackButtonTapped: page.header.goBack()
+                Component.onCompleted: Qt.callLater(page.giveFieldTheKeysOnOpening, input)
             }
         }
 

@@ -46,6 +46,7 @@ Item {
             objectName: "dropDown"
             flat: true
             focusPolicy: Qt.TabFocus
+            Accessible.name: row.title
             // Enter opens the list as Space does, and in the open list picks.
             ButtonKeys.enterPresses: true
             implicitContentWidthPolicy: ComboBox.WidestText

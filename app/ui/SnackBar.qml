@@ -39,15 +39,34 @@ Rectangle {
             glyph: bar.host.glyph
             color: bar.theme.snackBarTextColor
         }
-        Label {
+        // The message in at most two lines: each of its own lines is cut
+        // with an ellipsis where it does not fit, and a message of one line
+        // may wrap onto the second.
+        Column {
+            id: message
             objectName: "snackBarText"
+            // The message as a whole.
+            readonly property string text: bar.host.text
+            readonly property var lines: {
+                const all = text.split("\n")
+                return all.length > 2 ? [all[0], all.slice(1).join(" ")] : all
+            }
             anchors.verticalCenter: parent.verticalCenter
             width: content.width - 24 - content.spacing
-            text: bar.host.text
-            color: bar.theme.snackBarTextColor
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            wrapMode: Text.NoWrap
+
+            Repeater {
+                model: message.lines
+                Label {
+                    required property string modelData
+                    objectName: "snackBarLine"
+                    width: message.width
+                    text: modelData
+                    color: bar.theme.snackBarTextColor
+                    wrapMode: Text.Wrap
+                    maximumLineCount: message.lines.length === 1 ? 2 : 1
+                    elide: Text.ElideRight
+                }
+            }
         }
     }
 

@@ -19,6 +19,8 @@ ItemDelegate {
     signal tapped()
 
     focusPolicy: Qt.TabFocus
+    Accessible.name: title
+    Accessible.description: value
     ButtonKeys.enterPresses: true
     // A row without an action takes no press, so it shows no ripple either.
     enabled: tappable

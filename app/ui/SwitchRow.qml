@@ -45,6 +45,7 @@ ItemDelegate {
         Switch {
             objectName: "switch"
             focusPolicy: Qt.TabFocus
+            Accessible.name: row.title
             ButtonKeys.enterPresses: true
             checked: st.enabled
             onToggled: st.onTap(checked)

@@ -30,6 +30,7 @@ class ORBELIN_EXPORT FavoritesPageState : public QObject, public QQmlParserStatu
     Q_PROPERTY(orbelin::SearchResultModel *results READ results CONSTANT)
     Q_PROPERTY(bool isListView READ isListView NOTIFY changed)
     Q_PROPERTY(QString toggleGlyphKey READ toggleGlyphKey NOTIFY changed)
+    Q_PROPERTY(QString toggleName READ toggleName NOTIFY changed)
 
 public:
     explicit FavoritesPageState(QObject *parent = nullptr);
@@ -37,6 +38,7 @@ public:
     SearchResultModel *results() const { return m_results; }
     bool isListView() const { return m_mode.isListView(); }
     QString toggleGlyphKey() const { return m_mode.toggleGlyphKey(); }
+    QString toggleName() const { return m_mode.toggleName(); }
 
     void classBegin() override {}
     void componentComplete() override { start(); }

@@ -20,7 +20,11 @@ GridSizeChooser::GridSizeChooser(QObject *parent)
         platform::printLine(QString::number(size + 10));
         if (size == current)
             label = QStringLiteral("\u2713 ") + label;
-        m_options.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("size"), size}});
+        // Its name for a screen reader, which reads no check mark.
+        const QString name = QStringLiteral("Icon size ") + optionLabel
+            + (size == current ? QStringLiteral(", current") : QString());
+        m_options.append(
+            QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("size"), size}, {QStringLiteral("name"), name}});
     }
 }
 

@@ -19,7 +19,8 @@ class ORBELIN_EXPORT GridSizeChooser : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by selectGridSize")
-    // Each entry: {label, size}; the current size's label starts with "✓ ".
+    // Each entry: {label, size, name}; the current size's label starts with
+    // "✓ ", its name (for a screen reader) ends with ", current".
     Q_PROPERTY(QVariantList options READ options CONSTANT)
 
 public:

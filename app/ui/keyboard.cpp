@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QtQuickTemplates2/private/qquickcontrol_p.h>
+#include <QtQuickTemplates2/private/qquickoverlay_p.h>
 #include <QtQuickTemplates2/private/qquicktextfield_p.h>
 #include <algorithm>
 
@@ -247,6 +248,20 @@ void KeyFocus::giveBackLater(QQuickItem *item, bool byKeyboard)
     if (!item)
         return;
     QTimer::singleShot(0, item, [item, byKeyboard] { giveBack(item, byKeyboard); });
+}
+
+bool KeyFocus::giveOnOpening(QQuickItem *field, QQuickItem *page)
+{
+    if (!field || !page || !field->window())
+        return false;
+    QQuickItem *focused = field->window()->activeFocusItem();
+    const QQuickOverlay *overlay = QQuickOverlay::overlay(field->window());
+    const bool inPopup = focused && overlay && overlay->isAncestorOf(focused);
+    const bool onPage = focused && page->isAncestorOf(focused);
+    if (inPopup || onPage)
+        return false;
+    field->forceActiveFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 PageFocus::PageFocus(QObject *parent)

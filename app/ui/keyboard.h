@@ -132,6 +132,11 @@ public:
     // Once the event being handled is done: after a popup's own hand-over,
     // which knows nothing of the keyboard.
     Q_INVOKABLE static void giveBackLater(QQuickItem *item, bool byKeyboard);
+    // A page that opens hands its first control for typing (its search
+    // field) the keys, without the focus look, unless the user has put them
+    // meanwhile on a control of the page or in a popup over the window.
+    // Whether it did.
+    Q_INVOKABLE static bool giveOnOpening(QQuickItem *field, QQuickItem *page);
 };
 
 // Remembers, for each page of a stack of pages, where its keys last were

@@ -1,10 +1,49 @@
 #include "result_button.h"
 
+#include <QAccessible>
+#include <QtQuick/private/qaccessiblequickitem_p.h>
+#include <QtQuick/private/qquickitemview_p.h>
+
+#include "ui/result_model.h"
+
 namespace orbelin {
+
+namespace {
+// A result as a screen reader reads it: named by its icon key, unless
+// something named it otherwise.
+class ResultAccessible : public QAccessibleQuickItem {
+public:
+    explicit ResultAccessible(ResultButton *button)
+        : QAccessibleQuickItem(button)
+    {
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        const QString own = QAccessibleQuickItem::text(kind);
+        if (kind != QAccessible::Name || !own.isEmpty())
+            return own;
+        const auto *button = qobject_cast<const ResultButton *>(object());
+        return button ? button->iconKey() : QString();
+    }
+};
+
+QAccessibleInterface *resultAccessible(const QString &, QObject *object)
+{
+    if (auto *button = qobject_cast<ResultButton *>(object))
+        return new ResultAccessible(button);
+    return nullptr;
+}
+} // namespace
 
 ResultButton::ResultButton(QQuickItem *parent)
     : QQuickItemDelegate(parent)
 {
+    // Asked before the toolkit's own, which makes every item a plain one.
+    static const bool named = [] {
+        QAccessible::installFactory(resultAccessible);
+        return true;
+    }();
+    Q_UNUSED(named);
     // The view hands the keyboard to its results itself: none is in the
     // window's tab chain, and a click leaves the focus where it was.
     setFocusPolicy(Qt::NoFocus);
@@ -45,6 +84,17 @@ void ResultButton::setCopyButton(QQuickItem *button)
         return;
     m_copyButton = button;
     emit buttonsChanged();
+}
+
+QString ResultButton::iconKey() const
+{
+    for (const QQuickItem *item = parentItem(); item; item = item->parentItem()) {
+        if (const auto *view = qobject_cast<const QQuickItemView *>(item)) {
+            const auto *results = qvariant_cast<SearchResultModel *>(view->model());
+            return results && m_index >= 0 && m_index < results->count() ? results->at(m_index).key() : QString();
+        }
+    }
+    return {};
 }
 
 int ResultButton::placeOf(const QQuickItem *item) const

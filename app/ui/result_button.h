@@ -4,7 +4,8 @@
 // (a press and a release over it is a click, Space presses it, hover and
 // the keyboard's focus look), standing for one row of the results. Its
 // favourite and copy buttons, where it has them, are the keyboard's places
-// after the result itself; the view's ResultViewBehavior walks them.
+// after the result itself; the view's ResultViewBehavior walks them. A
+// screen reader names it by the icon key it shows.
 
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -43,6 +44,11 @@ public:
     int placeOf(const QQuickItem *item) const;
     QQuickItem *place(int place);
     int placeCount() const { return m_heartButton && m_copyButton ? 3 : 1; }
+
+    // The key of the icon it shows: its row of the results of the view it
+    // stands in; empty outside one. Asked only when something reads it (a
+    // screen reader), so a result made costs nothing for it.
+    QString iconKey() const;
 
 signals:
     void indexChanged();

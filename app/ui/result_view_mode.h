@@ -18,6 +18,8 @@ public:
     bool isListView() const { return m_isListView; }
     // The toggle's glyph: the list's in list mode, the grid's in grid mode.
     QString toggleGlyphKey() const;
+    // The toggle's name for a screen reader: what a press will show.
+    QString toggleName() const;
 
     // Flips the mode and stores it.
     void toggle();

@@ -3,13 +3,14 @@
 #include <QCoro/QCoroTimer>
 #include <QQuickItem>
 
+#include "catalogue_lookup.h"
 #include "console.h"
 #include "db.h"
 #include "font_registry.h"
-#include "icon_index.h"
 #include "os_info.h"
 #include "ui/catalogue_qml.h"
 #include "ui/grid_size_chooser.h"
+#include "ui/help_view.h"
 #include "ui/update_notice.h"
 #include "uncaught.h"
 #include "util/uiutil.h"
@@ -80,20 +81,17 @@ SearchPageState::Mode SearchPageState::mode() const
     return Mode::Main;
 }
 
+QString SearchPageState::searchFieldName() const
+{
+    const IconSetInfo *set = m_package ? packageInfoOf(*m_package) : nullptr;
+    if (!set)
+        return helpLine();
+    return QStringLiteral("Search from ") + QString::number(set->iconCount) + QStringLiteral(" icons");
+}
+
 bool SearchPageState::showsHelp() const
 {
     return m_searchText.isEmpty() && mode() != Mode::Package;
-}
-
-int SearchPageState::maxTextLength()
-{
-    static const int longest = [] {
-        std::size_t length = 0;
-        for (const auto &entry : iconIndex())
-            length = std::max(length, splitIconKey(entry.key).member.size());
-        return int(length);
-    }();
-    return longest;
 }
 
 void SearchPageState::start()

@@ -11,6 +11,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <exception>
+#include <limits>
 #include <optional>
 
 #include "model/searchresult.h"
@@ -44,7 +45,11 @@ class ORBELIN_EXPORT SearchPageState : public QObject {
     // The result area shows the help view rather than results.
     Q_PROPERTY(bool showsHelp READ showsHelp NOTIFY changed)
     Q_PROPERTY(QString toggleGlyphKey READ toggleGlyphKey NOTIFY changed)
-    // The most characters the search field takes.
+    Q_PROPERTY(QString toggleName READ toggleName NOTIFY changed)
+    // The search field's name for a screen reader: the help line's words,
+    // with the set's own count on a set's page.
+    Q_PROPERTY(QString searchFieldName READ searchFieldName NOTIFY configurationChanged)
+    // The most characters the search field takes: all it can hold.
     Q_PROPERTY(int maxTextLength READ maxTextLength CONSTANT)
 public:
     enum class Mode { Main, Package, Query };
@@ -73,10 +78,13 @@ public:
     bool isListView() const { return m_mode.isListView(); }
     bool showsHelp() const;
     QString toggleGlyphKey() const { return m_mode.toggleGlyphKey(); }
+    QString toggleName() const { return m_mode.toggleName(); }
+    QString searchFieldName() const;
     QString installFailure() const { return m_installFailure; }
-    // As long as the longest member name: a longer text can find no icon
-    // that a shorter one cannot, and a flood of keystrokes stays cheap.
-    static int maxTextLength();
+    // No limit of the page's own: the field keeps every character typed or
+    // pasted (the text field's default would stop at 32,767). A flood of
+    // keystrokes stays cheap because one search runs at a time.
+    static constexpr int maxTextLength() { return std::numeric_limits<int>::max(); }
     // A search of the field's text is under way, or waits to be tried again.
     bool searching() const { return m_searching; }
 

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QScopeGuard>
+#include <optional>
 #include <stdexcept>
 
 #include "app_version.h"
@@ -21,6 +22,31 @@ void openStoreLink(const QString &url)
 {
     if (isWebUrl(url))
         platform::startDetached(launchUrl(url));
+}
+
+// The application's version texts: on a desktop its own constants, at once;
+// elsewhere the system's, once it answers.
+QCoro::Task<platform::ApplicationVersion> systemVersion()
+{
+    if (platform::isDesktop())
+        co_return platform::ApplicationVersion{qnVersion(), qnBuild()};
+    co_return co_await platform::applicationVersion();
+}
+
+// Asks the maker's server for the list of this system and version and
+// stores the answer, whether or not the page that asked is still open. An
+// answer that is no list is neither stored nor given. No server configured:
+// nothing is asked, and there is no answer.
+QCoro::Task<std::optional<nlohmann::ordered_json>> fetchOtherApps(QString version)
+{
+    const QString address = otherAppsUrl(version);
+    if (address.isEmpty())
+        co_return std::nullopt;
+    nlohmann::ordered_json answer = co_await httpGetJson(address);
+    if (!answer.is_array())
+        throw std::runtime_error("the other-apps answer is not a list");
+    Settings::setOtherApps(QString::fromStdString(answer.dump()));
+    co_return answer;
 }
 } // namespace
 
@@ -70,7 +96,7 @@ void SettingsPageState::start()
     m_started = true;
     loadApps();
     m_loadingApps = true;
-    platform::startDetached(loadVersionThenApps());
+    platform::startDetached(loadVersionThenApps(this));
 }
 
 void SettingsPageState::loadApps()
@@ -80,51 +106,50 @@ void SettingsPageState::loadApps()
     emit changed();
 }
 
-QCoro::Task<void> SettingsPageState::loadVersionThenApps()
+QCoro::Task<void> SettingsPageState::loadVersionThenApps(QPointer<SettingsPageState> page)
 {
-    QPointer<SettingsPageState> self(this);
     // However the asking ends, an open page knows it has.
-    const auto ended = qScopeGuard([self] {
-        if (!self)
+    const auto ended = qScopeGuard([page] {
+        if (!page)
             return;
-        self->m_loadingApps = false;
-        emit self->changed();
+        page->m_loadingApps = false;
+        emit page->changed();
     });
-    co_await readSystemVersion();
-    if (self)
-        co_await loadAppsFromServer();
+    // The request goes out once the version is known, also when the page
+    // has closed meanwhile: its answer is kept for the next opening.
+    const platform::ApplicationVersion version = co_await systemVersion();
+    if (page)
+        page->showVersion(version);
+    const std::optional<nlohmann::ordered_json> answer = co_await fetchOtherApps(version.version);
+    if (page && answer)
+        page->showApps(*answer);
 }
 
 QCoro::Task<void> SettingsPageState::readSystemVersion()
 {
     QPointer<SettingsPageState> self(this);
-    // Desktops take the app's own constants, at once.
-    if (platform::isDesktop()) {
-        m_appVersion = qnVersion();
-        m_appBuild = qnBuild();
-    } else {
-        const platform::ApplicationVersion info = co_await platform::applicationVersion();
-        if (!self)
-            co_return;
-        m_appVersion = info.version;
-        m_appBuild = info.buildNumber;
-    }
-    emit changed();
+    const platform::ApplicationVersion version = co_await systemVersion();
+    if (self)
+        showVersion(version);
 }
 
 QCoro::Task<void> SettingsPageState::loadAppsFromServer()
 {
     QPointer<SettingsPageState> self(this);
-    // No server configured: the list stays the stored or built-in one.
-    const QString address = otherAppsUrl(m_appVersion);
-    if (address.isEmpty())
-        co_return;
-    const nlohmann::ordered_json answer = co_await httpGetJson(address);
-    if (!answer.is_array())
-        throw std::runtime_error("the other-apps answer is not a list");
-    Settings::setOtherApps(QString::fromStdString(answer.dump()));
-    if (!self)
-        co_return;
+    const std::optional<nlohmann::ordered_json> answer = co_await fetchOtherApps(m_appVersion);
+    if (self && answer)
+        showApps(*answer);
+}
+
+void SettingsPageState::showVersion(const platform::ApplicationVersion &version)
+{
+    m_appVersion = version.version;
+    m_appBuild = version.buildNumber;
+    emit changed();
+}
+
+void SettingsPageState::showApps(const nlohmann::ordered_json &answer)
+{
     m_apps = otherAppsOf(answer);
     emit appsChanged();
     emit changed();

@@ -5,10 +5,12 @@
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QQmlParserStatus>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include "app_version.h"
 #include "model/settings.h"
 #include "orbelin_export.h"
 #include "ui/other_apps.h"
@@ -75,6 +77,8 @@ public:
 
     // Sets the apps from the stored text (or the built-in list).
     void loadApps();
+    // The version texts: the app's own on a desktop, at once; elsewhere the
+    // system's, once it answers.
     QCoro::Task<void> readSystemVersion();
     // Asks the server for the list for this system and version, stores the
     // answer whether or not the page is still open, and shows it if it is.
@@ -97,7 +101,11 @@ signals:
     void appsChanged();
 
 private:
-    QCoro::Task<void> loadVersionThenApps();
+    // The version, then the list for it, each step also when the page has
+    // closed meanwhile; only a page still open shows what they bring.
+    static QCoro::Task<void> loadVersionThenApps(QPointer<SettingsPageState> page);
+    void showVersion(const platform::ApplicationVersion &version);
+    void showApps(const nlohmann::ordered_json &answer);
 
     QList<OtherApp> m_apps;
     QString m_appVersion;

@@ -106,9 +106,6 @@ QCoro::Task<void> checkForUpdate()
     const QString version = QString::fromStdString(answer["version"].get<std::string>());
     if (version == qnVersion())
         co_return;
-    // The bar is one line: a version longer than any real one is no version.
-    if (version.size() > maxUpdateVersionLength)
-        throw std::runtime_error("update answer's version is too long");
     if (!answer.contains("url") || !answer["url"].is_string())
         throw std::runtime_error("update answer has no url text");
     // The address comes from outside: only a web page is opened.

@@ -76,13 +76,11 @@ public:
     static UpdateNotice *create(QQmlEngine *, QJSEngine *);
 };
 
-// The longest version text an update answer may offer.
-inline constexpr qsizetype maxUpdateVersionLength = 64;
-
 // Asks the server for the current version and announces any other one than
-// qnVersion; with no server configured it asks nothing and completes. Fails, announcing nothing, when the server cannot be asked or
-// its answer is not an object with a text "version" (of at most
-// maxUpdateVersionLength code units) and a "url" that is a web link.
+// qnVersion; with no server configured it asks nothing and completes. Fails,
+// announcing nothing, when the server cannot be asked, its answer is larger
+// than httpGetJson takes, or it is not an object with a text "version" (of
+// any length: the bar cuts what does not fit) and a "url" that is a web link.
 ORBELIN_EXPORT QCoro::Task<void> checkForUpdate();
 
 } // namespace orbelin

@@ -99,6 +99,11 @@ public:
     Q_INVOKABLE void copyToClipboard(QQuickItem *context, const QString &setKey, const QString &member,
                                      const QString &license) const;
     Q_INVOKABLE QColor favoriteColor(bool isFavorite, bool isDark) const { return favoriteIconColor(isFavorite, isDark); }
+    // The favourite button's name for a screen reader: what a press does.
+    Q_INVOKABLE QString favoriteButtonName(bool isFavorite) const
+    {
+        return isFavorite ? QStringLiteral("Remove from favorites") : QStringLiteral("Add to favorites");
+    }
     // The theme's dim text colour at an alpha of the screen's own.
     Q_INVOKABLE QColor dimColor(bool isDark, int alpha) const;
     Q_INVOKABLE QColor licenseColor(const QString &license) const { return licenseBorderColor(license); }
