@@ -10,9 +10,11 @@ QtObject {
     property real margin: 8
 
     property Connections watcher: Connections {
-        target: reveal.flickable.Window.window
+        // Both may be gone already while a page is torn down.
+        target: reveal && reveal.flickable ? reveal.flickable.Window.window : null
         function onActiveFocusItemChanged() {
-            reveal.show(reveal.flickable.Window.activeFocusItem)
+            if (reveal && reveal.flickable)
+                reveal.show(reveal.flickable.Window.activeFocusItem)
         }
     }
 
