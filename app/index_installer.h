@@ -12,6 +12,12 @@
 // in place moves the generation on, so that an open or a query begun on the
 // old file knows it.
 //
+// What an installation needs to know and have before it puts anything in
+// place (the asset's text, the directory held, whether the files call for
+// the prebuilt index, the index unpacked beside them) is prepared on worker
+// threads, and can be begun as soon as the program starts, long before the
+// main page asks for the installation.
+//
 // UI thread only.
 
 #include <QByteArray>
@@ -22,10 +28,6 @@
 #include <vector>
 
 namespace orbelin {
-
-namespace platform {
-class DirectoryLock;
-} // namespace platform
 
 // The icon index's files: "icon.db" and "dbinfo.txt" in the databases
 // directory.
@@ -41,6 +43,7 @@ struct IndexFiles {
 class IndexInstaller {
 public:
     class Installation;
+    class Preparation;
 
     // Awaited, resumes from the event loop once no installation runs; goes
     // on at once when none does.
@@ -68,6 +71,11 @@ public:
     // installation running that may replace it.
     bool isCurrent(quint64 generation) const { return !isInstalling() && generation == m_generation; }
 
+    // Begins preparing the next installation into files at once; that
+    // installation takes it over. One begun before for other files is
+    // dropped, and nothing it unpacked is left.
+    void prepare(const IndexFiles &files);
+
     // Removes "dbinfo.txt" at once, so that the next start installs the
     // prebuilt index again.
     static void forgetInstalledInfo();
@@ -76,6 +84,7 @@ private:
     int m_installing = 0;
     quint64 m_generation = 0;
     std::vector<std::coroutine_handle<>> m_waiting;
+    std::shared_ptr<Preparation> m_prepared;
 };
 
 // One installation, from its start to its end, with its steps in the order
@@ -87,30 +96,34 @@ public:
     Installation(const Installation &) = delete;
     Installation &operator=(const Installation &) = delete;
 
-    // Holds the files' directory against other instances of the program
-    // until the installation ends, waiting up to a minute while another
-    // holds it; then removes the copies that a killed installation left
-    // beside the files. Where the directory cannot be held, goes on without
-    // and leaves any copies as they are.
-    QCoro::Task<void> holdDirectory(IndexFiles files);
+    // Takes over the preparation begun for files, or begins one, and waits
+    // until the files are known to call for the prebuilt index or not. By
+    // then the asset's text has been read and the files' directory is held
+    // against other instances of the program until the installation ends
+    // (waiting up to a minute while another holds it), and the copies that
+    // a killed installation left beside the files are gone; where the
+    // directory cannot be held, it goes on without and leaves any copies as
+    // they are.
+    QCoro::Task<void> prepare(IndexFiles files);
     // Whether the files in place call for the prebuilt index: the database
-    // or the info file missing, the info other than assetText, or the
-    // database no usable copy of the index.
-    QCoro::Task<bool> isNeeded(IndexFiles files, QString assetText);
+    // or the info file missing, the info other than the asset's text, or
+    // the database no usable copy of the index.
+    QCoro::Task<bool> isNeeded();
     // Whether the file is a copy of the index the queries can use: a SQLite
     // file at user version 1 with the four tables, icons and words, and only
     // sets that the catalogue knows.
-    QCoro::Task<bool> isUsable(QString path);
-    // Unpacks the bzip2 archive into a synced copy beside path and puts that
-    // in place of path; the generation then moves on. When it fails, path
-    // stays as it was and no copy is left.
-    QCoro::Task<void> putDatabase(QString path, QByteArray packed);
-    // Writes text over the info file, whole or not at all.
-    QCoro::Task<void> putInfo(QString path, QString text);
+    static QCoro::Task<bool> isUsable(QString path);
+    // Puts the index, unpacked from the bzip2 archive into a synced copy
+    // beside the database, in place of the database; the generation then
+    // moves on. When it fails, the database stays as it was and no copy is
+    // left.
+    QCoro::Task<void> putDatabase();
+    // Writes the asset's text over the info file, whole or not at all.
+    QCoro::Task<void> putInfo();
 
 private:
     IndexInstaller &m_installer;
-    std::unique_ptr<platform::DirectoryLock> m_lock;
+    std::shared_ptr<Preparation> m_preparation;
 };
 
 } // namespace orbelin

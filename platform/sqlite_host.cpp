@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <sqlite3.h>
@@ -806,6 +807,24 @@ QCoro::Task<void> SqliteHost::replaceDatabase(QString path, QString replacement)
     HostThread *w = m_worker.get();
     return onHost(w, onFile(path),
                   std::function<void()>([w, path, replacement] { w->replaceFile(path, replacement); }));
+}
+
+void SqliteHost::replaceDatabaseWaiting(const QString &path, const QString &replacement)
+{
+    HostThread *w = m_worker.get();
+    std::promise<void> done;
+    Job job = onFile(path);
+    job.run = [w, path, replacement, &done] {
+        try {
+            w->replaceFile(path, replacement);
+            done.set_value();
+        } catch (...) {
+            done.set_exception(std::current_exception());
+        }
+    };
+    std::future<void> replaced = done.get_future();
+    w->post(std::move(job));
+    replaced.get();
 }
 
 void SqliteHost::setBusyTimeout(std::chrono::milliseconds timeout)

@@ -231,6 +231,9 @@ public:
     // and its journals stay as they were. Connections open on path stay open
     // on the old file.
     QCoro::Task<void> replaceDatabase(QString path, QString replacement);
+    // The same from a worker thread without an event loop, which waits for
+    // it; never from the UI thread or the host's own.
+    void replaceDatabaseWaiting(const QString &path, const QString &replacement);
 
     // How long a statement waits for a lock that another program holds
     // before it fails with SQLITE_BUSY ("database is locked"); 5 s unless
