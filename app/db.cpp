@@ -133,13 +133,13 @@ QCoro::Task<void> copyDatabaseFromAsset()
         // at the same moment installs first; this one then finds its files
         // in place.
         co_await installation.prepare(files);
-        if (co_await installation.isNeeded()) {
+        if (installation.isNeeded()) {
             printLine(QStringLiteral("deflating archive: ") + dbPath);
             co_await installation.putDatabase();
             // Whatever follows, the file is a new one now: the next query
             // opens it.
             _db.reset();
-            co_await installation.putInfo();
+            installation.putInfo();
         }
     } catch (...) {
         failure = std::current_exception();

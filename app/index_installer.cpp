@@ -6,6 +6,8 @@
 #include <QThreadPool>
 #include <chrono>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -16,7 +18,6 @@
 #include "durable_files.h"
 #include "catalogue_lookup.h"
 #include "sqlite_host.h"
-#include "uncaught.h"
 
 namespace orbelin {
 
@@ -62,24 +63,27 @@ bool infoDiffers(const QString &path, const QString &assetText)
     return !text || *text != assetText;
 }
 
-// What the worker finds before anything is unpacked.
-struct Findings {
-    QString assetText;
-    bool stale = false;  // the database missing, or the info other than the asset's text
-    bool waited = false; // another instance held the directory first
-    std::shared_ptr<platform::DirectoryLock> lock;
-    std::exception_ptr failure;
-};
+// Whether a query's rows (kUsableIndex) tell of a usable index.
+bool isUsableIndex(const platform::SqlRows &sets)
+{
+    if (sets.isEmpty() || sets.first().value(u"version").toInt() != 1 || sets.first().value(u"icons").toInt() != 1
+        || sets.first().value(u"words").toInt() != 1)
+        return false;
+    for (const platform::SqlRow &set : sets) {
+        if (!packageInfoOf(set.value(u"packageName").toString()))
+            return false;
+    }
+    return true;
+}
 
 // On a worker thread: holds the files' directory, waiting while another
 // instance of the program holds it, and removes what a killed installation
 // left. Where the directory cannot be held, goes on without.
-std::shared_ptr<platform::DirectoryLock> holdDirectory(const IndexFiles &files, bool *waited)
+std::shared_ptr<platform::DirectoryLock> holdDirectory(const IndexFiles &files)
 {
     auto lock = std::make_shared<platform::DirectoryLock>(files.directory);
     const auto giveUp = std::chrono::steady_clock::now() + kInstallLockWait;
     while (!lock->tryLock() && lock->isSupported()) {
-        *waited = true;
         if (std::chrono::steady_clock::now() > giveUp)
             throw std::runtime_error("another instance of the program is installing the icon index");
         std::this_thread::sleep_for(kInstallLockPoll);
@@ -91,6 +95,20 @@ std::shared_ptr<platform::DirectoryLock> holdDirectory(const IndexFiles &files, 
     return lock;
 }
 
+// On a worker thread: whether the files call for the prebuilt index. The
+// info file is read only when the database is there, and the database
+// opened only when the info is the asset's.
+bool filesCallForIndex(const IndexFiles &files, const QString &assetText)
+{
+    if (!QFileInfo::exists(files.database) || infoDiffers(files.info, assetText))
+        return true;
+    try {
+        return !isUsableIndex(platform::SqliteHost::instance().queryFileWaiting(files.database, kUsableIndex));
+    } catch (const platform::SqliteError &) {
+        return true;
+    }
+}
+
 // On a worker thread: the archive unpacked into a synced copy beside path,
 // straight into the file as its blocks come; the copy's name.
 QString unpackBeside(const QString &path)
@@ -100,161 +118,163 @@ QString unpackBeside(const QString &path)
         path, [&packed](const platform::ByteSink &put) { platform::bzip2DecompressTo(packed, put); });
 }
 
-// On a worker thread: text over the info file, whole or not at all.
+// On a worker thread: text over the info file, whole or not at all. It
+// need not outlast a loss of power: an info file lost or cut short differs
+// from the asset's text, and the next start installs again. The database
+// it vouches for does outlast one, and is in place before it.
 void writeInfo(const QString &path, const QString &text)
 {
-    platform::moveIntoPlace(platform::writeCopyBeside(path, text.toUtf8()), path);
+    constexpr auto outlasts = platform::Outlasts::ProgramCrash;
+    platform::moveIntoPlace(platform::writeCopyBeside(path, text.toUtf8(), outlasts), path, outlasts);
 }
 
 } // namespace
 
-// What one installation finds and readies before it puts anything in place,
-// in one piece of work on a worker thread that tells the UI thread what it
-// has as it goes; and, beside it on the SQLite host, whether the database in
-// place is a usable index. Its members change on the UI thread only.
+// An installation's work up to both files in place, in one piece on a
+// worker thread, from as early as the program can begin it: the asset's
+// text read, the directory held, the decision, and when the files call for
+// the prebuilt index, the database put in place and then the info file. The
+// installation on the UI thread reads each part as soon as the worker has
+// it, without waiting for a turn of the event loop, which is busy drawing
+// while the program starts.
 class IndexInstaller::Preparation : public std::enable_shared_from_this<Preparation> {
 public:
+    struct Decision {
+        QString assetText;
+        bool needed = false;
+        std::exception_ptr failure; // the decision could not be made
+    };
+    struct Outcome {
+        std::exception_ptr databaseFailure;
+        std::exception_ptr infoFailure; // the database is in place all the same
+    };
+
     explicit Preparation(IndexFiles files)
         : files(std::move(files))
     {
     }
 
-    void begin();
+    void begin()
+    {
+        QObject *ui = platform::detail::threadContext();
+        std::function<void()> run = [self = shared_from_this(), ui]() mutable { work(std::move(self), ui); };
+        QThreadPool::globalInstance()->start(std::move(run));
+    }
 
-    // Awaited, resumes once the preparation has got that far; goes on at
-    // once when it has.
+    // Awaited on the UI thread, resumes once the worker has that part;
+    // goes on at once when it has.
     class Reached {
     public:
-        Reached(Preparation &preparation, bool Preparation::*flag)
+        Reached(Preparation &preparation, bool (Preparation::*has)() const)
             : m_preparation(preparation)
-            , m_flag(flag)
+            , m_has(has)
         {
         }
-        bool await_ready() const noexcept { return m_preparation.*m_flag; }
-        void await_suspend(std::coroutine_handle<> handle) { m_preparation.m_waiting.push_back({m_flag, handle}); }
+        bool await_ready() const { return (m_preparation.*m_has)(); }
+        void await_suspend(std::coroutine_handle<> handle) { m_preparation.m_waiting.push_back({m_has, handle}); }
         void await_resume() const noexcept {}
 
     private:
         Preparation &m_preparation;
-        bool Preparation::*m_flag;
+        bool (Preparation::*m_has)() const;
     };
-    Reached decided() { return Reached(*this, &Preparation::isDecided); }
-    Reached installed() { return Reached(*this, &Preparation::isInstalled); }
-    Reached checked() { return Reached(*this, &Preparation::isChecked); }
+    Reached decided() { return Reached(*this, &Preparation::hasDecision); }
+    Reached installed() { return Reached(*this, &Preparation::hasOutcome); }
+
+    Decision decision() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return *m_decision;
+    }
+    Outcome outcome() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return *m_outcome;
+    }
+    // Lets other instances of the program at the files.
+    void releaseDirectory()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_lock.reset();
+    }
 
     const IndexFiles files;
 
-    // Once decided: the asset's text, the hold on the directory and whether
-    // the files call for the prebuilt index by their names and text alone;
-    // or why that could not be found out.
-    bool isDecided = false;
-    Findings findings;
-    // Once installed (only when stale): what went wrong putting the
-    // database in place and, once it was, the info file.
-    bool isInstalled = false;
-    std::exception_ptr databaseFailure;
-    std::exception_ptr infoFailure;
-    // Once checked: whether the database in place is a usable index.
-    bool isChecked = false;
-    bool usable = false;
-
 private:
-    static void work(std::shared_ptr<Preparation> self, QObject *ui);
-    static QCoro::Task<void> check(std::shared_ptr<Preparation> self, int round);
-    // Resumes the coroutines waiting for what has now been reached.
-    void reached();
-
-    std::vector<std::pair<bool Preparation::*, std::coroutine_handle<>>> m_waiting;
-    int m_checkRound = 0;
-};
-
-void IndexInstaller::Preparation::begin()
-{
-    QObject *ui = platform::detail::threadContext();
-    std::function<void()> run = [self = shared_from_this(), ui]() mutable { work(std::move(self), ui); };
-    QThreadPool::globalInstance()->start(std::move(run));
-    platform::startDetached(check(shared_from_this(), m_checkRound));
-}
-
-void IndexInstaller::Preparation::work(std::shared_ptr<Preparation> self, QObject *ui)
-{
-    const auto tell = [ui](std::function<void()> what) {
-        QMetaObject::invokeMethod(ui, std::move(what), Qt::QueuedConnection);
-    };
-    Findings found;
-    try {
-        found.assetText = platform::readAssetString(kInfoAsset);
-        found.lock = holdDirectory(self->files, &found.waited);
-        // The info file is read only when the database is there.
-        found.stale = !QFileInfo::exists(self->files.database) || infoDiffers(self->files.info, found.assetText);
-    } catch (...) {
-        found.failure = std::current_exception();
-    }
-    const bool unpack = found.stale && !found.failure;
-    tell([self, found] {
-        self->findings = found;
-        self->isDecided = true;
-        if (found.waited) {
-            // The check ran before another instance was done with the files.
-            self->isChecked = false;
-            platform::startDetached(check(self, ++self->m_checkRound));
-        }
-        self->reached();
-    });
-    if (unpack) {
-        // The whole installation, the database first: the UI thread has
-        // only to learn that it is over.
-        std::exception_ptr databaseFailure;
-        std::exception_ptr infoFailure;
+    static void work(std::shared_ptr<Preparation> self, QObject *ui)
+    {
+        Decision decision;
+        std::shared_ptr<platform::DirectoryLock> hold;
         try {
-            platform::SqliteHost::instance().replaceDatabaseWaiting(self->files.database,
-                                                                    unpackBeside(self->files.database));
-            try {
-                writeInfo(self->files.info, found.assetText);
-            } catch (...) {
-                infoFailure = std::current_exception();
-            }
+            decision.assetText = platform::readAssetString(kInfoAsset);
+            hold = holdDirectory(self->files);
+            decision.needed = filesCallForIndex(self->files, decision.assetText);
         } catch (...) {
-            databaseFailure = std::current_exception();
+            decision.failure = std::current_exception();
         }
-        tell([self, databaseFailure, infoFailure] {
-            self->databaseFailure = databaseFailure;
-            self->infoFailure = infoFailure;
-            self->isInstalled = true;
-            self->reached();
+        self->settle(ui, [&] {
+            self->m_decision = decision;
+            self->m_lock = hold;
         });
+        if (decision.needed && !decision.failure) {
+            Outcome outcome;
+            try {
+                platform::SqliteHost::instance().replaceDatabaseWaiting(self->files.database,
+                                                                        unpackBeside(self->files.database));
+                try {
+                    writeInfo(self->files.info, decision.assetText);
+                } catch (...) {
+                    outcome.infoFailure = std::current_exception();
+                }
+            } catch (...) {
+                outcome.databaseFailure = std::current_exception();
+            }
+            self->settle(ui, [&] { self->m_outcome = outcome; });
+        }
+        // This thread's hold on the preparation ends on the UI thread.
+        QMetaObject::invokeMethod(ui, [self = std::move(self)] {}, Qt::QueuedConnection);
     }
-    // This thread's hold on the preparation ends on the UI thread.
-    tell([self = std::move(self)] {});
-}
 
-QCoro::Task<void> IndexInstaller::Preparation::check(std::shared_ptr<Preparation> self, int round)
-{
-    bool usable = false;
-    try {
-        usable = co_await Installation::isUsable(self->files.database);
-    } catch (...) {
+    // Fills a part in, and has the UI thread resume whoever waits for it.
+    void settle(QObject *ui, const std::function<void()> &fill)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            fill();
+        }
+        QMetaObject::invokeMethod(ui, [self = shared_from_this()] { self->reached(); }, Qt::QueuedConnection);
     }
-    if (round != self->m_checkRound)
-        co_return;
-    self->usable = usable;
-    self->isChecked = true;
-    self->reached();
-}
 
-void IndexInstaller::Preparation::reached()
-{
-    std::vector<std::pair<bool Preparation::*, std::coroutine_handle<>>> waiting;
-    waiting.swap(m_waiting);
-    // Resumed here and now, on the UI thread: the event loop may be busy
-    // drawing while the program starts.
-    for (const auto &[flag, handle] : waiting) {
-        if (this->*flag)
-            handle.resume();
-        else
-            m_waiting.push_back({flag, handle});
+    void reached()
+    {
+        std::vector<std::pair<bool (Preparation::*)() const, std::coroutine_handle<>>> waiting;
+        waiting.swap(m_waiting);
+        for (const auto &[has, handle] : waiting) {
+            if ((this->*has)())
+                handle.resume();
+            else
+                m_waiting.push_back({has, handle});
+        }
     }
-}
+
+    bool hasDecision() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_decision.has_value();
+    }
+    bool hasOutcome() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_outcome.has_value();
+    }
+
+    mutable std::mutex m_mutex;
+    std::optional<Decision> m_decision;
+    std::optional<Outcome> m_outcome;
+    std::shared_ptr<platform::DirectoryLock> m_lock;
+    // UI thread only.
+    std::vector<std::pair<bool (Preparation::*)() const, std::coroutine_handle<>>> m_waiting;
+};
 
 QCoro::Task<IndexFiles> IndexFiles::inDatabasesDirectory()
 {
@@ -283,7 +303,7 @@ IndexInstaller::Installation::Installation(IndexInstaller &installer)
 IndexInstaller::Installation::~Installation()
 {
     if (m_preparation)
-        m_preparation->findings.lock.reset();
+        m_preparation->releaseDirectory();
     m_preparation.reset();
     if (--m_installer.m_installing > 0)
         return;
@@ -300,65 +320,36 @@ QCoro::Task<void> IndexInstaller::Installation::prepare(IndexFiles files)
         m_preparation->begin();
     }
     co_await m_preparation->decided();
-    if (m_preparation->findings.failure)
-        std::rethrow_exception(m_preparation->findings.failure);
+    if (const std::exception_ptr failure = m_preparation->decision().failure)
+        std::rethrow_exception(failure);
 }
 
-QCoro::Task<bool> IndexInstaller::Installation::isNeeded()
+bool IndexInstaller::Installation::isNeeded() const
 {
-    if (m_preparation->findings.stale)
-        co_return true;
-    co_await m_preparation->checked();
-    co_return !m_preparation->usable;
+    return m_preparation->decision().needed;
 }
 
 QCoro::Task<bool> IndexInstaller::Installation::isUsable(QString path)
 {
-    std::optional<platform::SqlRows> sets;
     try {
-        sets = co_await platform::SqliteHost::instance().queryFile(path, kUsableIndex);
+        co_return isUsableIndex(co_await platform::SqliteHost::instance().queryFile(path, kUsableIndex));
     } catch (const platform::SqliteError &) {
         co_return false;
     }
-    if (sets->isEmpty() || sets->first().value(u"version").toInt() != 1 || sets->first().value(u"icons").toInt() != 1
-        || sets->first().value(u"words").toInt() != 1)
-        co_return false;
-    for (const platform::SqlRow &set : std::as_const(*sets)) {
-        if (!packageInfoOf(set.value(u"packageName").toString()))
-            co_return false;
-    }
-    co_return true;
 }
 
 QCoro::Task<void> IndexInstaller::Installation::putDatabase()
 {
-    Preparation &prepared = *m_preparation;
-    const QString path = prepared.files.database;
-    if (prepared.findings.stale) {
-        co_await prepared.installed();
-        if (prepared.databaseFailure)
-            std::rethrow_exception(prepared.databaseFailure);
-    } else {
-        // Found no usable index only by opening it: unpacked now.
-        auto unpack = [path] { return unpackBeside(path); };
-        const QString copy = co_await platform::runInBackground(std::move(unpack));
-        co_await platform::SqliteHost::instance().replaceDatabase(path, copy);
-    }
+    co_await m_preparation->installed();
+    if (const std::exception_ptr failure = m_preparation->outcome().databaseFailure)
+        std::rethrow_exception(failure);
     ++m_installer.m_generation;
 }
 
-QCoro::Task<void> IndexInstaller::Installation::putInfo()
+void IndexInstaller::Installation::putInfo() const
 {
-    if (m_preparation->findings.stale) {
-        // Written with the database.
-        if (m_preparation->infoFailure)
-            std::rethrow_exception(m_preparation->infoFailure);
-        co_return;
-    }
-    auto write = [path = m_preparation->files.info, text = m_preparation->findings.assetText] {
-        writeInfo(path, text);
-    };
-    co_await platform::runInBackground(std::move(write));
+    if (const std::exception_ptr failure = m_preparation->outcome().infoFailure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace orbelin

@@ -12,11 +12,10 @@
 // in place moves the generation on, so that an open or a query begun on the
 // old file knows it.
 //
-// What an installation needs to know and have before it puts anything in
-// place (the asset's text, the directory held, whether the files call for
-// the prebuilt index, the index unpacked beside them) is prepared on worker
-// threads, and can be begun as soon as the program starts, long before the
-// main page asks for the installation.
+// The work itself (the asset's text, the directory held, the decision, the
+// index unpacked and both files put in place) runs on a worker thread, and
+// can be begun as soon as the program starts, long before the main page
+// asks for the installation, which then takes it over.
 //
 // UI thread only.
 
@@ -108,18 +107,20 @@ public:
     // Whether the files in place call for the prebuilt index: the database
     // or the info file missing, the info other than the asset's text, or
     // the database no usable copy of the index.
-    QCoro::Task<bool> isNeeded();
+    bool isNeeded() const;
     // Whether the file is a copy of the index the queries can use: a SQLite
     // file at user version 1 with the four tables, icons and words, and only
     // sets that the catalogue knows.
     static QCoro::Task<bool> isUsable(QString path);
-    // Puts the index, unpacked from the bzip2 archive into a synced copy
-    // beside the database, in place of the database; the generation then
-    // moves on. When it fails, the database stays as it was and no copy is
-    // left.
+    // Waits until the index, unpacked from the bzip2 archive into a synced
+    // copy beside the database, is in place of the database; the generation
+    // then moves on. When that failed, the database is as it was and no
+    // copy is left.
     QCoro::Task<void> putDatabase();
-    // Writes the asset's text over the info file, whole or not at all.
-    QCoro::Task<void> putInfo();
+    // Fails when the asset's text could not be written over the info file,
+    // which the preparation does once the database is in place; the info
+    // file is then as it was.
+    void putInfo() const;
 
 private:
     IndexInstaller &m_installer;

@@ -231,8 +231,10 @@ public:
     // and its journals stay as they were. Connections open on path stay open
     // on the old file.
     QCoro::Task<void> replaceDatabase(QString path, QString replacement);
-    // The same from a worker thread without an event loop, which waits for
-    // it; never from the UI thread or the host's own.
+
+    // queryFile and replaceDatabase for a worker thread without an event
+    // loop, which waits for them; never from the UI thread or the host's own.
+    SqlRows queryFileWaiting(const QString &path, const QString &sql);
     void replaceDatabaseWaiting(const QString &path, const QString &replacement);
 
     // How long a statement waits for a lock that another program holds
@@ -244,6 +246,11 @@ private:
     friend class SqlitePlugin; // makes the one host when it registers
     SqliteHost();
     ~SqliteHost();
+
+    // Opens an existing file, runs one query and closes the file, on the
+    // host's thread.
+    static SqlRows queryOnce(hostdetail::HostThread *w, const QString &path, const QString &sql,
+                             const QVariantList &arguments);
 
     struct Worker;
     std::unique_ptr<Worker> m_worker;
