@@ -872,6 +872,33 @@ void BM_IdleStartAndMemory(benchmark::State &state)
 }
 BENCHMARK(BM_IdleStartAndMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The first start beside the second alone, under both renderers, the
+// renderers in turn round after round: BENCH_PROCESSES pairs of each.
+void BM_FirstStart(benchmark::State &state)
+{
+    std::vector<double> first[std::size(kRenderers)], second[std::size(kRenderers)];
+    for (auto _ : state) {
+        for (int i = 0; i < processes(); ++i) {
+            for (std::size_t r = 0; r < std::size(kRenderers); ++r) {
+                const Renderer &renderer = kRenderers[i % 2 ? std::size(kRenderers) - 1 - r : r];
+                childRenderer() = {QString::fromLatin1(renderer.variable), QString::fromLatin1(renderer.value)};
+                auto found = childResults(state, QStringLiteral("starts"), {"first_start_ms", "start_ms"});
+                childRenderer() = {};
+                if (!found)
+                    return;
+                const std::size_t at = std::size_t(&renderer - kRenderers);
+                first[at].push_back((*found)["first_start_ms"]);
+                second[at].push_back((*found)["start_ms"]);
+            }
+        }
+        state.SetIterationTime(0.001);
+    }
+    for (std::size_t r = 0; r < std::size(kRenderers); ++r)
+        addPairs(state, std::string("first start vs second start, fresh home [") + kRenderers[r].label + "]", "ms",
+                 first[r], second[r], "process start to the first frame of the main page's content");
+}
+BENCHMARK(BM_FirstStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // ---------------------------------------------------------------------------
 // The child processes.
 
