@@ -406,9 +406,10 @@ void BM_UnpackIndexAgainstLibbz2(benchmark::State &state)
     };
     const qsizetype expected = libbz2();
     std::vector<double> oursMs, baseMs;
+    int round = 0;
     for (auto _ : state) {
         for (int turn = 0; turn < 2; ++turn) {
-            const bool oursNow = (turn == 0) == (oursMs.size() % 2 == 0);
+            const bool oursNow = (turn == 0) == (round % 2 == 0);
             QElapsedTimer t;
             t.start();
             const qsizetype length = oursNow ? ours() : libbz2();
@@ -417,6 +418,7 @@ void BM_UnpackIndexAgainstLibbz2(benchmark::State &state)
                 state.SkipWithError("the unpacked sizes differ");
         }
         state.SetIterationTime(oursMs.back() / 1e3);
+        ++round;
     }
     state.counters["blocks"] = platform::detail::bzip2BlocksApart(packed);
     report(state, "unpack the prebuilt index, libbz2 in one piece", oursMs, baseMs);
