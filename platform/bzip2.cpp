@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bzlib.h>
 #include <condition_variable>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -13,6 +14,8 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <sys/mman.h>
+#include <utility>
 #include <vector>
 
 namespace orbelin::platform {
@@ -226,29 +229,97 @@ QByteArray streamOf(const uchar *data, qsizetype size, const Layout &layout, con
     return stream;
 }
 
+// Memory of the block decoders' own, straight from the system and back to
+// it when freed: taken from the heaps of short-lived threads, it would stay
+// with the process for good.
+class MappedBytes {
+public:
+    MappedBytes() = default;
+    explicit MappedBytes(std::size_t size) { grow(size); }
+    MappedBytes(MappedBytes &&other) noexcept
+        : m_data(std::exchange(other.m_data, nullptr))
+        , m_size(std::exchange(other.m_size, 0))
+        , m_capacity(std::exchange(other.m_capacity, 0))
+    {
+    }
+    MappedBytes &operator=(MappedBytes &&other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
+        return *this;
+    }
+    ~MappedBytes()
+    {
+        if (m_data)
+            ::munmap(m_data, m_capacity);
+    }
+
+    char *data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+    std::size_t capacity() const { return m_capacity; }
+    void setSize(std::size_t size) { m_size = size; }
+    void grow(std::size_t capacity)
+    {
+        void *at = m_data ? ::mremap(m_data, m_capacity, capacity, MREMAP_MAYMOVE)
+                          : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at == MAP_FAILED)
+            throw std::bad_alloc();
+        m_data = static_cast<char *>(at);
+        m_capacity = capacity;
+    }
+
+private:
+    char *m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
+// libbz2's allocator for the block decoders: each piece mapped with its
+// length in front.
+void *mappedAlloc(void *, int count, int size)
+{
+    const std::size_t length = sizeof(std::max_align_t) + std::size_t(count) * std::size_t(size);
+    void *at = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED)
+        return nullptr;
+    *static_cast<std::size_t *>(at) = length;
+    return static_cast<char *>(at) + sizeof(std::max_align_t);
+}
+
+void mappedFree(void *, void *piece)
+{
+    if (!piece)
+        return;
+    char *at = static_cast<char *>(piece) - sizeof(std::max_align_t);
+    ::munmap(at, *reinterpret_cast<std::size_t *>(at));
+}
+
 // A one-block stream's data, or nothing when libbz2 finds it wrong (its CRC
 // included).
-std::optional<QByteArray> decodeBlock(const QByteArray &stream, char blockSize)
+std::optional<MappedBytes> decodeBlock(const QByteArray &stream, char blockSize)
 {
     bz_stream s{};
+    s.bzalloc = &mappedAlloc;
+    s.bzfree = &mappedFree;
     if (BZ2_bzDecompressInit(&s, 0, 0) != BZ_OK)
         return std::nullopt;
     const DecompressEnd end{&s};
     // Runs of a byte come out of a block longer than they went in.
-    QByteArray out(qsizetype(blockSize - '0') * 200000, Qt::Uninitialized);
-    qsizetype produced = 0;
+    MappedBytes out(std::size_t(blockSize - '0') * 200000);
+    std::size_t produced = 0;
     s.next_in = const_cast<char *>(stream.constData());
     s.avail_in = unsigned(stream.size());
     for (;;) {
-        if (produced == out.size())
-            out.resize(out.size() * 2);
+        if (produced == out.capacity())
+            out.grow(out.capacity() * 2);
         s.next_out = out.data() + produced;
-        const unsigned room = unsigned(std::min<qsizetype>(out.size() - produced, std::numeric_limits<int>::max()));
+        const unsigned room = unsigned(std::min<std::size_t>(out.capacity() - produced, std::numeric_limits<int>::max()));
         s.avail_out = room;
         const int rc = BZ2_bzDecompress(&s);
         produced += room - s.avail_out;
         if (rc == BZ_STREAM_END) {
-            out.resize(produced);
+            out.setSize(produced);
             return out;
         }
         if (rc != BZ_OK || (s.avail_in == 0 && s.avail_out == room))
@@ -268,7 +339,7 @@ void decompressBlocks(const QByteArray &packed, const Layout &layout, int thread
 
     struct Slot {
         bool done = false;
-        std::optional<QByteArray> data; // none: wrong
+        std::optional<MappedBytes> data; // none: wrong
     };
     std::vector<Slot> decoded(count);
     std::mutex mutex;
@@ -280,7 +351,7 @@ void decompressBlocks(const QByteArray &packed, const Layout &layout, int thread
             const std::size_t i = next.fetch_add(1);
             if (i >= count)
                 return;
-            std::optional<QByteArray> out;
+            std::optional<MappedBytes> out;
             try {
                 out = decodeBlock(streamOf(data, size, layout, layout.blocks[i]), layout.blockSize);
             } catch (...) {
@@ -319,7 +390,7 @@ void decompressBlocks(const QByteArray &packed, const Layout &layout, int thread
 
     qsizetype handed = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        std::optional<QByteArray> block;
+        std::optional<MappedBytes> block;
         {
             std::unique_lock lock(mutex);
             ready.wait(lock, [&] { return decoded[i].done; });
@@ -337,8 +408,8 @@ void decompressBlocks(const QByteArray &packed, const Layout &layout, int thread
             });
             return;
         }
-        sink(block->constData(), block->size());
-        handed += block->size();
+        sink(block->data(), qsizetype(block->size()));
+        handed += qsizetype(block->size());
     }
 }
 
