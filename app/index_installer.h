@@ -70,9 +70,10 @@ public:
     // installation running that may replace it.
     bool isCurrent(quint64 generation) const { return !isInstalling() && generation == m_generation; }
 
-    // Begins preparing the next installation into files at once; that
-    // installation takes it over. One begun before for other files is
-    // dropped, and nothing it unpacked is left.
+    // Begins the next installation's work into files at once; that
+    // installation takes it over. An installation into other files begins
+    // its own, and the work begun here ends by itself, whole or not at all,
+    // as any installation's does.
     void prepare(const IndexFiles &files);
 
     // Removes "dbinfo.txt" at once, so that the next start installs the
