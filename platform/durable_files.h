@@ -1,8 +1,9 @@
 #pragma once
 
 // Files that reach the disk whole. New content is written to a copy beside
-// the file, synced, and renamed into place, so that a crash leaves the old
-// file or the new one, never a mix. Copies carry a name of the program's
+// the file, synced unless it need not outlast a loss of power, and renamed
+// into place, so that a crash leaves the old file or the new one, never a
+// mix. Copies carry a name of the program's
 // own, "<file>.orbelin-XXXXXX": a leftover of a killed run is known as ours,
 // and nothing else beside the file is ever taken for one.
 //
