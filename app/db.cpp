@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "asset_bundle.h"
 #include "console.h"
 #include "catalogue_lookup.h"
 #include "index_installer.h"
+#include "uncaught.h"
 
 namespace orbelin {
 
@@ -21,9 +21,6 @@ std::optional<platform::SqlDatabase> _db;
 namespace {
 
 using platform::printLine;
-
-const QString kInfoAsset = QStringLiteral("assets/dbinfo.txt");
-const QString kDatabaseAsset = QStringLiteral("assets/db.bz2");
 
 // The schema of user version 1, in the order a new file gets it.
 const char *const kCreateStatements[] = {
@@ -153,18 +150,17 @@ QCoro::Task<void> copyDatabaseFromAsset()
     try {
         const IndexFiles files = co_await IndexFiles::inDatabasesDirectory();
         dbPath = files.database;
-        const QString assetText = co_await platform::loadAssetString(kInfoAsset);
-        // Another instance starting at the same moment installs first; this
-        // one then finds its files in place.
-        co_await installation.holdDirectory(files);
-        if (co_await installation.isNeeded(files, assetText)) {
+        // Begun as the program started, or now. Another instance starting
+        // at the same moment installs first; this one then finds its files
+        // in place.
+        co_await installation.prepare(files);
+        if (installation.isNeeded()) {
             printLine(QStringLiteral("deflating archive: ") + dbPath);
-            const QByteArray packed = co_await platform::loadAsset(kDatabaseAsset);
-            co_await installation.putDatabase(dbPath, packed);
+            co_await installation.putDatabase();
             // Whatever follows, the file is a new one now: the next query
             // opens it.
             _db.reset();
-            co_await installation.putInfo(files.info, assetText);
+            installation.putInfo();
         }
     } catch (...) {
         failure = std::current_exception();
@@ -178,6 +174,24 @@ QCoro::Task<void> copyDatabaseFromAsset()
     }
     s_installed = IndexFile{dbPath, installer().generation()};
     printLine(dbPath);
+}
+
+namespace {
+
+QCoro::Task<void> prepareInDatabasesDirectory()
+{
+    try {
+        installer().prepare(co_await IndexFiles::inDatabasesDirectory());
+    } catch (...) {
+        // The installation meets the same failure and tells it.
+    }
+}
+
+} // namespace
+
+void prepareDatabaseFromAsset()
+{
+    platform::startDetached(prepareInDatabasesDirectory());
 }
 
 bool iconIndexMissing()

@@ -33,6 +33,12 @@ ORBELIN_EXPORT QCoro::Task<void> _openDatabase();
 // When the installation fails, the error passes on; the page then asks
 // iconIndexMissing() whether a usable index is in place all the same.
 ORBELIN_EXPORT QCoro::Task<void> copyDatabaseFromAsset();
+// Begins copyDatabaseFromAsset's work in the databases directory at once, on
+// worker threads: as the program starts, so that the decision and the
+// unpacking overlap the start of the UI. The next copyDatabaseFromAsset
+// there takes it over and waits only for what is left; its console lines
+// and its end are as without.
+ORBELIN_EXPORT void prepareDatabaseFromAsset();
 // True after an installation failed and left no usable index: the queries
 // then answer nothing instead of opening the file.
 ORBELIN_EXPORT bool iconIndexMissing();

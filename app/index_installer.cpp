@@ -1,11 +1,15 @@
 #include "index_installer.h"
 
-#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "app_dirs.h"
 #include "asset_bundle.h"
@@ -21,6 +25,8 @@ namespace {
 
 const QString kDatabaseName = QStringLiteral("icon.db");
 const QString kInfoName = QStringLiteral("dbinfo.txt");
+const QString kInfoAsset = QStringLiteral("assets/dbinfo.txt");
+const QString kDatabaseAsset = QStringLiteral("assets/db.bz2");
 
 // Answers whether "icon.db" is a copy of the index the queries can use: one
 // row a set, each with the file's version and whether icons and words exist;
@@ -57,11 +63,228 @@ bool infoDiffers(const QString &path, const QString &assetText)
     return !text || *text != assetText;
 }
 
+// Whether a query's rows (kUsableIndex) tell of a usable index.
+bool isUsableIndex(const platform::SqlRows &sets)
+{
+    if (sets.isEmpty() || sets.first().value(u"version").toInt() != 1 || sets.first().value(u"icons").toInt() != 1
+        || sets.first().value(u"words").toInt() != 1)
+        return false;
+    for (const platform::SqlRow &set : sets) {
+        if (!packageInfoOf(set.value(u"packageName").toString()))
+            return false;
+    }
+    return true;
+}
+
+// On a worker thread: holds the files' directory, waiting while another
+// instance of the program holds it, and removes what a killed installation
+// left. Where the directory cannot be held, goes on without.
+std::shared_ptr<platform::DirectoryLock> holdDirectory(const IndexFiles &files)
+{
+    auto lock = std::make_shared<platform::DirectoryLock>(files.directory);
+    const auto giveUp = std::chrono::steady_clock::now() + kInstallLockWait;
+    while (!lock->tryLock() && lock->isSupported()) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            throw std::runtime_error("another instance of the program is installing the icon index");
+        std::this_thread::sleep_for(kInstallLockPoll);
+    }
+    if (lock->isLocked()) {
+        platform::removeLeftoverCopies(files.database);
+        platform::removeLeftoverCopies(files.info);
+    }
+    return lock;
+}
+
+// On a worker thread: whether the files call for the prebuilt index. The
+// info file is read only when the database is there, and the database
+// opened only when the info is the asset's.
+bool filesCallForIndex(const IndexFiles &files, const QString &assetText)
+{
+    if (!QFileInfo::exists(files.database) || infoDiffers(files.info, assetText))
+        return true;
+    try {
+        return !isUsableIndex(platform::SqliteHost::instance().queryFileWaiting(files.database, kUsableIndex));
+    } catch (const platform::SqliteError &) {
+        return true;
+    }
+}
+
+// On a worker thread: the archive unpacked into a synced copy beside path,
+// straight into the file as its blocks come; the copy's name.
+QString unpackBeside(const QString &path)
+{
+    const QByteArray packed = platform::readAsset(kDatabaseAsset);
+    return platform::writeCopyBeside(
+        path, [&packed](const platform::ByteSink &put) { platform::bzip2DecompressTo(packed, put); });
+}
+
+// On a worker thread: text over the info file, whole or not at all. It
+// need not outlast a loss of power: an info file lost or cut short differs
+// from the asset's text, and the next start installs again. The database
+// it vouches for does outlast one, and is in place before it.
+void writeInfo(const QString &path, const QString &text)
+{
+    constexpr auto outlasts = platform::Outlasts::ProgramCrash;
+    platform::moveIntoPlace(platform::writeCopyBeside(path, text.toUtf8(), outlasts), path, outlasts);
+}
+
 } // namespace
+
+// An installation's work up to both files in place, in one piece on a
+// worker thread, from as early as the program can begin it: the asset's
+// text read, the directory held, the decision, and when the files call for
+// the prebuilt index, the database put in place and then the info file. The
+// installation on the UI thread reads each part as soon as the worker has
+// it, without waiting for a turn of the event loop, which is busy drawing
+// while the program starts.
+class IndexInstaller::Preparation : public std::enable_shared_from_this<Preparation> {
+public:
+    struct Decision {
+        QString assetText;
+        bool needed = false;
+        std::exception_ptr failure; // the decision could not be made
+    };
+    struct Outcome {
+        std::exception_ptr databaseFailure;
+        std::exception_ptr infoFailure; // the database is in place all the same
+    };
+
+    explicit Preparation(IndexFiles files)
+        : files(std::move(files))
+    {
+    }
+
+    void begin()
+    {
+        QObject *ui = platform::detail::threadContext();
+        std::function<void()> run = [self = shared_from_this(), ui]() mutable { work(std::move(self), ui); };
+        QThreadPool::globalInstance()->start(std::move(run));
+    }
+
+    // Awaited on the UI thread, resumes once the worker has that part;
+    // goes on at once when it has.
+    class Reached {
+    public:
+        Reached(Preparation &preparation, bool (Preparation::*has)() const)
+            : m_preparation(preparation)
+            , m_has(has)
+        {
+        }
+        bool await_ready() const { return (m_preparation.*m_has)(); }
+        void await_suspend(std::coroutine_handle<> handle) { m_preparation.m_waiting.push_back({m_has, handle}); }
+        void await_resume() const noexcept {}
+
+    private:
+        Preparation &m_preparation;
+        bool (Preparation::*m_has)() const;
+    };
+    Reached decided() { return Reached(*this, &Preparation::hasDecision); }
+    Reached installed() { return Reached(*this, &Preparation::hasOutcome); }
+
+    Decision decision() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return *m_decision;
+    }
+    Outcome outcome() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return *m_outcome;
+    }
+    // Lets other instances of the program at the files.
+    void releaseDirectory()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_lock.reset();
+    }
+
+    const IndexFiles files;
+
+private:
+    static void work(std::shared_ptr<Preparation> self, QObject *ui)
+    {
+        Decision decision;
+        std::shared_ptr<platform::DirectoryLock> hold;
+        try {
+            decision.assetText = platform::readAssetString(kInfoAsset);
+            hold = holdDirectory(self->files);
+            decision.needed = filesCallForIndex(self->files, decision.assetText);
+        } catch (...) {
+            decision.failure = std::current_exception();
+        }
+        self->settle(ui, [&] {
+            self->m_decision = decision;
+            self->m_lock = hold;
+        });
+        if (decision.needed && !decision.failure) {
+            Outcome outcome;
+            try {
+                platform::SqliteHost::instance().replaceDatabaseWaiting(self->files.database,
+                                                                        unpackBeside(self->files.database));
+                try {
+                    writeInfo(self->files.info, decision.assetText);
+                } catch (...) {
+                    outcome.infoFailure = std::current_exception();
+                }
+            } catch (...) {
+                outcome.databaseFailure = std::current_exception();
+            }
+            self->settle(ui, [&] { self->m_outcome = outcome; });
+        }
+        // This thread's hold on the preparation ends on the UI thread.
+        QMetaObject::invokeMethod(ui, [self = std::move(self)] {}, Qt::QueuedConnection);
+    }
+
+    // Fills a part in, and has the UI thread resume whoever waits for it.
+    void settle(QObject *ui, const std::function<void()> &fill)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            fill();
+        }
+        QMetaObject::invokeMethod(ui, [self = shared_from_this()] { self->reached(); }, Qt::QueuedConnection);
+    }
+
+    void reached()
+    {
+        std::vector<std::pair<bool (Preparation::*)() const, std::coroutine_handle<>>> waiting;
+        waiting.swap(m_waiting);
+        for (const auto &[has, handle] : waiting) {
+            if ((this->*has)())
+                handle.resume();
+            else
+                m_waiting.push_back({has, handle});
+        }
+    }
+
+    bool hasDecision() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_decision.has_value();
+    }
+    bool hasOutcome() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_outcome.has_value();
+    }
+
+    mutable std::mutex m_mutex;
+    std::optional<Decision> m_decision;
+    std::optional<Outcome> m_outcome;
+    std::shared_ptr<platform::DirectoryLock> m_lock;
+    // UI thread only.
+    std::vector<std::pair<bool (Preparation::*)() const, std::coroutine_handle<>>> m_waiting;
+};
 
 QCoro::Task<IndexFiles> IndexFiles::inDatabasesDirectory()
 {
     co_return filesIn(co_await platform::SqliteHost::instance().databasesPath());
+}
+
+void IndexInstaller::prepare(const IndexFiles &files)
+{
+    m_prepared = std::make_shared<Preparation>(files);
+    m_prepared->begin();
 }
 
 void IndexInstaller::forgetInstalledInfo()
@@ -71,13 +294,17 @@ void IndexInstaller::forgetInstalledInfo()
 
 IndexInstaller::Installation::Installation(IndexInstaller &installer)
     : m_installer(installer)
+    // Whatever was prepared is this installation's, or nobody's.
+    , m_preparation(std::exchange(installer.m_prepared, nullptr))
 {
     ++m_installer.m_installing;
 }
 
 IndexInstaller::Installation::~Installation()
 {
-    m_lock.reset();
+    if (m_preparation)
+        m_preparation->releaseDirectory();
+    m_preparation.reset();
     if (--m_installer.m_installing > 0)
         return;
     std::vector<std::coroutine_handle<>> waiting;
@@ -86,68 +313,43 @@ IndexInstaller::Installation::~Installation()
         platform::detail::resumeOn(platform::detail::threadContext(), handle);
 }
 
-QCoro::Task<void> IndexInstaller::Installation::holdDirectory(IndexFiles files)
+QCoro::Task<void> IndexInstaller::Installation::prepare(IndexFiles files)
 {
-    m_lock = std::make_unique<platform::DirectoryLock>(files.directory);
-    const auto giveUp = std::chrono::steady_clock::now() + kInstallLockWait;
-    while (!m_lock->tryLock() && m_lock->isSupported()) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            throw std::runtime_error("another instance of the program is installing the icon index");
-        co_await QCoro::sleepFor(kInstallLockPoll);
+    if (!m_preparation || m_preparation->files.database != files.database) {
+        m_preparation = std::make_shared<Preparation>(files);
+        m_preparation->begin();
     }
-    if (m_lock->isLocked()) {
-        platform::removeLeftoverCopies(files.database);
-        platform::removeLeftoverCopies(files.info);
-    }
+    co_await m_preparation->decided();
+    if (const std::exception_ptr failure = m_preparation->decision().failure)
+        std::rethrow_exception(failure);
 }
 
-QCoro::Task<bool> IndexInstaller::Installation::isNeeded(IndexFiles files, QString assetText)
+bool IndexInstaller::Installation::isNeeded() const
 {
-    // Off the UI thread, since the files may be anything; a missing info
-    // file differs.
-    auto missingOrOther = [files, assetText] {
-        return !QFileInfo::exists(files.database) || infoDiffers(files.info, assetText);
-    };
-    if (co_await platform::runInBackground(std::move(missingOrOther)))
-        co_return true;
-    co_return !co_await isUsable(files.database);
+    return m_preparation->decision().needed;
 }
 
 QCoro::Task<bool> IndexInstaller::Installation::isUsable(QString path)
 {
-    std::optional<platform::SqlRows> sets;
     try {
-        sets = co_await platform::SqliteHost::instance().queryFile(path, kUsableIndex);
+        co_return isUsableIndex(co_await platform::SqliteHost::instance().queryFile(path, kUsableIndex));
     } catch (const platform::SqliteError &) {
         co_return false;
     }
-    if (sets->isEmpty() || sets->first().value(u"version").toInt() != 1 || sets->first().value(u"icons").toInt() != 1
-        || sets->first().value(u"words").toInt() != 1)
-        co_return false;
-    for (const platform::SqlRow &set : std::as_const(*sets)) {
-        if (!packageInfoOf(set.value(u"packageName").toString()))
-            co_return false;
-    }
-    co_return true;
 }
 
-QCoro::Task<void> IndexInstaller::Installation::putDatabase(QString path, QByteArray packed)
+QCoro::Task<void> IndexInstaller::Installation::putDatabase()
 {
-    // Unpacked straight into the new file, a piece at a time: the whole
-    // database is never in memory.
-    auto write = [path, packed] {
-        return platform::writeCopyBeside(
-            path, [&packed](const platform::ByteSink &put) { platform::bzip2DecompressTo(packed, put); });
-    };
-    const QString copy = co_await platform::runInBackground(std::move(write));
-    co_await platform::SqliteHost::instance().replaceDatabase(path, copy);
+    co_await m_preparation->installed();
+    if (const std::exception_ptr failure = m_preparation->outcome().databaseFailure)
+        std::rethrow_exception(failure);
     ++m_installer.m_generation;
 }
 
-QCoro::Task<void> IndexInstaller::Installation::putInfo(QString path, QString text)
+void IndexInstaller::Installation::putInfo() const
 {
-    auto write = [path, text] { platform::moveIntoPlace(platform::writeCopyBeside(path, text.toUtf8()), path); };
-    co_await platform::runInBackground(std::move(write));
+    if (const std::exception_ptr failure = m_preparation->outcome().infoFailure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace orbelin

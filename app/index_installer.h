@@ -12,6 +12,11 @@
 // in place moves the generation on, so that an open or a query begun on the
 // old file knows it.
 //
+// The work itself (the asset's text, the directory held, the decision, the
+// index unpacked and both files put in place) runs on a worker thread, and
+// can be begun as soon as the program starts, long before the main page
+// asks for the installation, which then takes it over.
+//
 // UI thread only.
 
 #include <QByteArray>
@@ -22,10 +27,6 @@
 #include <vector>
 
 namespace orbelin {
-
-namespace platform {
-class DirectoryLock;
-} // namespace platform
 
 // The icon index's files: "icon.db" and "dbinfo.txt" in the databases
 // directory.
@@ -41,6 +42,7 @@ struct IndexFiles {
 class IndexInstaller {
 public:
     class Installation;
+    class Preparation;
 
     // Awaited, resumes from the event loop once no installation runs; goes
     // on at once when none does.
@@ -68,6 +70,12 @@ public:
     // installation running that may replace it.
     bool isCurrent(quint64 generation) const { return !isInstalling() && generation == m_generation; }
 
+    // Begins the next installation's work into files at once; that
+    // installation takes it over. An installation into other files begins
+    // its own, and the work begun here ends by itself, whole or not at all,
+    // as any installation's does.
+    void prepare(const IndexFiles &files);
+
     // Removes "dbinfo.txt" at once, so that the next start installs the
     // prebuilt index again.
     static void forgetInstalledInfo();
@@ -76,6 +84,7 @@ private:
     int m_installing = 0;
     quint64 m_generation = 0;
     std::vector<std::coroutine_handle<>> m_waiting;
+    std::shared_ptr<Preparation> m_prepared;
 };
 
 // One installation, from its start to its end, with its steps in the order
@@ -87,30 +96,36 @@ public:
     Installation(const Installation &) = delete;
     Installation &operator=(const Installation &) = delete;
 
-    // Holds the files' directory against other instances of the program
-    // until the installation ends, waiting up to a minute while another
-    // holds it; then removes the copies that a killed installation left
-    // beside the files. Where the directory cannot be held, goes on without
-    // and leaves any copies as they are.
-    QCoro::Task<void> holdDirectory(IndexFiles files);
+    // Takes over the preparation begun for files, or begins one, and waits
+    // until the files are known to call for the prebuilt index or not. By
+    // then the asset's text has been read and the files' directory is held
+    // against other instances of the program until the installation ends
+    // (waiting up to a minute while another holds it), and the copies that
+    // a killed installation left beside the files are gone; where the
+    // directory cannot be held, it goes on without and leaves any copies as
+    // they are.
+    QCoro::Task<void> prepare(IndexFiles files);
     // Whether the files in place call for the prebuilt index: the database
-    // or the info file missing, the info other than assetText, or the
-    // database no usable copy of the index.
-    QCoro::Task<bool> isNeeded(IndexFiles files, QString assetText);
+    // or the info file missing, the info other than the asset's text, or
+    // the database no usable copy of the index.
+    bool isNeeded() const;
     // Whether the file is a copy of the index the queries can use: a SQLite
     // file at user version 1 with the four tables, icons and words, and only
     // sets that the catalogue knows.
     static QCoro::Task<bool> isUsable(QString path);
-    // Unpacks the bzip2 archive into a synced copy beside path and puts that
-    // in place of path; the generation then moves on. When it fails, path
-    // stays as it was and no copy is left.
-    QCoro::Task<void> putDatabase(QString path, QByteArray packed);
-    // Writes text over the info file, whole or not at all.
-    QCoro::Task<void> putInfo(QString path, QString text);
+    // Waits until the index, unpacked from the bzip2 archive into a synced
+    // copy beside the database, is in place of the database; the generation
+    // then moves on. When that failed, the database is as it was and no
+    // copy is left.
+    QCoro::Task<void> putDatabase();
+    // Fails when the asset's text could not be written over the info file,
+    // which the preparation does once the database is in place; the info
+    // file is then as it was.
+    void putInfo() const;
 
 private:
     IndexInstaller &m_installer;
-    std::unique_ptr<platform::DirectoryLock> m_lock;
+    std::shared_ptr<Preparation> m_preparation;
 };
 
 } // namespace orbelin

@@ -6,6 +6,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 
+#include "db.h"
 #include "engine.h"
 #include "model/settings.h"
 #include "model/theme.h"
@@ -39,6 +40,8 @@ void main()
     platform::Engine *engine = platform::Engine::current();
     if (!engine)
         return;
+    // The index is installed, when it must be, while the UI starts.
+    prepareDatabaseFromAsset();
     // The Material controls need their style before the first QML import.
     if (QQuickStyle::name().isEmpty())
         QQuickStyle::setStyle(QStringLiteral("Material"));

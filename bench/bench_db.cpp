@@ -10,6 +10,10 @@
 // minimum, the median and the maximum; the table at the end sums them up.
 // The index build runs twice: in a folder on the disk (TMPDIR) and in one
 // in memory, which shows what its commits wait for the disk.
+//
+// - the prebuilt index unpacked as a first start unpacks it, its bzip2
+//   blocks on several threads, against libbz2 reading the same stream in
+//   one call into one buffer.
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +22,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <bzlib.h>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -27,6 +33,8 @@
 #include <vector>
 
 #include "app_dirs.h"
+#include "asset_bundle.h"
+#include "bzip2.h"
 #include "db.h"
 #include "icon_index.h"
 #include "model/settings.h"
@@ -374,6 +382,48 @@ void BM_IndexBuildAgainstBulkInsert(benchmark::State &state)
            ours, baseline);
 }
 BENCHMARK(BM_IndexBuildAgainstBulkInsert)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Rounds of one unpacking each way, in turn, the order turned every round.
+void BM_UnpackIndexAgainstLibbz2(benchmark::State &state)
+{
+    const QByteArray packed = platform::resourceBytes(QStringLiteral(":/assets/db.bz2"));
+    QByteArray plain(64 << 20, Qt::Uninitialized);
+    const auto libbz2 = [&] {
+        unsigned int length = unsigned(plain.size());
+        if (BZ2_bzBuffToBuffDecompress(plain.data(), &length, const_cast<char *>(packed.constData()),
+                                       unsigned(packed.size()), 0, 0)
+            != BZ_OK)
+            throw std::runtime_error("libbz2 cannot read the prebuilt index");
+        return qsizetype(length);
+    };
+    const auto ours = [&] {
+        qsizetype length = 0;
+        platform::bzip2DecompressTo(packed, [&](const char *data, qsizetype size) {
+            std::memcpy(plain.data() + length, data, size_t(size));
+            length += size;
+        });
+        return length;
+    };
+    const qsizetype expected = libbz2();
+    std::vector<double> oursMs, baseMs;
+    int round = 0;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool oursNow = (turn == 0) == (round % 2 == 0);
+            QElapsedTimer t;
+            t.start();
+            const qsizetype length = oursNow ? ours() : libbz2();
+            (oursNow ? oursMs : baseMs).push_back(double(t.nsecsElapsed()) / 1e6);
+            if (length != expected)
+                state.SkipWithError("the unpacked sizes differ");
+        }
+        state.SetIterationTime(oursMs.back() / 1e3);
+        ++round;
+    }
+    state.counters["blocks"] = platform::detail::bzip2BlocksApart(packed);
+    report(state, "unpack the prebuilt index, libbz2 in one piece", oursMs, baseMs);
+}
+BENCHMARK(BM_UnpackIndexAgainstLibbz2)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void printTable()
 {

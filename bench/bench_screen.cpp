@@ -248,8 +248,8 @@ std::vector<double> scrollThroughIn(QQuickWindow *window, QQuickItem *view)
 // The application, started as the host starts it, on its main page.
 class Screen {
 public:
-    Screen()
-        : m_app(std::make_unique<test::RunningApp>())
+    explicit Screen(const QString &home = {})
+        : m_app(std::make_unique<test::RunningApp>(60000, home))
     {
         // Searches list up to 500 results, the largest limit on offer.
         Settings::setMaxSearchResults(kMaxResults);
@@ -590,10 +590,36 @@ BENCHMARK(BM_ScrollGrid500)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 // Measures that need a process of their own: this program, started again
 // with --child=<role>, prints "@result <name> <value>" lines.
 
+// Set for the next children: the renderer they draw with (the environment
+// variable and its value), empty for the machine's own choice.
+std::pair<QString, QString> &childRenderer()
+{
+    static std::pair<QString, QString> renderer;
+    return renderer;
+}
+
+double monotonicMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 std::map<std::string, double> runChild(const QString &role, const QStringList &arguments)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    env.remove(QStringLiteral("QSG_RHI_BACKEND"));
+    if (!childRenderer().first.isEmpty()) {
+        env.insert(childRenderer().first, childRenderer().second);
+        // Idle and start are measured with the render loop Qt picks.
+        env.remove(QStringLiteral("QSG_RENDER_LOOP"));
+    }
+    // The child's start is timed from here: its process, libraries and all.
+    env.insert(QStringLiteral("BENCH_STARTED_MS"), QString::number(monotonicMs(), 'f', 3));
+    child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child=") + role} + arguments);
     std::map<std::string, double> out;
     if (!child.waitForFinished(180000)) {
@@ -750,6 +776,110 @@ void BM_HelpViewInactiveCpu(benchmark::State &state)
     state.counters["inactive_cpu_ms_per_s"] = bench::spreadOf(inactive).median;
 }
 BENCHMARK(BM_HelpViewInactiveCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Idle cost, start and memory against bare Material windows, in child
+// processes, under both renderers: OpenGL (QSG_RHI_BACKEND=opengl) and Qt
+// Quick's software renderer (QT_QUICK_BACKEND=software).
+int idleSeconds()
+{
+    return qEnvironmentVariableIsSet("BENCH_IDLE_SECONDS") ? qEnvironmentVariableIntValue("BENCH_IDLE_SECONDS") : 10;
+}
+
+struct Renderer {
+    const char *label;
+    const char *variable;
+    const char *value;
+};
+const Renderer kRenderers[] = {{"software", "QT_QUICK_BACKEND", "software"}, {"OpenGL", "QSG_RHI_BACKEND", "opengl"}};
+
+void BM_IdleStartAndMemory(benchmark::State &state)
+{
+    const QStringList gridFile{QStringLiteral("--grid=") + simplestGridFile(70)};
+    for (auto _ : state) {
+        for (const Renderer &r : kRenderers) {
+            childRenderer() = {QString::fromLatin1(r.variable), QString::fromLatin1(r.value)};
+            std::vector<double> page, bare, animated, results, grid, firstStart, secondStart, bareStart, rss, bareRss;
+            for (int i = 0; i < processes(); ++i) {
+                // In turn: each round one of each, the order turned every round.
+                std::vector<std::pair<QString, QStringList>> roles{
+                    {QStringLiteral("rest-bare"), gridFile}, {QStringLiteral("rest-bare-animated"), gridFile},
+                    {QStringLiteral("rest-page"), {}}, {QStringLiteral("rest-results"), {}},
+                    {QStringLiteral("rest-simplest-grid"), gridFile}, {QStringLiteral("starts"), {}}};
+                if (i % 2)
+                    std::reverse(roles.begin(), roles.end());
+                for (const auto &[role, args] : roles) {
+                    auto found = childResults(state, role, {"cpu_ms_per_s"}, args);
+                    if (!found) {
+                        childRenderer() = {};
+                        return;
+                    }
+                    auto &f = *found;
+                    if (role == QLatin1String("rest-bare")) {
+                        bare.push_back(f["cpu_ms_per_s"]);
+                        bareStart.push_back(f["start_ms"]);
+                        bareRss.push_back(f["rss_kib"] / 1024);
+                    } else if (role == QLatin1String("rest-bare-animated")) {
+                        animated.push_back(f["cpu_ms_per_s"]);
+                    } else if (role == QLatin1String("rest-page")) {
+                        page.push_back(f["cpu_ms_per_s"]);
+                    } else if (role == QLatin1String("rest-results")) {
+                        results.push_back(f["cpu_ms_per_s"]);
+                    } else if (role == QLatin1String("rest-simplest-grid")) {
+                        grid.push_back(f["cpu_ms_per_s"]);
+                    } else {
+                        firstStart.push_back(f["first_start_ms"]);
+                        secondStart.push_back(f["start_ms"]);
+                        rss.push_back(f["rss_kib"] / 1024);
+                    }
+                }
+            }
+            const std::string tag = std::string(" [") + r.label + "]";
+            char note[160];
+            std::snprintf(note, sizeof note, "CPU ms per second of the process, %d s idle, window active", idleSeconds());
+            addPairs(state, "CPU, start page vs bare window at rest" + tag, "ms/s", page, bare, note);
+            addPairs(state, "CPU, start page vs bare window animating a rectangle" + tag, "ms/s", page, animated,
+                     "baseline: one Rectangle moved by a NumberAnimation at the display's rate");
+            addPairs(state, "CPU, 500 results at rest vs the simplest grid" + tag, "ms/s", results, grid,
+                     "grid at 70, the field's caret blinking; baseline: bare window, one Text per cell");
+            addPairs(state, "first start vs second start, fresh home" + tag, "ms", firstStart, secondStart,
+                     "process start to the first frame of the main page's content; the first installs the index");
+            addPairs(state, "second start vs bare window's start" + tag, "ms", secondStart, bareStart,
+                     "process start to the settled window; baseline: to the bare window's first frame");
+            addPairs(state, "resident memory after start vs bare window" + tag, "MiB", rss, bareRss,
+                     "VmRSS a second after the second start settled; separate processes");
+        }
+        childRenderer() = {};
+        state.SetIterationTime(0.001);
+    }
+}
+BENCHMARK(BM_IdleStartAndMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The first start beside the second alone, under both renderers, the
+// renderers in turn round after round: BENCH_PROCESSES pairs of each.
+void BM_FirstStart(benchmark::State &state)
+{
+    std::vector<double> first[std::size(kRenderers)], second[std::size(kRenderers)];
+    for (auto _ : state) {
+        for (int i = 0; i < processes(); ++i) {
+            for (std::size_t r = 0; r < std::size(kRenderers); ++r) {
+                const Renderer &renderer = kRenderers[i % 2 ? std::size(kRenderers) - 1 - r : r];
+                childRenderer() = {QString::fromLatin1(renderer.variable), QString::fromLatin1(renderer.value)};
+                auto found = childResults(state, QStringLiteral("starts"), {"first_start_ms", "start_ms"});
+                childRenderer() = {};
+                if (!found)
+                    return;
+                const std::size_t at = std::size_t(&renderer - kRenderers);
+                first[at].push_back((*found)["first_start_ms"]);
+                second[at].push_back((*found)["start_ms"]);
+            }
+        }
+        state.SetIterationTime(0.001);
+    }
+    for (std::size_t r = 0; r < std::size(kRenderers); ++r)
+        addPairs(state, std::string("first start vs second start, fresh home [") + kRenderers[r].label + "]", "ms",
+                 first[r], second[r], "process start to the first frame of the main page's content");
+}
+BENCHMARK(BM_FirstStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---------------------------------------------------------------------------
 // The child processes.
@@ -923,6 +1053,154 @@ int childIdleCpu()
     return 0;
 }
 
+// Since the parent started this process, in ms.
+double sinceStarted()
+{
+    return monotonicMs() - qEnvironmentVariable("BENCH_STARTED_MS").toDouble();
+}
+
+// CPU per second while the window stays active for idleSeconds().
+double activeCpu(QQuickWindow *window)
+{
+    window->requestActivate();
+    QTest::qWaitForWindowActive(window, 2000);
+    runFor(500);
+    return cpuAndFrames(window, idleSeconds() * 1000).first;
+}
+
+// The first frame swapped from now, in ms since the process started.
+double nextFrameSinceStarted(QQuickWindow *window)
+{
+    QElapsedTimer t;
+    t.start();
+    firstFrameWhere(window, t, [] { return true; }, 5000);
+    return sinceStarted();
+}
+
+int childRestBare(const QString &gridFile, bool animated)
+{
+    const QJsonObject file = gridFileAt(gridFile);
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = file.isEmpty() ? nullptr : bareWindow(engine, file);
+    if (!window)
+        return 1;
+    // Exposed: its first frame is being drawn.
+    const double start = sinceStarted();
+    std::unique_ptr<QObject> moving;
+    if (animated) {
+        QQmlComponent component(&engine);
+        component.setData(R"(
+import QtQuick
+Rectangle {
+    width: 100; height: 40; color: "steelblue"
+    NumberAnimation on x { from: 0; to: 600; duration: 3000; loops: Animation.Infinite }
+}
+)", QUrl());
+        moving.reset(component.create());
+        if (auto *item = qobject_cast<QQuickItem *>(moving.get()))
+            item->setParentItem(window->contentItem());
+    }
+    settle(window);
+    runFor(1000);
+    printResult("start_ms", start);
+    printResult("rss_kib", double(residentKiB()));
+    printResult("cpu_ms_per_s", activeCpu(window));
+    return 0;
+}
+
+int childRestPage()
+{
+    Screen s;
+    if (!s.item("helpView"))
+        return 1;
+    printResult("cpu_ms_per_s", activeCpu(s.window()));
+    return 0;
+}
+
+int childRestResults()
+{
+    Screen s;
+    s.useGrid(70);
+    s.show(kWord500, resultCount(kWord500));
+    s.field()->forceActiveFocus();
+    printResult("cpu_ms_per_s", activeCpu(s.window()));
+    return 0;
+}
+
+int childRestSimplestGrid(const QString &path)
+{
+    const QJsonObject file = gridFileAt(path);
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = file.isEmpty() ? nullptr : bareWindow(engine, file);
+    if (!window)
+        return 1;
+    registeredFamilies();
+    QQmlComponent component(&engine);
+    component.setData(kPlainGridQml, QUrl());
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(
+        {{QStringLiteral("glyphSize"), file[QStringLiteral("glyphSize")].toDouble()},
+         {QStringLiteral("cellWidth"), file[QStringLiteral("cellWidth")].toDouble()},
+         {QStringLiteral("cellHeight"), file[QStringLiteral("cellHeight")].toDouble()}}));
+    auto *grid = qobject_cast<QQuickItem *>(object.get());
+    if (!grid)
+        return 1;
+    grid->setParentItem(window->contentItem());
+    grid->setPosition({file[QStringLiteral("x")].toDouble(), file[QStringLiteral("y")].toDouble()});
+    grid->setSize({file[QStringLiteral("width")].toDouble(), file[QStringLiteral("height")].toDouble()});
+    grid->setProperty("model", file[QStringLiteral("cells")].toArray().toVariantList());
+    settle(window);
+    printResult("cpu_ms_per_s", activeCpu(window));
+    return 0;
+}
+
+// A first start in a fresh home, then a second one in the same home, each
+// in a process of its own: start to the first frame of the main page's
+// content, and the second's resident memory.
+int childStarts()
+{
+    QTemporaryDir home;
+    double first = -1;
+    for (int run = 0; run < 2; ++run) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BENCH_STARTED_MS"), QString::number(monotonicMs(), 'f', 3));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child=start"), QStringLiteral("--grid=") + home.path()});
+        if (!child.waitForFinished(60000))
+            return 1;
+        double ms = -1, rss = -1;
+        for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 3 && parts[1] == "start_ms")
+                ms = parts[2].toDouble();
+            if (parts.size() == 3 && parts[1] == "rss_kib")
+                rss = parts[2].toDouble();
+        }
+        if (ms < 0)
+            return 1;
+        if (run == 0) {
+            first = ms;
+        } else {
+            printResult("first_start_ms", first);
+            printResult("start_ms", ms);
+            printResult("rss_kib", rss);
+        }
+    }
+    printResult("cpu_ms_per_s", 0);
+    return 0;
+}
+
+int childStart(const QString &home)
+{
+    // The main page has its content once this returns; its frame follows.
+    test::RunningApp app(60000, home);
+    const double start = nextFrameSinceStarted(app.window());
+    runFor(1000);
+    printResult("start_ms", start);
+    printResult("rss_kib", double(residentKiB()));
+    return 0;
+}
+
 int runChildRole(const QString &role, const QString &gridFile)
 {
     // No update check against the real server from a benchmark.
@@ -939,6 +1217,20 @@ int runChildRole(const QString &role, const QString &gridFile)
         return childIdleCpu();
     if (role == QLatin1String("simplest-grid"))
         return childSimplestGrid(gridFile);
+    if (role == QLatin1String("rest-bare"))
+        return childRestBare(gridFile, false);
+    if (role == QLatin1String("rest-bare-animated"))
+        return childRestBare(gridFile, true);
+    if (role == QLatin1String("rest-page"))
+        return childRestPage();
+    if (role == QLatin1String("rest-results"))
+        return childRestResults();
+    if (role == QLatin1String("rest-simplest-grid"))
+        return childRestSimplestGrid(gridFile);
+    if (role == QLatin1String("starts"))
+        return childStarts();
+    if (role == QLatin1String("start"))
+        return childStart(gridFile);
     std::fprintf(stderr, "unknown role %s\n", qPrintable(role));
     return 2;
 }

@@ -36,30 +36,39 @@ QByteArray resourceBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QByteArray readAsset(const QString &key)
+{
+    const QString path = assetPath(key);
+    if (path.startsWith(QLatin1Char(':'))) {
+        if (QByteArray bytes = resourceBytes(path); !bytes.isNull())
+            return bytes;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Unable to load asset: " + key.toStdString());
+    return file.readAll();
+}
+
+QString readAssetString(const QString &key)
+{
+    std::optional<QString> text = decodeUtf8(readAsset(key));
+    if (!text)
+        throw std::runtime_error("asset " + key.toStdString() + " is not UTF-8 text");
+    return *text;
+}
+
 QCoro::Task<QByteArray> loadAsset(QString key)
 {
     // Read off the calling thread: the packed database takes a while to
     // come out of the resources.
-    auto read = [path = assetPath(key), key] {
-        if (path.startsWith(QLatin1Char(':'))) {
-            if (QByteArray bytes = resourceBytes(path); !bytes.isNull())
-                return bytes;
-        }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("Unable to load asset: " + key.toStdString());
-        return file.readAll();
-    };
+    auto read = [key] { return readAsset(key); };
     co_return co_await runInBackground(std::move(read));
 }
 
 QCoro::Task<QString> loadAssetString(QString key)
 {
-    const QByteArray bytes = co_await loadAsset(key);
-    std::optional<QString> text = decodeUtf8(bytes);
-    if (!text)
-        throw std::runtime_error("asset " + key.toStdString() + " is not UTF-8 text");
-    co_return *text;
+    auto read = [key] { return readAssetString(key); };
+    co_return co_await runInBackground(std::move(read));
 }
 
 std::optional<QString> decodeUtf8(const QByteArray &bytes)

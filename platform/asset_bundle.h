@@ -16,6 +16,11 @@ namespace orbelin::platform {
 // asset.
 ORBELIN_PLATFORM_EXPORT QCoro::Task<QByteArray> loadAsset(QString key);
 
+// The same, read on the calling thread: for work that runs off the UI
+// thread already.
+ORBELIN_PLATFORM_EXPORT QByteArray readAsset(const QString &key);
+ORBELIN_PLATFORM_EXPORT QString readAssetString(const QString &key);
+
 // A resource's bytes (":/..."): in place when the resource is stored
 // uncompressed, so that nothing is copied; read out otherwise. Null when
 // there is no such resource.

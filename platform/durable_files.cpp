@@ -19,6 +19,8 @@ namespace {
 
 const QLatin1String kCopyMark(".orbelin-");
 constexpr int kCopyTagLength = 6; // mkstemp's XXXXXX
+// How much of a copy is written before the disk is started on it.
+constexpr off_t kWriteBehind = 1 << 20;
 
 [[noreturn]] void failWithErrno(const std::string &what)
 {
@@ -79,7 +81,8 @@ FileError::FileError(int error, const std::string &what)
 {
 }
 
-QString writeCopyBeside(const QString &path, const std::function<void(const ByteSink &sink)> &produce)
+QString writeCopyBeside(const QString &path, const std::function<void(const ByteSink &sink)> &produce,
+                        Outlasts outlasts)
 {
     QByteArray name = copyTemplate(path);
     const int fd = createOwnCopy(name);
@@ -101,6 +104,8 @@ QString writeCopyBeside(const QString &path, const std::function<void(const Byte
     };
     if (::fchmod(fd, 0644) != 0)
         fail("cannot write");
+    off_t written = 0;
+    off_t sent = 0; // handed to the disk so far
     const ByteSink put = [&](const char *p, qsizetype left) {
         while (left > 0) {
             const ssize_t n = ::write(fd, p, size_t(left));
@@ -111,6 +116,12 @@ QString writeCopyBeside(const QString &path, const std::function<void(const Byte
             }
             p += n;
             left -= n;
+            written += n;
+        }
+        // Starts the disk on what has piled up, without waiting for it.
+        if (outlasts == Outlasts::PowerLoss && written - sent >= kWriteBehind) {
+            ::sync_file_range(fd, sent, written - sent, SYNC_FILE_RANGE_WRITE);
+            sent = written;
         }
     };
     try {
@@ -120,7 +131,7 @@ QString writeCopyBeside(const QString &path, const std::function<void(const Byte
             discard();
         throw;
     }
-    if (::fsync(fd) != 0)
+    if (outlasts == Outlasts::PowerLoss && ::fsync(fd) != 0)
         fail("cannot write");
     if (::close(fd) != 0) {
         const int error = errno;
@@ -131,12 +142,12 @@ QString writeCopyBeside(const QString &path, const std::function<void(const Byte
     return copy;
 }
 
-QString writeCopyBeside(const QString &path, const QByteArray &data)
+QString writeCopyBeside(const QString &path, const QByteArray &data, Outlasts outlasts)
 {
-    return writeCopyBeside(path, [&data](const ByteSink &put) { put(data.constData(), data.size()); });
+    return writeCopyBeside(path, [&data](const ByteSink &put) { put(data.constData(), data.size()); }, outlasts);
 }
 
-void moveIntoPlace(const QString &copy, const QString &path)
+void moveIntoPlace(const QString &copy, const QString &path, Outlasts outlasts)
 {
     const QByteArray from = QFile::encodeName(copy);
     int error = 0;
@@ -154,7 +165,8 @@ void moveIntoPlace(const QString &copy, const QString &path)
         errno = error;
         failWithErrno("cannot put the new file in place of " + path.toStdString());
     }
-    syncDirectory(QFileInfo(path).absolutePath());
+    if (outlasts == Outlasts::PowerLoss)
+        syncDirectory(QFileInfo(path).absolutePath());
 }
 
 void discardCopy(const QString &copy)

@@ -1,8 +1,9 @@
 #pragma once
 
 // Files that reach the disk whole. New content is written to a copy beside
-// the file, synced, and renamed into place, so that a crash leaves the old
-// file or the new one, never a mix. Copies carry a name of the program's
+// the file, synced unless it need not outlast a loss of power, and renamed
+// into place, so that a crash leaves the old file or the new one, never a
+// mix. Copies carry a name of the program's
 // own, "<file>.orbelin-XXXXXX": a leftover of a killed run is known as ours,
 // and nothing else beside the file is ever taken for one.
 //
@@ -35,16 +36,26 @@ private:
 // Hands the bytes of a new file to the file, a piece at a time.
 using ByteSink = std::function<void(const char *data, qsizetype size)>;
 
-// Writes a new copy beside path with what produce hands to its sink, synced
-// to the disk, and returns the copy's name; on any failure nothing is left
-// and the error passes on.
-ORBELIN_PLATFORM_EXPORT QString writeCopyBeside(const QString &path,
-                                                const std::function<void(const ByteSink &sink)> &produce);
-ORBELIN_PLATFORM_EXPORT QString writeCopyBeside(const QString &path, const QByteArray &data);
+// What a file put in place outlasts. The rename alone makes it outlast a
+// crash of the program: the old file or the new one is there, whole. To
+// outlast a loss of power as well, the copy is synced to the disk before
+// the rename, and the directory after it.
+enum class Outlasts { ProgramCrash, PowerLoss };
 
-// Renames copy onto path and syncs the directory. When the rename fails,
-// the copy is removed and path stays as it was.
-ORBELIN_PLATFORM_EXPORT void moveIntoPlace(const QString &copy, const QString &path);
+// Writes a new copy beside path with what produce hands to its sink and
+// returns the copy's name; on any failure nothing is left and the error
+// passes on. A large copy goes to the disk as it is written, so that the
+// sync at its end waits for little.
+ORBELIN_PLATFORM_EXPORT QString writeCopyBeside(const QString &path,
+                                                const std::function<void(const ByteSink &sink)> &produce,
+                                                Outlasts outlasts = Outlasts::PowerLoss);
+ORBELIN_PLATFORM_EXPORT QString writeCopyBeside(const QString &path, const QByteArray &data,
+                                                Outlasts outlasts = Outlasts::PowerLoss);
+
+// Renames copy onto path (and syncs the directory for a loss of power).
+// When the rename fails, the copy is removed and path stays as it was.
+ORBELIN_PLATFORM_EXPORT void moveIntoPlace(const QString &copy, const QString &path,
+                                           Outlasts outlasts = Outlasts::PowerLoss);
 
 // Removes a copy of writeCopyBeside's that is not to be put in place.
 ORBELIN_PLATFORM_EXPORT void discardCopy(const QString &copy);

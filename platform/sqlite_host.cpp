@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <sqlite3.h>
@@ -785,20 +786,50 @@ QCoro::Task<void> SqliteHost::deleteDatabase(QString path)
     return onHost(w, onFile(path), std::function<void()>([w, path] { w->removeFiles(path); }));
 }
 
+SqlRows SqliteHost::queryOnce(HostThread *w, const QString &path, const QString &sql, const QVariantList &arguments)
+{
+    const quint64 id = w->open(path, SQLITE_OPEN_READWRITE).first;
+    try {
+        SqlRows rows = SqlSession(*w, w->connection(id, 0)).rawQuery(sql, arguments);
+        w->close(id);
+        return rows;
+    } catch (...) {
+        w->close(id);
+        throw;
+    }
+}
+
+namespace {
+
+// Sends work to the host thread and waits for its result on this one.
+template<typename T>
+T waitForHost(HostThread *w, Job job, std::function<T()> work)
+{
+    std::promise<T> done;
+    job.run = [&work, &done] {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                work();
+                done.set_value();
+            } else {
+                done.set_value(work());
+            }
+        } catch (...) {
+            done.set_exception(std::current_exception());
+        }
+    };
+    std::future<T> result = done.get_future();
+    w->post(std::move(job));
+    return result.get();
+}
+
+} // namespace
+
 QCoro::Task<SqlRows> SqliteHost::queryFile(QString path, QString sql, QVariantList arguments)
 {
     HostThread *w = m_worker.get();
-    return onHost(w, onFile(path), std::function<SqlRows()>([w, path, sql, arguments] {
-                      const quint64 id = w->open(path, SQLITE_OPEN_READWRITE).first;
-                      try {
-                          SqlRows rows = SqlSession(*w, w->connection(id, 0)).rawQuery(sql, arguments);
-                          w->close(id);
-                          return rows;
-                      } catch (...) {
-                          w->close(id);
-                          throw;
-                      }
-                  }));
+    return onHost(w, onFile(path),
+                  std::function<SqlRows()>([w, path, sql, arguments] { return queryOnce(w, path, sql, arguments); }));
 }
 
 QCoro::Task<void> SqliteHost::replaceDatabase(QString path, QString replacement)
@@ -806,6 +837,18 @@ QCoro::Task<void> SqliteHost::replaceDatabase(QString path, QString replacement)
     HostThread *w = m_worker.get();
     return onHost(w, onFile(path),
                   std::function<void()>([w, path, replacement] { w->replaceFile(path, replacement); }));
+}
+
+SqlRows SqliteHost::queryFileWaiting(const QString &path, const QString &sql)
+{
+    HostThread *w = m_worker.get();
+    return waitForHost(w, onFile(path), std::function<SqlRows()>([&] { return queryOnce(w, path, sql, {}); }));
+}
+
+void SqliteHost::replaceDatabaseWaiting(const QString &path, const QString &replacement)
+{
+    HostThread *w = m_worker.get();
+    waitForHost(w, onFile(path), std::function<void()>([&] { w->replaceFile(path, replacement); }));
 }
 
 void SqliteHost::setBusyTimeout(std::chrono::milliseconds timeout)

@@ -232,6 +232,11 @@ public:
     // on the old file.
     QCoro::Task<void> replaceDatabase(QString path, QString replacement);
 
+    // queryFile and replaceDatabase for a worker thread without an event
+    // loop, which waits for them; never from the UI thread or the host's own.
+    SqlRows queryFileWaiting(const QString &path, const QString &sql);
+    void replaceDatabaseWaiting(const QString &path, const QString &replacement);
+
     // How long a statement waits for a lock that another program holds
     // before it fails with SQLITE_BUSY ("database is locked"); 5 s unless
     // set. Giving up prints one line on stderr.
@@ -241,6 +246,11 @@ private:
     friend class SqlitePlugin; // makes the one host when it registers
     SqliteHost();
     ~SqliteHost();
+
+    // Opens an existing file, runs one query and closes the file, on the
+    // host's thread.
+    static SqlRows queryOnce(hostdetail::HostThread *w, const QString &path, const QString &sql,
+                             const QVariantList &arguments);
 
     struct Worker;
     std::unique_ptr<Worker> m_worker;

@@ -8,6 +8,7 @@
 #include "interface_file.h"
 #include "plugin_registry.h"
 #include "preference_store.h"
+#include "scene_renderer.h"
 
 namespace orbelin::shell {
 
@@ -20,6 +21,8 @@ void applicationMain(int &argc, char **argv)
         QGuiApplication::setApplicationDisplayName(QStringLiteral(ORBELIN_DISPLAY_NAME));
         QGuiApplication::setApplicationVersion(QStringLiteral(ORBELIN_BUNDLE_VERSION));
         QGuiApplication::setDesktopFileName(QStringLiteral(ORBELIN_DESKTOP_ID));
+        // Before the first window: it is drawn with what suits the machine.
+        platform::useSceneRendererForThisMachine();
 
         InterfaceObjects objects;
         try {

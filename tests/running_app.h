@@ -6,6 +6,7 @@
 // a directory of the test's own; the main page has installed the database by
 // the time its constructor returns.
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -61,13 +62,15 @@ private:
 
 class RunningApp {
 public:
-    explicit RunningApp(int timeoutMs = 60000)
+    // Preferences and the database in home, or in a directory of its own.
+    explicit RunningApp(int timeoutMs = 60000, const QString &home = {})
     {
         if (!m_dir.isValid())
             throw std::runtime_error("no temporary directory");
+        const QDir dir(home.isEmpty() ? m_dir.path() : home);
         QStandardPaths::setTestModeEnabled(true);
-        platform::PreferenceStore::setFilePathForTesting(m_dir.filePath(QStringLiteral("preferences.ini")));
-        platform::setDatabasesDirectoryOverride(m_dir.filePath(QStringLiteral("databases")));
+        platform::PreferenceStore::setFilePathForTesting(dir.filePath(QStringLiteral("preferences.ini")));
+        platform::setDatabasesDirectoryOverride(dir.filePath(QStringLiteral("databases")));
         m_host = std::make_unique<AppHost>();
         bool failed = false;
         const auto watch = QObject::connect(&m_host->engine().qmlEngine(), &QQmlApplicationEngine::objectCreated,

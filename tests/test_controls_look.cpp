@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -436,3 +437,22 @@ TEST_F(ControlsLookTest, FocusRingInTheDrawerAndOnTheSettingsPage)
 }
 
 } // namespace
+
+// A second start finds its index in place before the main page is made, and
+// the page shows its content at once: the search field made then takes the
+// mouse's hover as one made later does.
+TEST(SecondStartLook, TheSearchFieldTakesTheHover)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "runs in a real window";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    std::make_unique<RunningApp>(60000, home.path()).reset();
+    RunningApp app(60000, home.path());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window()));
+    ASSERT_TRUE(orbelin::test::waitForFrame(app.window())) << "laid out and drawn";
+    QQuickItem *field = findItem(app.window()->contentItem(), QStringLiteral("searchField"));
+    ASSERT_NE(field, nullptr);
+    QTest::mouseMove(app.window(), QPoint(app.window()->width() - 3, app.window()->height() - 3));
+    QTest::mouseMove(app.window(), field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->property("hovered").toBool(); }, 2000));
+}

@@ -1,11 +1,15 @@
-// The main page when the icon index cannot be installed: the spinner ends
-// either way; without an index in place the snack bar says why and searches
-// find nothing, with one the page works on it.
+// The main page while the icon index is installed, and when it cannot be:
+// the spinner shows until the installation has ended, and ends either way;
+// without an index in place the snack bar says why and searches find
+// nothing, with one the page works on it.
 
 #include <QFile>
 #include <QStandardPaths>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "db_fixture.h"
 #include "ui_test_support.h"
@@ -157,4 +161,71 @@ TEST_F(InstallPage, AnIndexThatCannotBeMendedIsToldOnceInTheSnackBar)
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     platform::setAssetDirectoryForTesting({});
+}
+
+namespace {
+
+// Opens the writing end of a named pipe once its reader has opened it.
+int writerOf(const QString &pipe)
+{
+    return ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+void writeAll(int fd, const QByteArray &bytes)
+{
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        ASSERT_GT(n, 0);
+        done += n;
+    }
+}
+
+} // namespace
+
+// A first start: the installation, begun as the program starts, holds the
+// main page's spinner until the index is in place, and tells so in its two
+// lines, in their order. The archive comes through a pipe that the test
+// fills only once the page is up.
+TEST_F(InstallPage, AFirstStartShowsTheSpinnerUntilTheIndexIsInPlace)
+{
+    QDir(databases()).removeRecursively();
+    const QString bundle = dir.filePath(QStringLiteral("bundle"));
+    writeBytes(bundle + QStringLiteral("/assets/dbinfo.txt"), readBytes(QStringLiteral(":/assets/dbinfo.txt")));
+    const QString archive = bundle + QStringLiteral("/assets/db.bz2");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(archive).constData(), 0600), 0);
+    platform::setAssetDirectoryForTesting(bundle);
+
+    int pipe = -1;
+    const QStringList lines = consoleLinesOf([&] {
+        host = std::make_unique<AppHost>();
+        window = host->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(waitFor([&] { return page() != nullptr; }));
+        // The archive is being read: frames come and go with the spinner.
+        ASSERT_TRUE(waitFor([&] { return (pipe = writerOf(archive)) >= 0; }));
+        for (int frame = 0; frame < 3; ++frame)
+            ASSERT_TRUE(waitForFrame(window));
+        EXPECT_TRUE(state()->loading());
+        EXPECT_TRUE(item("spinner")->isVisible());
+        EXPECT_FALSE(item("bodySearchBar")->isVisible());
+        EXPECT_FALSE(QFile::exists(dbFile()));
+
+        writeAll(pipe, readBytes(QStringLiteral(":/assets/db.bz2")));
+        ::close(pipe);
+        pipe = -1;
+        ASSERT_TRUE(waitFor([&] { return !state()->loading(); }));
+        EXPECT_FALSE(item("spinner")->isVisible());
+        EXPECT_TRUE(item("bodySearchBar")->isVisible());
+    });
+    if (pipe >= 0)
+        ::close(pipe);
+    platform::setAssetDirectoryForTesting({});
+    QStringList installLines;
+    for (const QString &line : lines) {
+        if (line.contains(QStringLiteral("icon.db")))
+            installLines.append(line);
+    }
+    EXPECT_EQ(installLines, (QStringList{QStringLiteral("deflating archive: ") + dbFile(), dbFile()}));
+    EXPECT_EQ(readBytes(databases() + QStringLiteral("/dbinfo.txt")), readBytes(QStringLiteral(":/assets/dbinfo.txt")));
 }

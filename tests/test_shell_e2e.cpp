@@ -83,10 +83,15 @@ protected:
     }
 
     // A shot once place has looked the same in three shots in a row: what
-    // the program draws there has come to rest.
+    // the program draws there has come to rest. The window is black until
+    // its first frame, which may come after the icon index is installed.
     QImage settledShot(const QString &name, const QRect &place) const
     {
-        QImage last = shoot(name);
+        QImage last;
+        (void)QTest::qWaitFor([&] {
+            last = shoot(name);
+            return !last.isNull() && last.pixel(last.width() / 2, 4) != qRgb(0, 0, 0);
+        }, 10000);
         for (int same = 0, round = 0; same < 3 && round < 500; ++round) {
             QCoreApplication::processEvents();
             const QImage next = shoot(name);
@@ -109,8 +114,21 @@ protected:
         return it.hasNext() ? it.next() : QString();
     }
 
+    // The installation of the icon index has ended, and the main page shows
+    // its content: its last line, the database's path alone, has come.
+    bool installed()
+    {
+        output += app.readAllStandardOutput();
+        for (const QByteArray &line : output.split('\n')) {
+            if (line.endsWith("/icon.db") && !line.startsWith("deflating archive: "))
+                return true;
+        }
+        return false;
+    }
+
     QTemporaryDir home;
     QProcess app;
+    QByteArray output; // the program's stdout so far
     WId window = 0;
 };
 
@@ -123,8 +141,9 @@ TEST_F(ShellProgramTest, SearchOpenTheSheetCloseItAndQuit)
                                    QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral("^Orbelin$")});
     window = found.section(QLatin1Char('\n'), 0, 0).toULongLong();
     ASSERT_NE(window, 0u) << "no window shown";
-    // The installed database, in the private home's data directory.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileUnderHome(QStringLiteral("dbinfo.txt")).isEmpty(); }, 60000));
+    // The database installed in the private home's data directory.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return installed(); }, 60000));
+    EXPECT_FALSE(fileUnderHome(QStringLiteral("dbinfo.txt")).isEmpty());
     xdotool({QStringLiteral("windowfocus"), QString::number(window)});
 
     // The bar and the search field, drawn and still.
@@ -252,7 +271,7 @@ TEST_F(ShellProgramTest, ADefaultBuildResolvesNoNameAndOpensNoConnection)
         return window != 0 || app.state() == QProcess::NotRunning;
     }, 60000);
     ASSERT_NE(window, 0u) << "no window shown: " << app.readAllStandardError().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileUnderHome(QStringLiteral("dbinfo.txt")).isEmpty(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return installed(); }, 60000));
     xdotool({QStringLiteral("windowfocus"), QString::number(window)});
     // The bar and the search field, drawn and still: the field has the keys.
     const QImage start = settledShot(QStringLiteral("offline_start"), QRect(0, 0, 1000, 120));

@@ -78,12 +78,21 @@ Item {
                         GradientStop { position: 0.5; color: band.peak }
                         GradientStop { position: 1.0; color: Qt.rgba(band.peak.r, band.peak.g, band.peak.b, 0) }
                     }
-                    NumberAnimation on x {
-                        from: -band.width
-                        to: line.width
-                        duration: Help.shimmerPeriod
-                        loops: Animation.Infinite
+                    // When the sweep (re)started, by the clock.
+                    property double sweepStart: 0
+                    x: -width
+                    // The band moves in steps of a few pixels, not on every
+                    // frame of the display: to the eye the same sweep, and
+                    // a fraction of the frames to draw.
+                    Timer {
+                        interval: Help.shimmerStepInterval(line.width + band.width)
+                        repeat: true
                         running: help.shimmering
+                        onRunningChanged: {
+                            band.sweepStart = Date.now()
+                            band.x = -band.width
+                        }
+                        onTriggered: band.x = Help.shimmerOffset(Date.now() - band.sweepStart, line.width, band.width)
                     }
                 }
             }

@@ -23,13 +23,18 @@ Item {
 
     implicitHeight: 40
 
+    ElevationShadow {
+        anchors.fill: box
+        visible: bar.raised
+        elevation: 5
+        radius: box.radius
+    }
     Rectangle {
         id: box
         anchors.fill: parent
-        radius: 30
+        // A pill; the software renderer draws a radius past half the height wrongly.
+        radius: Math.min(30, height / 2)
         color: bar.theme.searchFieldColor
-        layer.enabled: bar.raised
-        layer.effect: ElevationEffect { elevation: 5 }
     }
 
     GlyphItem {

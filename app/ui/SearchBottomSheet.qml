@@ -202,13 +202,16 @@ FocusScope {
                 // rather than in its layer: a renderer without shader effects
                 // (Qt Quick's software one) draws no layer, and the content
                 // stays sharp outside it.
+                ElevationShadow {
+                    anchors.fill: parent
+                    elevation: 1
+                    radius: 4
+                }
                 Rectangle {
                     objectName: "sheetCardFace"
                     anchors.fill: parent
                     radius: 4
                     color: sheet.theme.cardColor
-                    layer.enabled: true
-                    layer.effect: ElevationEffect { elevation: 1 }
                 }
 
                 Column {

@@ -57,6 +57,20 @@ Item {
             font.pixelSize: row.theme.bodyText1Size
             Material.foreground: row.theme.bodyText1Color
             onActivated: index => st.pick(index)
+            // The list's shadow as an image, which both of Qt Quick's
+            // renderers draw.
+            popup.background: Item {
+                ElevationShadow {
+                    anchors.fill: parent
+                    elevation: 8
+                    radius: 2
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 2
+                    color: dropDown.Material.dialogColor
+                }
+            }
 
             delegate: MenuItem {
                 required property var modelData

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Controls.Material.impl
 import QtQuick.Layouts
 import Orbelin
 
@@ -43,7 +44,36 @@ ItemDelegate {
             elide: Text.ElideRight
         }
         Switch {
+            id: toggle
             objectName: "switch"
+            // The style's indicator with its handle's shadow drawn as an
+            // image, which both of Qt Quick's renderers draw.
+            indicator: SwitchIndicator {
+                x: toggle.leftPadding + (toggle.availableWidth - width) / 2
+                y: toggle.topPadding + (toggle.availableHeight - height) / 2
+                control: toggle
+                Material.elevation: 0
+                Component.onCompleted: handle.z = 1
+
+                ElevationShadow {
+                    x: parent.handle.x
+                    y: parent.handle.y
+                    width: parent.handle.width
+                    height: parent.handle.height
+                    radius: width / 2
+                    elevation: 1
+                }
+                Ripple {
+                    x: parent.handle.x + parent.handle.width / 2 - width / 2
+                    y: parent.handle.y + parent.handle.height / 2 - height / 2
+                    width: 28
+                    height: 28
+                    z: 2
+                    pressed: toggle.pressed
+                    active: enabled && (toggle.down || toggle.visualFocus || toggle.hovered)
+                    color: toggle.checked ? toggle.Material.highlightedRippleColor : toggle.Material.rippleColor
+                }
+            }
             focusPolicy: Qt.TabFocus
             Accessible.name: row.title
             ButtonKeys.enterPresses: true

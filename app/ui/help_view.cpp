@@ -2,6 +2,9 @@
 
 #include "icon_index.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace orbelin {
 
 QString helpLine()
@@ -23,6 +26,19 @@ QColor shimmerBandColor(bool isDark, const QColor &background)
     QColor band = background;
     band.setAlpha(255 - shimmerColors(isDark)[1].alpha());
     return band;
+}
+
+double shimmerOffset(double elapsedMs, double lineWidth, double bandWidth)
+{
+    const double phase = std::fmod(std::max(0.0, elapsedMs), double(shimmerPeriodMs)) / shimmerPeriodMs;
+    return -bandWidth + phase * (lineWidth + bandWidth);
+}
+
+int shimmerStepInterval(double distance)
+{
+    if (distance <= 0)
+        return shimmerPeriodMs;
+    return std::max(16, int(std::lround(shimmerPeriodMs * shimmerStepPx / distance)));
 }
 
 bool shimmerShown(bool viewVisible, bool windowActive, QWindow::Visibility visibility)

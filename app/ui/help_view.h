@@ -25,6 +25,16 @@ ORBELIN_EXPORT std::array<QColor, 3> shimmerColors(bool isDark);
 ORBELIN_EXPORT QColor shimmerBandColor(bool isDark, const QColor &background);
 
 inline constexpr int shimmerPeriodMs = 3000;
+// How far the band moves in one step, in pixels.
+inline constexpr double shimmerStepPx = 3;
+
+// Where the band's left edge stands after elapsedMs of sweeping: from
+// -bandWidth (just before the line) to lineWidth (just past it) in one
+// period, then again.
+ORBELIN_EXPORT double shimmerOffset(double elapsedMs, double lineWidth, double bandWidth);
+// The time between two steps of a sweep that covers distance pixels in one
+// period; never below a 60 Hz display's frame.
+ORBELIN_EXPORT int shimmerStepInterval(double distance);
 
 // Whether the shimmer sweeps: only in a view that shows, in the active
 // window, while that window is on screen (not hidden, not minimised).
@@ -45,6 +55,11 @@ public:
     {
         return shimmerBandColor(isDark, background);
     }
+    Q_INVOKABLE double shimmerOffset(double elapsedMs, double lineWidth, double bandWidth) const
+    {
+        return orbelin::shimmerOffset(elapsedMs, lineWidth, bandWidth);
+    }
+    Q_INVOKABLE int shimmerStepInterval(double distance) const { return orbelin::shimmerStepInterval(distance); }
     Q_INVOKABLE bool shimmerShown(bool viewVisible, bool windowActive, int visibility) const
     {
         return orbelin::shimmerShown(viewVisible, windowActive, QWindow::Visibility(visibility));

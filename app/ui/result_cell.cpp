@@ -5,6 +5,9 @@
 #include <QQuickWindow>
 #include <QSGGeometryNode>
 #include <QSGVertexColorMaterial>
+#include <QtQuick/private/qquickitem_p.h>
+#include <QtQuick/private/qsgadaptationlayer_p.h>
+#include <QtQuick/private/qsgcontext_p.h>
 #include <algorithm>
 #include <cmath>
 
@@ -66,19 +69,50 @@ QSGGeometryNode *flatNode()
     return node;
 }
 
-// The cell's node: shadow, card, glyph, heart, in that order.
+// A rounded rectangle as the renderer's own rectangles draw it: Qt Quick's
+// software renderer draws no geometry of ours.
+QSGInternalRectangleNode *paintedNode(QSGContext *context)
+{
+    QSGInternalRectangleNode *node = context->createInternalRectangleNode();
+    node->setAntialiasing(false);
+    node->setPenWidth(0);
+    return node;
+}
+
+void setPaintedRect(QSGInternalRectangleNode *node, const QRectF &r, qreal radius, const QColor &colour)
+{
+    node->setRect(r);
+    node->setRadius(radius);
+    node->setColor(colour);
+    node->update();
+}
+
+// The cell's node: shadow, card, glyph, heart, in that order. The shadow and
+// the card are geometry of ours where the renderer draws it (one batch for
+// every card of the grid), else the renderer's own rounded rectangles.
 class CellNode : public QSGNode {
 public:
-    CellNode()
+    explicit CellNode(QSGContext *painted)
     {
-        appendChildNode(shadow);
-        appendChildNode(card);
+        if (painted) {
+            paintedShadow = paintedNode(painted);
+            paintedCard = paintedNode(painted);
+            appendChildNode(paintedShadow);
+            appendChildNode(paintedCard);
+        } else {
+            shadow = flatNode();
+            card = flatNode();
+            appendChildNode(shadow);
+            appendChildNode(card);
+        }
         appendChildNode(glyphSlot);
         appendChildNode(heartSlot);
     }
 
-    QSGGeometryNode *shadow = flatNode();
-    QSGGeometryNode *card = flatNode();
+    QSGGeometryNode *shadow = nullptr;
+    QSGGeometryNode *card = nullptr;
+    QSGInternalRectangleNode *paintedShadow = nullptr;
+    QSGInternalRectangleNode *paintedCard = nullptr;
     QSGNode *glyphSlot = new QSGNode;
     QSGNode *heartSlot = new QSGNode;
     QSGNode *glyph = nullptr;
@@ -198,8 +232,10 @@ QSGNode *ResultCell::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     auto *node = static_cast<CellNode *>(old);
     if (!win)
         return node;
-    if (!node)
-        node = new CellNode;
+    if (!node) {
+        const bool software = win->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+        node = new CellNode(software ? QQuickItemPrivate::get(this)->sceneGraphContext() : nullptr);
+    }
     const double m = m_metrics.cardMargin;
     const QRectF card(m, m, width() - 2 * m, height() - 2 * m);
     const QColor cardColour = m_style ? m_style->cardColor() : QColor(Qt::white);
@@ -209,12 +245,17 @@ QSGNode *ResultCell::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         node->cardColour = cardColour;
         node->shadowColour = shadowColour;
         // The shadow: the card's shape a pixel lower, under it.
-        setRoundedRect(node->shadow->geometry(), card.translated(0, 1), kCardRadius, shadowColour);
-        setRoundedRect(node->card->geometry(), card, kCardRadius, cardColour);
-        node->shadow->material()->setFlag(QSGMaterial::Blending, shadowColour.alpha() < 255);
-        node->card->material()->setFlag(QSGMaterial::Blending, cardColour.alpha() < 255);
-        node->shadow->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
-        node->card->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
+        if (node->paintedCard) {
+            setPaintedRect(node->paintedShadow, card.translated(0, 1), kCardRadius, shadowColour);
+            setPaintedRect(node->paintedCard, card, kCardRadius, cardColour);
+        } else {
+            setRoundedRect(node->shadow->geometry(), card.translated(0, 1), kCardRadius, shadowColour);
+            setRoundedRect(node->card->geometry(), card, kCardRadius, cardColour);
+            node->shadow->material()->setFlag(QSGMaterial::Blending, shadowColour.alpha() < 255);
+            node->card->material()->setFlag(QSGMaterial::Blending, cardColour.alpha() < 255);
+            node->shadow->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
+            node->card->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
+        }
     }
     putInSlot(node->glyphSlot, node->glyph,
           m_glyph.updateNode(node->glyph, win, glyphSquare(), m_style ? m_style->glyphColor() : QColor(Qt::black),

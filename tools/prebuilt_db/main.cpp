@@ -38,7 +38,15 @@ using platform::awaitTask;
 // The build takes as long as it takes.
 constexpr int kNoTimeout = -1;
 
-// Everything the queries can see, the creation time of the versions row aside.
+// Blocks of 500 kB: 15 or so for the index, which a first start decodes on
+// as many threads at once, for 2 % more bytes than the largest blocks.
+constexpr int kBlockSize100k = 5;
+// How the file is packed; part of the identifying text, so that a change
+// of it makes new outputs.
+constexpr const char *kPacking = "vacuumed, bzip2 blocks of 500 kB";
+
+// Everything the queries can see, the creation time of the versions row
+// aside, and how it is packed.
 QCoro::Task<QByteArray> contentDigest(platform::SqlDatabase db)
 {
     static const char *const dumps[] = {
@@ -50,6 +58,7 @@ QCoro::Task<QByteArray> contentDigest(platform::SqlDatabase db)
         "SELECT _id, word, packageId, iconid FROM iconidx ORDER BY _id",
     };
     QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArray(kPacking) + '\n');
     for (const char *sql : dumps) {
         hash.addData(QByteArray(sql) + '\n');
         const platform::SqlRows rows = co_await platform::SqliteHost::instance().rawQuery(db, QString::fromUtf8(sql));
@@ -106,12 +115,14 @@ int main(int argc, char **argv)
         awaitTask(platform::SqliteHost::instance().execute(*_db, QStringLiteral("PRAGMA synchronous = OFF")),
                   kNoTimeout);
         awaitTask(makeIndex(), kNoTimeout);
+        // The pages packed full and in order: less to unpack at a first start.
+        awaitTask(platform::SqliteHost::instance().execute(*_db, QStringLiteral("VACUUM")), kNoTimeout);
         const QByteArray digest = awaitTask(contentDigest(*_db), kNoTimeout);
 
         if (QFileInfo::exists(packedPath) && QFileInfo::exists(infoPath) && readFile(infoPath) == digest)
             return 0;
         const QByteArray data = readFile(QDir(workDir).filePath(QStringLiteral("icon.db")));
-        writeFile(packedPath, platform::bzip2Compress(data));
+        writeFile(packedPath, platform::bzip2Compress(data, kBlockSize100k));
         writeFile(infoPath, digest);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "building the prebuilt icon database failed: %s\n", e.what());
