@@ -219,8 +219,10 @@ private:
         if (decision.needed && !decision.failure) {
             Outcome outcome;
             try {
-                platform::SqliteHost::instance().replaceDatabaseWaiting(self->files.database,
-                                                                        unpackBeside(self->files.database));
+                // The host is asked for only once the copy is whole: the
+                // program may have ended it meanwhile.
+                const QString copy = unpackBeside(self->files.database);
+                platform::SqliteHost::instance().replaceDatabaseWaiting(self->files.database, copy);
                 try {
                     writeInfo(self->files.info, decision.assetText);
                 } catch (...) {

@@ -40,6 +40,10 @@ void main()
     platform::Engine *engine = platform::Engine::current();
     if (!engine)
         return;
+    // A session's end quits as the last window closing does; set before the
+    // installation below begins, so that a quit at any point of it ends
+    // through the program's own end, which removes its copies.
+    platform::quitOnTerminationSignals();
     // The index is installed, when it must be, while the UI starts.
     prepareDatabaseFromAsset();
     // The Material controls need their style before the first QML import.
@@ -47,8 +51,6 @@ void main()
         QQuickStyle::setStyle(QStringLiteral("Material"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     engine->setPreferredOrientation(Qt::PortraitOrientation);
-    // A session's end quits as the last window closing does.
-    platform::quitOnTerminationSignals();
     // Network images (the other apps' icons) keep a disk cache.
     platform::installNetworkImageCache(engine->qmlEngine());
     // What the keyboard opens shows the focus on its first control.

@@ -11,6 +11,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <sqlite3.h>
 #include <thread>
 #include <unordered_map>
@@ -609,12 +610,36 @@ QCoro::Task<T> onHost(HostThread *worker, Job job, std::function<T()> work)
 
 struct SqliteHost::Worker : hostdetail::HostThread {};
 
+namespace {
+
+// The waiting calls come from other threads, which may still be at work
+// while the program ends and its host goes: the host's end waits for the
+// calls under way, and the calls after it fail without touching it.
+std::shared_mutex s_waitingCalls;
+bool s_hostEnded = false;
+
+std::shared_lock<std::shared_mutex> waitingCallAllowed()
+{
+    std::shared_lock lock(s_waitingCalls);
+    if (s_hostEnded)
+        throw SqliteError(SQLITE_MISUSE, "the SQLite host has ended");
+    return lock;
+}
+
+} // namespace
+
 SqliteHost::SqliteHost()
     : m_worker(std::make_unique<Worker>())
 {
+    std::unique_lock lock(s_waitingCalls);
+    s_hostEnded = false;
 }
 
-SqliteHost::~SqliteHost() = default;
+SqliteHost::~SqliteHost()
+{
+    std::unique_lock lock(s_waitingCalls);
+    s_hostEnded = true;
+}
 
 SqliteHost &SqliteHost::instance()
 {
@@ -841,12 +866,14 @@ QCoro::Task<void> SqliteHost::replaceDatabase(QString path, QString replacement)
 
 SqlRows SqliteHost::queryFileWaiting(const QString &path, const QString &sql)
 {
+    const auto allowed = waitingCallAllowed();
     HostThread *w = m_worker.get();
     return waitForHost(w, onFile(path), std::function<SqlRows()>([&] { return queryOnce(w, path, sql, {}); }));
 }
 
 void SqliteHost::replaceDatabaseWaiting(const QString &path, const QString &replacement)
 {
+    const auto allowed = waitingCallAllowed();
     HostThread *w = m_worker.get();
     waitForHost(w, onFile(path), std::function<void()>([&] { w->replaceFile(path, replacement); }));
 }
