@@ -10,11 +10,18 @@ namespace orbelin {
 // Total number of icons, a plain constant that builds nothing.
 inline constexpr int numIcons = 20417;
 
+// The longest member name ("<member>" of "<Set>.<member>"), in characters.
+inline constexpr int longestMemberLength = 43;
+
 // Icon key "<Set>.<member>" to glyph, in catalogue order; built at first read.
 ORBELIN_EXPORT const IconIndex &iconIndex();
 
 // Set key to the set's package record, in catalogue order; built at first read.
 ORBELIN_EXPORT const PackageInfoMap &packageInfoMap();
+
+// The glyph of one key, looked up among its own set's rows alone, without
+// building iconIndex: for the few glyphs that the screens always show.
+ORBELIN_EXPORT std::optional<IconGlyph> fixedGlyph(std::string_view key);
 
 namespace catalogue_detail {
 ORBELIN_EXPORT bool iconIndexBuilt();

@@ -87,13 +87,7 @@ bool SearchPageState::showsHelp() const
 
 int SearchPageState::maxTextLength()
 {
-    static const int longest = [] {
-        std::size_t length = 0;
-        for (const auto &entry : iconIndex())
-            length = std::max(length, splitIconKey(entry.key).member.size());
-        return int(length);
-    }();
-    return longest;
+    return longestMemberLength;
 }
 
 void SearchPageState::start()
@@ -267,7 +261,7 @@ void SearchPageState::showInstallFailure(std::exception_ptr failure)
     m_installFailure = QStringLiteral("The icon index could not be installed: ") + why;
     // The page declares this state inside itself, so its frame is found from there.
     if (SnackBarHost *frame = findPageFrame(qobject_cast<QQuickItem *>(parent())))
-        frame->show(m_installFailure, glyphValue(QStringLiteral("Icons.error_outline")), installFailureDuration);
+        frame->show(m_installFailure, fixedGlyphValue(QStringLiteral("Icons.error_outline")), installFailureDuration);
 }
 
 QCoro::Task<void> SearchPageState::checkMacVersion()
@@ -283,9 +277,11 @@ void SearchPageState::onFieldTextChanged(const QString &text)
         return;
     m_fieldText = text;
     m_searchText = text;
-    // From the first letter on, the icon fonts load; the first letter,
-    // which searches nothing, gets the index ready while the user types.
+    // From the first letter on, the icon fonts load and the catalogue's
+    // index is built; the first letter, which searches nothing, gets the
+    // word index ready while the user types.
     platform::preloadIconFonts();
+    prepareIconIndex();
     if (text.size() == 1)
         platform::startDetached(dbPrepareSearch(text));
     startSearch(text);

@@ -1168,11 +1168,18 @@ namespace orbelin {
 // Total number of icons, a plain constant that builds nothing.
 inline constexpr int numIcons = %d;
 
+// The longest member name ("<member>" of "<Set>.<member>"), in characters.
+inline constexpr int longestMemberLength = %d;
+
 // Icon key "<Set>.<member>" to glyph, in catalogue order; built at first read.
 ORBELIN_EXPORT const IconIndex &iconIndex();
 
 // Set key to the set's package record, in catalogue order; built at first read.
 ORBELIN_EXPORT const PackageInfoMap &packageInfoMap();
+
+// The glyph of one key, looked up among its own set's rows alone, without
+// building iconIndex: for the few glyphs that the screens always show.
+ORBELIN_EXPORT std::optional<IconGlyph> fixedGlyph(std::string_view key);
 
 namespace catalogue_detail {
 ORBELIN_EXPORT bool iconIndexBuilt();
@@ -1188,6 +1195,7 @@ CPP_HEAD = """\
 
 #include "icon_index.h"
 
+#include <atomic>
 #include <iterator>
 
 #ifndef ORBELIN_PACKAGE_REGISTRY
@@ -1197,8 +1205,8 @@ CPP_HEAD = """\
 namespace orbelin {
 namespace {
 
-bool g_iconIndexBuilt = false;
-bool g_packageInfoMapBuilt = false;
+std::atomic<bool> g_iconIndexBuilt = false;
+std::atomic<bool> g_packageInfoMapBuilt = false;
 
 """
 
@@ -1226,6 +1234,25 @@ const PackageInfoMap &packageInfoMap()
         return m;
     }();
     return map;
+}
+
+std::optional<IconGlyph> fixedGlyph(std::string_view key)
+{
+    // The rows stand set after set, in the sets' order.
+    std::size_t first = 0;
+    for (const IconSetRow &set : kSetRows) {
+        const std::string_view setKey(set.key);
+        const std::size_t count = std::size_t(set.iconCount);
+        if (key.size() > setKey.size() && key.substr(0, setKey.size()) == setKey && key[setKey.size()] == '.') {
+            for (std::size_t r = first; r < first + count; ++r) {
+                if (key == kIconRows[r].key)
+                    return kIconRows[r].glyph();
+            }
+            return std::nullopt;
+        }
+        first += count;
+    }
+    return std::nullopt;
 }
 
 namespace catalogue_detail {
@@ -1367,7 +1394,8 @@ def main(argv):
         stats.append((rec.key, len(set_rows), count, checked, glyphs))
     check_catalogue(sets, rows)
 
-    write_if_changed(args.out_dir / "icon_index.h", HEADER % TOTAL_ICONS)
+    longest = max(len(r.member) for r in rows)
+    write_if_changed(args.out_dir / "icon_index.h", HEADER % (TOTAL_ICONS, longest))
     write_if_changed(args.out_dir / "icon_index.cpp", render_cpp(sets, rows))
     write_if_changed(HERE / "glyph-sources.tsv", render_sources(rows))
     print("%-24s %5s %6s %5s %8s %8s %6s" % ("set", "rows", "source", "rule", "checked", "assigned", "glyphs"))
