@@ -123,6 +123,25 @@ TEST(CatalogueLaziness, EachMapIsBuiltOnceAndAlone)
     EXPECT_EQ(sets, &packageInfoMap());
 }
 
+TEST(CatalogueLaziness, FixedGlyphsBuildNoMap)
+{
+    // Found among their own set's rows, the same glyph the index holds.
+    const std::optional<IconGlyph> search = fixedGlyph("Icons.search");
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->codePoint, 0xE8B6u);
+    EXPECT_TRUE(fixedGlyph("MdiIcons.heart"));
+    EXPECT_TRUE(fixedGlyph("BrandIcons.github"));
+    EXPECT_TRUE(fixedGlyph("FontAwesomeIcons.addressBook"));
+    // The key names its set up to the first dot, whole: FontAwesome is not
+    // FontAwesomeIcons.
+    for (const char *absent : {"Icons.Search", "Icons.", "Icons", "FontAwesome.addressBook", "NoSet.add", ".add", ""})
+        EXPECT_FALSE(fixedGlyph(absent)) << absent;
+    EXPECT_FALSE(catalogue_detail::iconIndexBuilt());
+    EXPECT_FALSE(catalogue_detail::packageInfoMapBuilt());
+    EXPECT_EQ(search, iconIndex().get("Icons.search"));
+    EXPECT_EQ(fixedGlyph("BrandIcons.github"), iconIndex().get("BrandIcons.github"));
+}
+
 TEST(IconLookup, ExactAndCaseSensitive)
 {
     struct Case {
@@ -342,6 +361,10 @@ TEST(WholeCatalogue, RunsKeysAndExtremes)
     EXPECT_EQ(keys.size(), index.size());
     EXPECT_EQ(dots, index.size());
     EXPECT_EQ(longest, 62u);
+    std::size_t longestMember = 0;
+    for (std::size_t i = 0; i < index.size(); ++i)
+        longestMember = std::max(longestMember, splitIconKey(index[i].key).member.size());
+    EXPECT_EQ(longestMember, std::size_t(longestMemberLength));
     EXPECT_EQ(shortest, 8u);
     EXPECT_EQ(highest, 0xFF1D6u);
     for (const char *k : {"CommunityMaterialIcons.checkbox_multiple_marked_circle_outline", "Icons.hd", "Icons.tv",
