@@ -149,6 +149,8 @@ GridView {
             }
             FavoriteButton {
                 id: heart
+                // Its own hover: the result it lies in takes none.
+                hoverEnabled: true
                 x: grid.metrics.cardMargin
                 y: grid.metrics.cardMargin
                 focusPolicy: Qt.NoFocus
@@ -157,6 +159,8 @@ GridView {
             }
             IconButton {
                 id: copy
+                // Its own hover: the result it lies in takes none.
+                hoverEnabled: true
                 objectName: "copyButton"
                 x: cell.width - grid.metrics.cardMargin - width
                 y: grid.metrics.cardMargin

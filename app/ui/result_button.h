@@ -44,6 +44,9 @@ public:
     QQuickItem *place(int place);
     int placeCount() const { return m_heartButton && m_copyButton ? 3 : 1; }
 
+    // Whether the pointer is over it, as its view tells: its hovered look.
+    void setPointerOver(bool over) { setHovered(over && isEnabled()); }
+
 signals:
     void indexChanged();
     void favoriteChanged();
