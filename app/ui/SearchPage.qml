@@ -105,7 +105,7 @@ Page {
                     sourceComponent = helpComponent
                     return
                 }
-                const properties = { results: st.results, showLink: st.showLink }
+                const properties = { results: st.results, showLink: Qt.binding(() => st.showLink) }
                 if (!st.isListView)
                     properties.iconSize = Qt.binding(() => Preferences.gridViewIconSize)
                 setSource(shown, properties)
