@@ -480,7 +480,13 @@ QString simplestGridFile(int iconSize)
     s.show(kWord500, resultCount(kWord500));
     QQuickItem *grid = s.grid();
     const QPointF at = grid->mapToScene(QPointF(0, 0));
+    QQuickItem *field = s.field();
+    const QPointF fieldAt = field->mapToScene(QPointF(0, 0));
     QJsonObject file{
+        {QStringLiteral("fieldX"), fieldAt.x()},
+        {QStringLiteral("fieldY"), fieldAt.y()},
+        {QStringLiteral("fieldWidth"), field->width()},
+        {QStringLiteral("fieldHeight"), field->height()},
         {QStringLiteral("windowWidth"), s.window()->width()},
         {QStringLiteral("windowHeight"), s.window()->height()},
         {QStringLiteral("x"), at.x()},
@@ -840,7 +846,8 @@ void BM_IdleStartAndMemory(benchmark::State &state)
             addPairs(state, "CPU, start page vs bare window animating a rectangle" + tag, "ms/s", page, animated,
                      "baseline: one Rectangle moved by a NumberAnimation at the display's rate");
             addPairs(state, "CPU, 500 results at rest vs the simplest grid" + tag, "ms/s", results, grid,
-                     "grid at 70, the field's caret blinking; baseline: bare window, one Text per cell");
+                     "grid at 70, the field's caret blinking; baseline: bare window, a focused text field's "
+                     "caret blinking above one Text per cell");
             addPairs(state, "first start vs second start, fresh home" + tag, "ms", firstStart, secondStart,
                      "process start to the first frame of the main page's content; the first installs the index");
             addPairs(state, "second start vs bare window's start" + tag, "ms", secondStart, bareStart,
@@ -935,20 +942,27 @@ int childRssApp()
     return 0;
 }
 
+double sinceStarted();
+double nextFrameSinceStarted(QQuickWindow *window);
+
 // A bare Qt Quick Controls Material window of the size the app's window
-// has (the grid file tells it), shown.
-QQuickWindow *bareWindow(QQmlApplicationEngine &engine, const QJsonObject &file)
+// has (the grid file tells it), shown at that size. firstFrame, when given,
+// gets its first frame's time since the process started.
+QQuickWindow *bareWindow(QQmlApplicationEngine &engine, const QJsonObject &file, double *firstFrame = nullptr)
 {
     engine.loadData(R"(
 import QtQuick
 import QtQuick.Controls
-ApplicationWindow { visible: true; title: "bare" }
+ApplicationWindow { title: "bare" }
 )");
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().front());
     if (!window)
         return nullptr;
     window->resize(file[QStringLiteral("windowWidth")].toInt(), file[QStringLiteral("windowHeight")].toInt());
-    return QTest::qWaitForWindowExposed(window) ? window : nullptr;
+    window->show();
+    if (firstFrame)
+        *firstFrame = nextFrameSinceStarted(window);
+    return window->isExposed() || QTest::qWaitForWindowExposed(window) ? window : nullptr;
 }
 
 QJsonObject gridFileAt(const QString &path)
@@ -1063,7 +1077,8 @@ double sinceStarted()
 double activeCpu(QQuickWindow *window)
 {
     window->requestActivate();
-    QTest::qWaitForWindowActive(window, 2000);
+    if (!QTest::qWaitForWindowActive(window, 2000))
+        std::fprintf(stderr, "note: the window did not become active\n");
     runFor(500);
     return cpuAndFrames(window, idleSeconds() * 1000).first;
 }
@@ -1081,11 +1096,10 @@ int childRestBare(const QString &gridFile, bool animated)
 {
     const QJsonObject file = gridFileAt(gridFile);
     QQmlApplicationEngine engine;
-    QQuickWindow *window = file.isEmpty() ? nullptr : bareWindow(engine, file);
+    double start = -1;
+    QQuickWindow *window = file.isEmpty() ? nullptr : bareWindow(engine, file, &start);
     if (!window)
         return 1;
-    // Exposed: its first frame is being drawn.
-    const double start = sinceStarted();
     std::unique_ptr<QObject> moving;
     if (animated) {
         QQmlComponent component(&engine);
@@ -1124,7 +1138,7 @@ int childRestResults()
     s.show(kWord500, resultCount(kWord500));
     s.field()->forceActiveFocus();
     printResult("cpu_ms_per_s", activeCpu(s.window()));
-    return 0;
+    return s.field()->hasActiveFocus() ? 0 : 1;
 }
 
 int childRestSimplestGrid(const QString &path)
@@ -1148,9 +1162,21 @@ int childRestSimplestGrid(const QString &path)
     grid->setPosition({file[QStringLiteral("x")].toDouble(), file[QStringLiteral("y")].toDouble()});
     grid->setSize({file[QStringLiteral("width")].toDouble(), file[QStringLiteral("height")].toDouble()});
     grid->setProperty("model", file[QStringLiteral("cells")].toArray().toVariantList());
+    // Above it, where the app has its search field, a Material text field
+    // with the keyboard focus: its caret blinks as the app's does.
+    QQmlComponent fieldComponent(&engine);
+    fieldComponent.setData("import QtQuick.Controls\nTextField {}", QUrl());
+    std::unique_ptr<QObject> fieldObject(fieldComponent.create());
+    auto *field = qobject_cast<QQuickItem *>(fieldObject.get());
+    if (!field)
+        return 1;
+    field->setParentItem(window->contentItem());
+    field->setPosition({file[QStringLiteral("fieldX")].toDouble(), file[QStringLiteral("fieldY")].toDouble()});
+    field->setSize({file[QStringLiteral("fieldWidth")].toDouble(), file[QStringLiteral("fieldHeight")].toDouble()});
+    field->forceActiveFocus();
     settle(window);
     printResult("cpu_ms_per_s", activeCpu(window));
-    return 0;
+    return field->hasActiveFocus() ? 0 : 1;
 }
 
 // A first start in a fresh home, then a second one in the same home, each
@@ -1190,11 +1216,38 @@ int childStarts()
     return 0;
 }
 
+// The main page shows its content: the database is in place and the help
+// view stands where the spinner was.
+bool mainPageShown(const test::AppHost &host)
+{
+    QQuickItem *shell = host.shell();
+    QQuickItem *stack = shell ? test::findItem(shell, QStringLiteral("pageStack")) : nullptr;
+    auto *page = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+    auto *state = page ? page->property("pageState").value<QObject *>() : nullptr;
+    return state && !state->property("loading").toBool() && test::findItem(page, QStringLiteral("helpView"));
+}
+
 int childStart(const QString &home)
 {
-    // The main page has its content once this returns; its frame follows.
-    test::RunningApp app(60000, home);
-    const double start = nextFrameSinceStarted(app.window());
+    // Started as the shell starts it, and timed to the first frame that
+    // shows the main page's content, by the event loop: nothing polls.
+    test::RunningApp::useHome(home);
+    test::AppHost host;
+    double start = -1;
+    {
+        QEventLoop loop;
+        const auto c = QObject::connect(host.window(), &QQuickWindow::frameSwapped, &loop, [&] {
+            if (start < 0 && mainPageShown(host)) {
+                start = sinceStarted();
+                loop.quit();
+            }
+        });
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        QObject::disconnect(c);
+    }
+    if (start < 0)
+        return 1;
     runFor(1000);
     printResult("start_ms", start);
     printResult("rss_kib", double(residentKiB()));
@@ -1253,7 +1306,9 @@ int main(int argc, char **argv)
     }
     report();
     QGuiApplication app(argc, argv);
-    orbelin::shell::registerPluginsWithoutShell();
+    // A bare window's process has no plug-ins of the app's.
+    if (!role.contains(QLatin1String("bare")) && !role.contains(QLatin1String("simplest-grid")))
+        orbelin::shell::registerPluginsWithoutShell();
     QQuickStyle::setStyle(QStringLiteral("Material"));
     if (!role.isEmpty())
         return runChildRole(role, gridFile);

@@ -51,26 +51,34 @@ class GlyphNode;
 // the number of its new pictures.
 struct Page {
     static constexpr int kSide = 256;
+    // A window's first page: the few glyphs of a page without results
+    // need no more, and the image and its texture copy take a quarter.
+    static constexpr int kFirstSide = 128;
 
-    QImage image{kSide, kSide, QImage::Format_ARGB32_Premultiplied};
+    const int side;
+    QImage image{side, side, QImage::Format_ARGB32_Premultiplied};
     QSGTexture *texture = nullptr; // null until the first frame that shows it
     bool dirty = false;
     int pictures = 0;
     int shelfX = 0, shelfY = 0, shelfHeight = 0;
     std::unordered_set<GlyphNode *> nodes; // the nodes showing its pictures
 
-    Page() { image.fill(Qt::transparent); }
+    explicit Page(int side)
+        : side(side)
+    {
+        image.fill(Qt::transparent);
+    }
     ~Page() { delete texture; }
 
     // A place for a picture of size s, or false when the page is full.
     bool allocate(QSize s, QPoint *at)
     {
-        if (shelfX + s.width() > kSide) {
+        if (shelfX + s.width() > side) {
             shelfY += shelfHeight;
             shelfX = 0;
             shelfHeight = 0;
         }
-        if (shelfY + s.height() > kSide || s.width() > kSide)
+        if (shelfY + s.height() > side || s.width() > side)
             return false;
         *at = {shelfX, shelfY};
         shelfX += s.width();
@@ -249,7 +257,11 @@ private:
     {
         if (!m_pages.empty() && m_pages.back()->allocate(size, at))
             return true;
-        m_pages.push_back(std::make_unique<Page>());
+        m_pages.push_back(std::make_unique<Page>(m_pages.empty() ? Page::kFirstSide : Page::kSide));
+        if (m_pages.back()->allocate(size, at))
+            return true;
+        // Too large for a first page: a page of the full size, then.
+        m_pages.back() = std::make_unique<Page>(Page::kSide);
         return m_pages.back()->allocate(size, at);
     }
 

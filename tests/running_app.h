@@ -67,10 +67,7 @@ public:
     {
         if (!m_dir.isValid())
             throw std::runtime_error("no temporary directory");
-        const QDir dir(home.isEmpty() ? m_dir.path() : home);
-        QStandardPaths::setTestModeEnabled(true);
-        platform::PreferenceStore::setFilePathForTesting(dir.filePath(QStringLiteral("preferences.ini")));
-        platform::setDatabasesDirectoryOverride(dir.filePath(QStringLiteral("databases")));
+        useHome(home.isEmpty() ? m_dir.path() : home);
         m_host = std::make_unique<AppHost>();
         bool failed = false;
         const auto watch = QObject::connect(&m_host->engine().qmlEngine(), &QQmlApplicationEngine::objectCreated,
@@ -88,6 +85,14 @@ public:
             throw std::runtime_error("the application's QML did not load");
         if (!loaded)
             throw std::runtime_error("the main page did not finish loading");
+    }
+
+    // Preferences and the database of the apps made from now on go into dir.
+    static void useHome(const QString &dir)
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        platform::PreferenceStore::setFilePathForTesting(QDir(dir).filePath(QStringLiteral("preferences.ini")));
+        platform::setDatabasesDirectoryOverride(QDir(dir).filePath(QStringLiteral("databases")));
     }
 
     QQuickWindow *window() const { return m_host->window(); }

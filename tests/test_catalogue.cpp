@@ -129,6 +129,25 @@ TEST(CatalogueLaziness, EachMapIsBuiltOnceAndAlone)
     });
 }
 
+TEST(CatalogueLaziness, FixedGlyphsBuildNoMap)
+{
+    // Found among their own set's rows, the same glyph the index holds.
+    const std::optional<IconGlyph> search = fixedGlyph("Icons.search");
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->codePoint, 0xE8B6u);
+    EXPECT_TRUE(fixedGlyph("MdiIcons.heart"));
+    EXPECT_TRUE(fixedGlyph("BrandIcons.github"));
+    EXPECT_TRUE(fixedGlyph("FontAwesomeIcons.addressBook"));
+    // The key names its set up to the first dot, whole: FontAwesome is not
+    // FontAwesomeIcons.
+    for (const char *absent : {"Icons.Search", "Icons.", "Icons", "FontAwesome.addressBook", "NoSet.add", ".add", ""})
+        EXPECT_FALSE(fixedGlyph(absent)) << absent;
+    EXPECT_FALSE(catalogue_detail::iconIndexBuilt());
+    EXPECT_FALSE(catalogue_detail::packageInfoMapBuilt());
+    EXPECT_EQ(search, iconIndex().get("Icons.search"));
+    EXPECT_EQ(fixedGlyph("BrandIcons.github"), iconIndex().get("BrandIcons.github"));
+}
+
 TEST(IconLookup, ExactAndCaseSensitive)
 {
     struct Case {

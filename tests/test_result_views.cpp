@@ -454,6 +454,30 @@ TEST_F(GridCellTest, OpensOnlyOnAReleaseOverIt)
     }
 }
 
+// The hover follows the content under a still pointer: the cell that
+// scrolls in under it is the hovered one, the one that scrolled away is not,
+// and only one is hovered at a time.
+TEST_F(GridCellTest, HoverFollowsTheCellUnderAStillPointer)
+{
+    QMetaObject::invokeMethod(view(), "positionViewAtBeginning");
+    ASSERT_TRUE(waitForFrame(window));
+    const int columns = int(view()->width() / view()->property("cellWidth").toDouble());
+    QQuickItem *first = cellAt(0);
+    ASSERT_NE(first, nullptr);
+    QTest::mouseMove(window, centreOf(first));
+    ASSERT_TRUE(waitFor([&] { return first->property("hovered").toBool(); }, 2000));
+    view()->setProperty("contentY", view()->property("contentY").toDouble() + view()->property("cellHeight").toDouble());
+    QQuickItem *below = cellAt(columns);
+    ASSERT_NE(below, nullptr);
+    EXPECT_TRUE(waitFor([&] { return below->property("hovered").toBool(); }, 2000));
+    int hovered = 0;
+    for (QQuickItem *cell : view()->property("contentItem").value<QQuickItem *>()->childItems())
+        hovered += cell->property("hovered").toBool() ? 1 : 0;
+    EXPECT_EQ(hovered, 1);
+    QTest::mouseMove(window, item("searchField")->mapToScene(QPointF(5, 5)).toPoint());
+    EXPECT_TRUE(waitFor([&] { return !below->property("hovered").toBool(); }, 2000));
+}
+
 // The pointer over a cell and the keyboard's focus on it show the ripple,
 // and the keyboard's focus the focus ring too; Space, Enter and Return open
 // its sheet, and the focus comes back to it when the sheet closes.

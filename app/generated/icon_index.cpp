@@ -3,6 +3,7 @@
 
 #include "icon_index.h"
 
+#include <atomic>
 #include <iterator>
 
 #ifndef ORBELIN_PACKAGE_REGISTRY
@@ -12,8 +13,8 @@
 namespace orbelin {
 namespace {
 
-bool g_iconIndexBuilt = false;
-bool g_packageInfoMapBuilt = false;
+std::atomic<bool> g_iconIndexBuilt = false;
+std::atomic<bool> g_packageInfoMapBuilt = false;
 
 const IconRow kIconRows[] = {
     {"Icons.threesixty", 0xE577, "MaterialIcons", nullptr, false},
@@ -20815,6 +20816,25 @@ const PackageInfoMap &packageInfoMap()
         return m;
     }();
     return map;
+}
+
+std::optional<IconGlyph> fixedGlyph(std::string_view key)
+{
+    // The rows stand set after set, in the sets' order.
+    std::size_t first = 0;
+    for (const IconSetRow &set : kSetRows) {
+        const std::string_view setKey(set.key);
+        const std::size_t count = std::size_t(set.iconCount);
+        if (key.size() > setKey.size() && key.substr(0, setKey.size()) == setKey && key[setKey.size()] == '.') {
+            for (std::size_t r = first; r < first + count; ++r) {
+                if (key == kIconRows[r].key)
+                    return kIconRows[r].glyph();
+            }
+            return std::nullopt;
+        }
+        first += count;
+    }
+    return std::nullopt;
 }
 
 namespace catalogue_detail {

@@ -16,6 +16,10 @@ ORBELIN_EXPORT const IconIndex &iconIndex();
 // Set key to the set's package record, in catalogue order; built at first read.
 ORBELIN_EXPORT const PackageInfoMap &packageInfoMap();
 
+// The glyph of one key, looked up among its own set's rows alone, without
+// building iconIndex: for the few glyphs that the screens always show.
+ORBELIN_EXPORT std::optional<IconGlyph> fixedGlyph(std::string_view key);
+
 namespace catalogue_detail {
 ORBELIN_EXPORT bool iconIndexBuilt();
 ORBELIN_EXPORT bool packageInfoMapBuilt();

@@ -35,10 +35,10 @@ Drawer {
             contentLoader.forceActiveFocus()
     }
 
-    // Closes the drawer and, at once, pushes the page.
-    function openPage(component) {
+    // Closes the drawer and, at once, pushes the page of that file.
+    function openPage(file) {
         drawer.close()
-        return drawer.stack ? drawer.stack.push(component) : null
+        return drawer.stack ? drawer.stack.push(Qt.resolvedUrl(file)) : null
     }
     function openPackage(setKey) {
         drawer.close()
@@ -78,97 +78,13 @@ Drawer {
     // The page beside the drawer, dimmed.
     Overlay.modal: Rectangle { color: "#8A000000" }
 
+    // The content, and the pages its foot buttons open, come from files of
+    // their own, read the first time the drawer opens: the main page, which
+    // makes the drawer at once, pays nothing for what it shows.
     contentItem: Loader {
         id: contentLoader
         objectName: "drawerContent"
         active: drawer.visible
-        sourceComponent: Item {
-            readonly property alias drawerState: st
-            readonly property var sections: st.layout(height, foot.height)
-
-            MyDrawerState { id: st }
-
-            // Every set's button exists at once (there are a few dozen), so
-            // that Tab and Shift+Tab walk all of them in order; the one Tab
-            // reaches scrolls into view.
-            Flickable {
-                id: list
-
-                readonly property alias count: buttons.count
-
-                objectName: "packageList"
-                width: parent.width
-                height: parent.sections.listHeight
-                clip: true
-                topMargin: 8
-                contentWidth: width
-                contentHeight: column.height
-                boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
-
-                FocusReveal { flickable: list }
-
-                Column {
-                    id: column
-                    width: list.width
-
-                    Repeater {
-                        id: buttons
-                        model: st.packageButtons
-                        onCountChanged: {
-                            if (drawer.keyboardStart && drawer.keyboardStart.activeFocus)
-                                drawer.focusFirst()
-                        }
-                        delegate: PackageButton {
-                            required property var modelData
-                            objectName: "packageButton_" + modelData.setKey
-                            width: column.width
-                            setKey: modelData.setKey
-                            version: modelData.version
-                            countText: modelData.countText
-                            onClicked: drawer.openPackage(setKey)
-                        }
-                    }
-                }
-            }
-
-            Rectangle {
-                objectName: "drawerLine"
-                y: list.height + parent.sections.gapAbove
-                width: parent.width
-                height: 1
-                color: Qt.rgba(1, 1, 1, 50 / 255)
-            }
-
-            Column {
-                id: foot
-                anchors.bottom: parent.bottom
-                width: parent.width
-
-                DrawerButton {
-                    objectName: "favoritesButton"
-                    width: parent.width
-                    title: "Favorites"
-                    glyphKey: "MdiIcons.heart"
-                    onClicked: drawer.openPage(favoritesPageComponent)
-                }
-                DrawerButton {
-                    objectName: "settingsButton"
-                    width: parent.width
-                    title: "Settings"
-                    glyphKey: "Icons.settings"
-                    onClicked: drawer.openPage(settingsPageComponent)
-                }
-            }
-        }
-    }
-
-    Component {
-        id: favoritesPageComponent
-        FavoritesPage {}
-    }
-    Component {
-        id: settingsPageComponent
-        SettingsPage {}
+        Component.onCompleted: setSource("DrawerContent.qml", { drawer: drawer })
     }
 }

@@ -150,6 +150,8 @@ GridView {
             }
             FavoriteButton {
                 id: heart
+                // Its own hover: the result it lies in takes none.
+                hoverEnabled: true
                 x: grid.metrics.cardMargin
                 y: grid.metrics.cardMargin
                 focusPolicy: Qt.NoFocus
@@ -158,6 +160,8 @@ GridView {
             }
             IconButton {
                 id: copy
+                // Its own hover: the result it lies in takes none.
+                hoverEnabled: true
                 objectName: "copyButton"
                 x: cell.width - grid.metrics.cardMargin - width
                 y: grid.metrics.cardMargin

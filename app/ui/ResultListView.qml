@@ -104,6 +104,8 @@ ListView {
         }
         FavoriteButton {
             id: heart
+            // Its own hover: the result it lies in takes none.
+            hoverEnabled: true
             x: copy.x - width
             anchors.verticalCenter: parent.verticalCenter
             focusPolicy: Qt.NoFocus
@@ -112,6 +114,8 @@ ListView {
         }
         IconButton {
             id: copy
+            // Its own hover: the result it lies in takes none.
+            hoverEnabled: true
             objectName: "copyButton"
             x: entry.width - 8 - width
             anchors.verticalCenter: parent.verticalCenter

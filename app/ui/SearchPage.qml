@@ -109,36 +109,41 @@ Page {
             }
         }
 
+        // The help view, or the results as a list or a grid. The two views
+        // come from their own files, read the first time one shows: the main
+        // page starts with the help view and pays nothing for them.
         Loader {
             id: resultArea
             objectName: "resultArea"
+            readonly property string shown: st.showsHelp ? "" : (st.isListView ? "ResultListView.qml" : "ResultGridView.qml")
+
+            function showView() {
+                if (shown === "") {
+                    sourceComponent = helpComponent
+                    return
+                }
+                const properties = { results: st.results, showLink: Qt.binding(() => st.showLink) }
+                if (!st.isListView)
+                    properties.iconSize = Qt.binding(() => Preferences.gridViewIconSize)
+                setSource(shown, properties)
+            }
+
             Layout.fillWidth: true
             Layout.fillHeight: true
             active: !st.loading
-            sourceComponent: st.showsHelp ? helpComponent : (st.isListView ? listComponent : gridComponent)
+            onShownChanged: showView()
+            Component.onCompleted: showView()
         }
+    }
+    Connections {
+        target: resultArea.item
+        ignoreUnknownSignals: true
+        function onUserScrolled() { st.onUserScroll() }
     }
 
     Component {
         id: helpComponent
         HelpView {}
-    }
-    Component {
-        id: listComponent
-        ResultListView {
-            results: st.results
-            showLink: st.showLink
-            onUserScrolled: st.onUserScroll()
-        }
-    }
-    Component {
-        id: gridComponent
-        ResultGridView {
-            results: st.results
-            showLink: st.showLink
-            iconSize: Preferences.gridViewIconSize
-            onUserScrolled: st.onUserScroll()
-        }
     }
 
     SnackBar { host: page.snackBarHost }

@@ -1,6 +1,7 @@
 #include "catalogue_qml.h"
 
 #include <QHash>
+#include <QThreadPool>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -26,6 +27,20 @@ QString interned(std::string_view s)
     return *it;
 }
 
+// The glyph as the map that GlyphItem draws.
+QVariant glyphMap(const std::optional<IconGlyph> &g)
+{
+    if (!g)
+        return {};
+    QVariantMap m;
+    m.insert(QStringLiteral("codePoint"), uint(g->codePoint));
+    m.insert(QStringLiteral("fontFamily"), fromView(g->fontFamily));
+    if (g->fontPackage)
+        m.insert(QStringLiteral("fontPackage"), fromView(*g->fontPackage));
+    m.insert(QStringLiteral("matchTextDirection"), g->matchTextDirection);
+    return m;
+}
+
 } // namespace
 
 QVariant glyphSpecValue(const QString &key)
@@ -45,16 +60,28 @@ QVariant glyphSpecValue(const QString &key)
 
 QVariant glyphValue(const QString &key)
 {
-    const std::optional<IconGlyph> g = iconGlyphOf(key);
-    if (!g)
-        return {};
-    QVariantMap m;
-    m.insert(QStringLiteral("codePoint"), uint(g->codePoint));
-    m.insert(QStringLiteral("fontFamily"), fromView(g->fontFamily));
-    if (g->fontPackage)
-        m.insert(QStringLiteral("fontPackage"), fromView(*g->fontPackage));
-    m.insert(QStringLiteral("matchTextDirection"), g->matchTextDirection);
-    return m;
+    return glyphMap(iconGlyphOf(key));
+}
+
+QVariant fixedGlyphValue(const QString &key)
+{
+    // A few dozen keys at most, each looked up once.
+    static QHash<QString, QVariant> glyphs;
+    auto it = glyphs.constFind(key);
+    if (it == glyphs.constEnd()) {
+        const QByteArray utf8 = key.toUtf8();
+        it = glyphs.insert(key, glyphMap(fixedGlyph(std::string_view(utf8.constData(), size_t(utf8.size())))));
+    }
+    return *it;
+}
+
+void prepareIconIndex()
+{
+    static const bool started = [] {
+        QThreadPool::globalInstance()->start([] { iconIndex(); });
+        return true;
+    }();
+    Q_UNUSED(started);
 }
 
 int CatalogueQml::numIcons() const

@@ -17,6 +17,13 @@ ORBELIN_EXPORT QVariant glyphValue(const QString &key);
 // The same glyph as a GlyphSpec value, which costs no map: for views that
 // make one for every cell.
 ORBELIN_EXPORT QVariant glyphSpecValue(const QString &key);
+// A glyph that a screen always shows ("Icons.search"), as glyphValue gives
+// it, found without building iconIndex. For the UI thread.
+ORBELIN_EXPORT QVariant fixedGlyphValue(const QString &key);
+
+// Builds iconIndex on a worker thread, once: the first letter typed gets it
+// ready for the results, which the start page does not need.
+ORBELIN_EXPORT void prepareIconIndex();
 
 class ORBELIN_EXPORT CatalogueQml : public QObject {
     Q_OBJECT
@@ -29,8 +36,8 @@ public:
 
     int numIcons() const;
 
-    // undefined in QML for an absent key.
-    Q_INVOKABLE QVariant glyph(const QString &key) const { return glyphValue(key); }
+    // A glyph the screen always shows; undefined in QML for an absent key.
+    Q_INVOKABLE QVariant glyph(const QString &key) const { return fixedGlyphValue(key); }
 
     // The set's package record (name, license, page, version, iconCount,
     // fontSize, and font when the record has it); undefined for an absent set.

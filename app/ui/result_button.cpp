@@ -47,7 +47,11 @@ ResultButton::ResultButton(QQuickItem *parent)
     // The view hands the keyboard to its results itself: none is in the
     // window's tab chain, and a click leaves the focus where it was.
     setFocusPolicy(Qt::NoFocus);
-    setHoverEnabled(true);
+    // The view tells a result that the pointer is over it
+    // (ResultViewBehavior): were each result to take the hover itself, the
+    // window would walk all of them on every frame to find the one under
+    // a still pointer. The buttons inside a result take their own.
+    setHoverEnabled(false);
     // Nothing a result shows depends on a locale: a locale of its own
     // spares every cell made the walk up the items to find the one it
     // would inherit.

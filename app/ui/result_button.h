@@ -49,6 +49,8 @@ public:
     // stands in; empty outside one. Asked only when something reads it (a
     // screen reader), so a result made costs nothing for it.
     QString iconKey() const;
+    // Whether the pointer is over it, as its view tells: its hovered look.
+    void setPointerOver(bool over) { setHovered(over && isEnabled()); }
 
 signals:
     void indexChanged();

@@ -105,16 +105,15 @@ public:
             appendChildNode(shadow);
             appendChildNode(card);
         }
-        appendChildNode(glyphSlot);
-        appendChildNode(heartSlot);
     }
+
+    // The last of the card's two nodes; the glyph and the heart follow it.
+    QSGNode *cardNode() const { return paintedCard ? static_cast<QSGNode *>(paintedCard) : card; }
 
     QSGGeometryNode *shadow = nullptr;
     QSGGeometryNode *card = nullptr;
     QSGInternalRectangleNode *paintedShadow = nullptr;
     QSGInternalRectangleNode *paintedCard = nullptr;
-    QSGNode *glyphSlot = new QSGNode;
-    QSGNode *heartSlot = new QSGNode;
     QSGNode *glyph = nullptr;
     QSGNode *heart = nullptr;
     QRectF cardRect;
@@ -122,13 +121,15 @@ public:
     QColor shadowColour;
 };
 
-// Puts what a glyph drawing made for a slot in the slot.
-void putInSlot(QSGNode *slot, QSGNode *&current, QSGNode *made)
+// Puts what a glyph drawing made among the cell node's children, right
+// after `after`. No node of its own holds the place: on every frame, the
+// software renderer walks every node of every cell.
+void putAfter(QSGNode *parent, QSGNode *after, QSGNode *&current, QSGNode *made)
 {
     // A drawing that made nothing has deleted the node it had, which
-    // leaves its slot as it goes.
+    // leaves its parent as it goes.
     if (made != current && made)
-        slot->appendChildNode(made);
+        parent->insertChildNodeAfter(made, after);
     current = made;
 }
 
@@ -257,7 +258,7 @@ QSGNode *ResultCell::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
             node->card->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
         }
     }
-    putInSlot(node->glyphSlot, node->glyph,
+    putAfter(node, node->cardNode(), node->glyph,
           m_glyph.updateNode(node->glyph, win, glyphSquare(), m_style ? m_style->glyphColor() : QColor(Qt::black),
                              m_rightToLeft));
     constexpr qreal side = ResultCellStyle::kHeartSize;
@@ -269,7 +270,7 @@ QSGNode *ResultCell::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         delete heart;
         heart = nullptr;
     }
-    putInSlot(node->heartSlot, node->heart, heart);
+    putAfter(node, node->glyph ? node->glyph : node->cardNode(), node->heart, heart);
     return node;
 }
 

@@ -35,9 +35,15 @@ void ResultViewBehavior::setView(QQuickItemView *view)
         m_view->removeEventFilter(this);
         disconnect(m_view, nullptr, this, nullptr);
     }
+    m_pointer.reset();
+    updateHover();
     m_view = view;
     if (m_view) {
         m_view->installEventFilter(this);
+        m_view->setAcceptHoverEvents(true);
+        // The content moves under a still pointer.
+        connect(m_view, &QQuickFlickable::contentXChanged, this, &ResultViewBehavior::updateHover);
+        connect(m_view, &QQuickFlickable::contentYChanged, this, &ResultViewBehavior::updateHover);
         connect(m_view, &QQuickFlickable::movementStarted, this, &ResultViewBehavior::userScrolled);
         connect(m_view, &QQuickFlickable::movementEnded, this, &ResultViewBehavior::userScrolled);
         connect(m_view, &QQuickFlickable::verticalVelocityChanged, this, &ResultViewBehavior::onVelocity);
@@ -102,9 +108,38 @@ bool ResultViewBehavior::eventFilter(QObject *watched, QEvent *event)
         return enterKey(static_cast<QKeyEvent *>(event));
     case QEvent::FocusIn:
         return focusIn(static_cast<QFocusEvent *>(event)->reason());
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        m_pointer = static_cast<QHoverEvent *>(event)->position();
+        updateHover();
+        return true;
+    case QEvent::HoverLeave:
+        m_pointer.reset();
+        updateHover();
+        return true;
     default:
         return false;
     }
+}
+
+void ResultViewBehavior::updateHover()
+{
+    // Each frame that changes anything brings the window's hover again,
+    // mostly over the result that already has it.
+    if (m_view && m_pointer && m_hovered && m_hovered->isVisible()
+        && m_hovered->contains(m_view->mapToItem(m_hovered, *m_pointer)))
+        return;
+    ResultButton *under = nullptr;
+    if (m_view && m_pointer)
+        under = qobject_cast<ResultButton *>(
+            m_view->itemAt(m_pointer->x() + m_view->contentX(), m_pointer->y() + m_view->contentY()));
+    if (under == m_hovered)
+        return;
+    if (m_hovered)
+        m_hovered->setPointerOver(false);
+    m_hovered = under;
+    if (m_hovered)
+        m_hovered->setPointerOver(true);
 }
 
 bool ResultViewBehavior::focusIn(Qt::FocusReason reason)

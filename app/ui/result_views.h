@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <optional>
 #include <QtQml/qqmlregistration.h>
 #include <QtQuick/private/qquickitemview_p.h>
 
@@ -44,6 +45,8 @@ public:
 // with the current result; Page Down and Page Up move it a view's height of
 // rows, Home and End to the first and the last result. The delegates are
 // ResultButtons; the keys come here as they go up from the focused one.
+// The pointer's hover, too, is the view's: it tells the result under the
+// pointer that it is hovered, after each move and each scroll.
 class ORBELIN_EXPORT ResultViewBehavior : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -88,6 +91,9 @@ private:
     void onCurrentIndexChanged();
     void onActiveFocusChanged();
     void wheel(QWheelEvent *event);
+    // The result under the pointer, which the view holds at m_pointer in its
+    // own coordinates (none: the pointer is elsewhere), is the hovered one.
+    void updateHover();
     bool focusIn(Qt::FocusReason reason);
     bool tabKey(QKeyEvent *key);
     bool enterKey(QKeyEvent *key);
@@ -111,6 +117,8 @@ private:
     double m_lastVelocity = 0;
     double m_lastWheelDirection = 0;
     QTimer m_wheelQuiet; // the wheel's scrolling has stopped when it fires
+    std::optional<QPointF> m_pointer;
+    QPointer<ResultButton> m_hovered;
     bool m_placing = false;
 };
 

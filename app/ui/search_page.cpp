@@ -270,7 +270,7 @@ void SearchPageState::showInstallFailure(std::exception_ptr failure)
     m_installFailure = QStringLiteral("The icon index could not be installed: ") + why;
     // The page declares this state inside itself, so its frame is found from there.
     if (SnackBarHost *frame = findPageFrame(qobject_cast<QQuickItem *>(parent())))
-        frame->show(m_installFailure, glyphValue(QStringLiteral("Icons.error_outline")), installFailureDuration);
+        frame->show(m_installFailure, fixedGlyphValue(QStringLiteral("Icons.error_outline")), installFailureDuration);
 }
 
 QCoro::Task<void> SearchPageState::checkMacVersion()
@@ -286,9 +286,11 @@ void SearchPageState::onFieldTextChanged(const QString &text)
         return;
     m_fieldText = text;
     m_searchText = text;
-    // From the first letter on, the icon fonts load; the first letter,
-    // which searches nothing, gets the index ready while the user types.
+    // From the first letter on, the icon fonts load and the catalogue's
+    // index is built; the first letter, which searches nothing, gets the
+    // word index ready while the user types.
     platform::preloadIconFonts();
+    prepareIconIndex();
     if (text.size() == 1)
         platform::startDetached(dbPrepareSearch(text));
     startSearch(text);

@@ -115,7 +115,7 @@ QCoro::Task<void> copyToClipboard(QPointer<QQuickItem> context, QString setKey, 
     SnackBarHost *frame = findPageFrame(context.data());
     if (!frame)
         throw std::runtime_error("no page frame to show the snack bar in");
-    frame->show(copiedMessage(setKey, member), glyphValue(QStringLiteral("MdiIcons.clipboardCheck")),
+    frame->show(copiedMessage(setKey, member), fixedGlyphValue(QStringLiteral("MdiIcons.clipboardCheck")),
                 snackBarDuration);
     co_return;
 }

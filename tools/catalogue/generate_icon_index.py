@@ -1174,6 +1174,10 @@ ORBELIN_EXPORT const IconIndex &iconIndex();
 // Set key to the set's package record, in catalogue order; built at first read.
 ORBELIN_EXPORT const PackageInfoMap &packageInfoMap();
 
+// The glyph of one key, looked up among its own set's rows alone, without
+// building iconIndex: for the few glyphs that the screens always show.
+ORBELIN_EXPORT std::optional<IconGlyph> fixedGlyph(std::string_view key);
+
 namespace catalogue_detail {
 ORBELIN_EXPORT bool iconIndexBuilt();
 ORBELIN_EXPORT bool packageInfoMapBuilt();
@@ -1188,6 +1192,7 @@ CPP_HEAD = """\
 
 #include "icon_index.h"
 
+#include <atomic>
 #include <iterator>
 
 #ifndef ORBELIN_PACKAGE_REGISTRY
@@ -1197,8 +1202,8 @@ CPP_HEAD = """\
 namespace orbelin {
 namespace {
 
-bool g_iconIndexBuilt = false;
-bool g_packageInfoMapBuilt = false;
+std::atomic<bool> g_iconIndexBuilt = false;
+std::atomic<bool> g_packageInfoMapBuilt = false;
 
 """
 
@@ -1226,6 +1231,25 @@ const PackageInfoMap &packageInfoMap()
         return m;
     }();
     return map;
+}
+
+std::optional<IconGlyph> fixedGlyph(std::string_view key)
+{
+    // The rows stand set after set, in the sets' order.
+    std::size_t first = 0;
+    for (const IconSetRow &set : kSetRows) {
+        const std::string_view setKey(set.key);
+        const std::size_t count = std::size_t(set.iconCount);
+        if (key.size() > setKey.size() && key.substr(0, setKey.size()) == setKey && key[setKey.size()] == '.') {
+            for (std::size_t r = first; r < first + count; ++r) {
+                if (key == kIconRows[r].key)
+                    return kIconRows[r].glyph();
+            }
+            return std::nullopt;
+        }
+        first += count;
+    }
+    return std::nullopt;
 }
 
 namespace catalogue_detail {
