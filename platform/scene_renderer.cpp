@@ -72,10 +72,16 @@ GraphicsFacts graphicsFactsOfThisMachine()
 
 SceneRenderer useSceneRendererForThisMachine()
 {
+#if defined(Q_OS_LINUX)
     const SceneRenderer choice = chooseSceneRenderer(graphicsFactsOfThisMachine());
     if (choice == SceneRenderer::Software)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     return choice;
+#else
+    // Other desktops draw through their own graphics API, and have no
+    // device nodes to tell a GPU by.
+    return SceneRenderer::Default;
+#endif
 }
 
 } // namespace orbelin::platform
