@@ -12,7 +12,7 @@
 #include "model/theme.h"
 #include "network_image_cache.h"
 #include "quit_signals.h"
-#include "ui/keyboard.h"
+#include "ui/frame/keyboard.h"
 #include "uncaught.h"
 
 namespace orbelin {

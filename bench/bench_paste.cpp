@@ -43,8 +43,8 @@
 #include "report_stream.h"
 #include "running_app.h"
 #include "side_by_side.h"
-#include "ui/result_model.h"
-#include "ui/search_page.h"
+#include "ui/results/result_model.h"
+#include "ui/search/search_page.h"
 
 using namespace orbelin;
 

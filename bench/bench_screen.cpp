@@ -60,9 +60,9 @@
 #include "register_plugins.h"
 #include "report_stream.h"
 #include "side_by_side.h"
-#include "ui/catalogue_qml.h"
-#include "ui/grid_metrics.h"
-#include "ui/search_page.h"
+#include "ui/controls/catalogue_qml.h"
+#include "ui/results/grid_metrics.h"
+#include "ui/search/search_page.h"
 
 using namespace orbelin;
 using bench::addAgainstZero;

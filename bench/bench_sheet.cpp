@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "running_app.h"
-#include "ui/bottomsheet.h"
+#include "ui/sheet/bottomsheet.h"
 #include "register_plugins.h"
 
 namespace {

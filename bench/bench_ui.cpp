@@ -22,8 +22,8 @@
 #include "model/settings.h"
 #include "os_info.h"
 #include "preference_store.h"
-#include "ui/result_model.h"
-#include "ui/search_page.h"
+#include "ui/results/result_model.h"
+#include "ui/search/search_page.h"
 #include "register_plugins.h"
 #include "running_app.h"
 

@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
-#include "ui/drawer.h"
+#include "ui/drawer/drawer.h"
 #include "ui_test_support.h"
 
 namespace orbelin::test {

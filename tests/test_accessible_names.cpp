@@ -11,9 +11,9 @@
 #include "model/favorites.h"
 #include "model/settings.h"
 #include "pages_test_support.h"
-#include "ui/bottomsheet.h"
-#include "ui/other_apps.h"
-#include "ui/result_button.h"
+#include "ui/results/result_button.h"
+#include "ui/settings/other_apps.h"
+#include "ui/sheet/bottomsheet.h"
 
 using namespace orbelin;
 using namespace orbelin::test;

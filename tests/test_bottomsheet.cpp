@@ -11,7 +11,7 @@
 #include "model/favorites.h"
 #include "model/settings.h"
 #include "preference_store.h"
-#include "ui/bottomsheet.h"
+#include "ui/sheet/bottomsheet.h"
 
 using orbelin::buildChips;
 using orbelin::ChipElement;

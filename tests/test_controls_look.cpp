@@ -22,9 +22,9 @@
 #include "model/settings.h"
 #include "running_app.h"
 #include "pixel_checks.h"
-#include "ui/bottomsheet.h"
-#include "ui/search_page.h"
-#include "ui/update_notice.h"
+#include "ui/sheet/bottomsheet.h"
+#include "ui/search/search_page.h"
+#include "ui/search/update_notice.h"
 #include "ui_test_support.h"
 
 using orbelin::test::findItem;

@@ -9,7 +9,7 @@
 #include "model/favorites.h"
 #include "model/settings.h"
 #include "pages_test_support.h"
-#include "ui/favorites_page.h"
+#include "ui/favorites/favorites_page.h"
 
 using namespace orbelin;
 using namespace orbelin::test;

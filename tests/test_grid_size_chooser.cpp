@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "model/settings.h"
-#include "ui/grid_size_chooser.h"
-#include "ui/preferences.h"
+#include "ui/frame/grid_size_sheet.h"
+#include "ui/frame/preferences.h"
 #include "ui_test_support.h"
 
 using namespace orbelin;

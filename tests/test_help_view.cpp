@@ -14,7 +14,7 @@
 
 #include "font_registry.h"
 #include "fresh_process.h"
-#include "ui/help_view.h"
+#include "ui/search/help_view.h"
 #include "ui_test_support.h"
 
 using namespace orbelin;

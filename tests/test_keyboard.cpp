@@ -12,9 +12,9 @@
 #include "maker.h"
 #include "model/settings.h"
 #include "pages_test_support.h"
-#include "ui/bottomsheet.h"
-#include "ui/keyboard.h"
-#include "ui/other_apps.h"
+#include "ui/frame/keyboard.h"
+#include "ui/settings/other_apps.h"
+#include "ui/sheet/bottomsheet.h"
 
 using namespace orbelin;
 using namespace orbelin::test;

@@ -9,7 +9,7 @@
 
 #include "async_helpers.h"
 #include "http_test_server.h"
-#include "ui/update_notice.h"
+#include "ui/search/update_notice.h"
 #include "url_launcher.h"
 #include "util/networkutil.h"
 

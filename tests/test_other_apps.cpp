@@ -19,7 +19,7 @@
 #include "os_info.h"
 #include "pixel_checks.h"
 #include "qml_snippet.h"
-#include "ui/other_apps.h"
+#include "ui/settings/other_apps.h"
 #include "ui_test_support.h"
 #include "util/networkutil.h"
 

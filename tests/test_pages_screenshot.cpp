@@ -11,7 +11,7 @@
 #include "model/favorites.h"
 #include "model/settings.h"
 #include "pages_test_support.h"
-#include "ui/other_apps.h"
+#include "ui/settings/other_apps.h"
 #include "pixel_checks.h"
 
 using namespace orbelin;

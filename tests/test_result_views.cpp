@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "model/favorites.h"
-#include "ui/result_button.h"
-#include "ui/result_views.h"
+#include "ui/results/result_button.h"
+#include "ui/results/result_views.h"
 #include "ui_test_support.h"
 
 using namespace orbelin;

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "qml_snippet.h"
-#include "ui/select_row.h"
-#include "ui/switch_row.h"
+#include "ui/settings/select_row.h"
+#include "ui/settings/switch_row.h"
 #include "ui_test_support.h"
 
 using namespace orbelin;

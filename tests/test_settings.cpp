@@ -10,7 +10,7 @@
 #include "maker.h"
 #include "model/settings.h"
 #include "preference_store.h"
-#include "ui/preferences.h"
+#include "ui/frame/preferences.h"
 
 using orbelin::Preferences;
 using orbelin::Settings;

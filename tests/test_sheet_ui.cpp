@@ -12,7 +12,7 @@
 #include "model/favorites.h"
 #include "painted_text.h"
 #include "running_app.h"
-#include "ui/bottomsheet.h"
+#include "ui/sheet/bottomsheet.h"
 #include "url_launcher.h"
 #include "util/uiutil.h"
 #include "waiting.h"

@@ -9,7 +9,7 @@
 #include "main.h"
 #include "model/theme.h"
 #include "running_app.h"
-#include "ui/bottomsheet.h"
+#include "ui/sheet/bottomsheet.h"
 #include "pixel_checks.h"
 #include "waiting.h"
 

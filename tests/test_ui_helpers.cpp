@@ -6,9 +6,9 @@
 
 #include "async_helpers.h"
 #include "model/theme.h"
-#include "ui/catalogue_qml.h"
-#include "ui/grid_metrics.h"
-#include "ui/help_view.h"
+#include "ui/controls/catalogue_qml.h"
+#include "ui/results/grid_metrics.h"
+#include "ui/search/help_view.h"
 #include "util/fileutil.h"
 #include "util/uiutil.h"
 

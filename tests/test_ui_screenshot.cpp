@@ -17,8 +17,8 @@
 #include "icon_index.h"
 #include "model/settings.h"
 #include "model/theme.h"
-#include "ui/bottomsheet.h"
-#include "ui/grid_metrics.h"
+#include "ui/sheet/bottomsheet.h"
+#include "ui/results/grid_metrics.h"
 #include "ui_test_support.h"
 #include "pixel_checks.h"
 

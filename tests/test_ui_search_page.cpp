@@ -6,8 +6,8 @@
 #include "db.h"
 #include "model/settings.h"
 #include "os_info.h"
-#include "ui/search_page.h"
-#include "ui/update_notice.h"
+#include "ui/search/search_page.h"
+#include "ui/search/update_notice.h"
 #include "ui_test_support.h"
 
 using namespace orbelin;

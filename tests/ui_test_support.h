@@ -24,7 +24,7 @@
 #include "app_dirs.h"
 #include "engine.h"
 #include "main.h"
-#include "ui/search_page.h"
+#include "ui/search/search_page.h"
 #include "async_helpers.h"
 #include "db.h"
 #include "http_test_server.h"
@@ -34,7 +34,7 @@
 #include "os_info.h"
 #include "preference_store.h"
 #include "running_app.h"
-#include "ui/update_notice.h"
+#include "ui/search/update_notice.h"
 #include "waiting.h"
 
 namespace orbelin::test {

@@ -3,7 +3,8 @@
 // The program's own preferences, each with its key and its default, read
 // from the preference store that loadSettings() opens before the first
 // screen. Reads return at once; writes do not wait for the disk. QML binds
-// to them through Preferences (ui/preferences), which tells of every write.
+// to them through Preferences (ui/frame/preferences), which tells of every
+// write.
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "model/theme.h"
-#include "ui/catalogue_qml.h"
+#include "ui/controls/catalogue_qml.h"
 #include "uncaught.h"
 #include "url_launcher.h"
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "preference_store.h"
-#include "ui/select_row.h"
+#include "ui/settings/select_row.h"
 
 namespace orbelin {
 

@@ -6,7 +6,7 @@
 
 #include "db.h"
 #include "catalogue_lookup.h"
-#include "ui/bottomsheet.h"
+#include "ui/sheet/bottomsheet.h"
 #include "uncaught.h"
 
 namespace orbelin {

@@ -7,7 +7,7 @@
 #include "generated/version.h"
 #include "maker.h"
 #include "util/uiutil.h"
-#include "ui/other_apps.h"
+#include "ui/settings/other_apps.h"
 #include "uncaught.h"
 #include "util/networkutil.h"
 

@@ -4,7 +4,7 @@
 #include <QtQuick/private/qaccessiblequickitem_p.h>
 #include <QtQuick/private/qquickitemview_p.h>
 
-#include "ui/result_model.h"
+#include "ui/results/result_model.h"
 
 namespace orbelin {
 

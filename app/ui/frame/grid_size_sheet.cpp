@@ -1,4 +1,4 @@
-#include "grid_size_chooser.h"
+#include "grid_size_sheet.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -40,7 +40,7 @@ QObject *selectGridSize(QQuickItem *context)
     QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
     if (!engine || !context->window())
         return nullptr;
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Orbelin/ui/GridSizeSheet.qml")));
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Orbelin/ui/frame/GridSizeSheet.qml")));
     auto *chooser = new GridSizeChooser;
     // Over the whole shell, whose theme it takes.
     QQuickItem *over = AppShell::rootFor(engine);

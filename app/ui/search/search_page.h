@@ -16,8 +16,8 @@
 
 #include "model/searchresult.h"
 #include "orbelin_export.h"
-#include "ui/result_model.h"
-#include "ui/result_view_mode.h"
+#include "ui/results/result_model.h"
+#include "ui/results/result_view_mode.h"
 
 class QQuickItem;
 

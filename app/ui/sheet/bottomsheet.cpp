@@ -10,8 +10,8 @@
 #include "console.h"
 #include "db.h"
 #include "model/favorites.h"
-#include "ui/catalogue_qml.h"
-#include "ui/keyboard.h"
+#include "ui/controls/catalogue_qml.h"
+#include "ui/frame/keyboard.h"
 #include "uncaught.h"
 #include "util/fileutil.h"
 #include "util/uiutil.h"
@@ -81,7 +81,7 @@ QObject *openSearchBottomSheet(QQuickItem *context, const SearchResult &item, bo
     // closes, with the focus look again when the keyboard had brought it.
     QQuickItem *focusBefore = context->window() ? context->window()->activeFocusItem() : nullptr;
     const bool byKeyboard = KeyFocus::byKeyboard(focusBefore);
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Orbelin/ui/SearchBottomSheet.qml")));
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Orbelin/ui/sheet/SearchBottomSheet.qml")));
     QObject *sheet = component.createWithInitialProperties({
         {QStringLiteral("item"), QVariant::fromValue(item)},
         {QStringLiteral("showLink"), showLink},

@@ -15,9 +15,9 @@
 
 #include "glyph_item.h"
 #include "orbelin_export.h"
-#include "ui/grid_metrics.h"
-#include "ui/result_button.h"
-#include "ui/result_views.h"
+#include "ui/results/grid_metrics.h"
+#include "ui/results/result_button.h"
+#include "ui/results/result_views.h"
 
 class QQmlComponent;
 

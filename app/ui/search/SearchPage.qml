@@ -115,7 +115,7 @@ Page {
         Loader {
             id: resultArea
             objectName: "resultArea"
-            readonly property string shown: st.showsHelp ? "" : (st.isListView ? "ResultListView.qml" : "ResultGridView.qml")
+            readonly property string shown: st.showsHelp ? "" : (st.isListView ? "../results/ResultListView.qml" : "../results/ResultGridView.qml")
 
             function showView() {
                 if (shown === "") {

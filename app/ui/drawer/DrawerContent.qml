@@ -77,14 +77,14 @@ Item {
             width: parent.width
             title: "Favorites"
             glyphKey: "MdiIcons.heart"
-            onClicked: content.drawer.openPage("FavoritesPage.qml")
+            onClicked: content.drawer.openPage("../favorites/FavoritesPage.qml")
         }
         DrawerButton {
             objectName: "settingsButton"
             width: parent.width
             title: "Settings"
             glyphKey: "Icons.settings"
-            onClicked: content.drawer.openPage("SettingsPage.qml")
+            onClicked: content.drawer.openPage("../settings/SettingsPage.qml")
         }
     }
 }

@@ -4,8 +4,8 @@
 
 #include "model/settings.h"
 #include "preference_store.h"
-#include "ui/catalogue_qml.h"
-#include "ui/search_page.h"
+#include "ui/controls/catalogue_qml.h"
+#include "ui/search/search_page.h"
 
 namespace orbelin {
 

@@ -11,8 +11,8 @@
 #include <QtQuick/private/qquickitemview_p.h>
 
 #include "orbelin_export.h"
-#include "ui/grid_metrics.h"
-#include "ui/result_model.h"
+#include "ui/results/grid_metrics.h"
+#include "ui/results/result_model.h"
 
 class QKeyEvent;
 class QQuickItem;

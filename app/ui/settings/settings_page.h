@@ -13,7 +13,7 @@
 #include "app_version.h"
 #include "model/settings.h"
 #include "orbelin_export.h"
-#include "ui/other_apps.h"
+#include "ui/settings/other_apps.h"
 
 namespace orbelin {
 

@@ -2,7 +2,7 @@
 
 #include "catalogue_lookup.h"
 #include "model/favorites.h"
-#include "ui/grid_size_chooser.h"
+#include "ui/frame/grid_size_sheet.h"
 
 namespace orbelin {
 

@@ -1,7 +1,7 @@
 #include "result_model.h"
 
 #include "model/favorites.h"
-#include "ui/catalogue_qml.h"
+#include "ui/controls/catalogue_qml.h"
 
 namespace orbelin {
 

@@ -8,10 +8,10 @@
 #include <QtQuick/private/qquickgridview_p.h>
 #include <algorithm>
 
-#include "ui/bottomsheet.h"
-#include "ui/keyboard.h"
-#include "ui/result_button.h"
-#include "ui/result_model.h"
+#include "ui/frame/keyboard.h"
+#include "ui/results/result_button.h"
+#include "ui/results/result_model.h"
+#include "ui/sheet/bottomsheet.h"
 #include "uncaught.h"
 
 namespace orbelin {
