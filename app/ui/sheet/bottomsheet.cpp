@@ -1,17 +1,16 @@
 #include "bottomsheet.h"
 
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
 #include <string_view>
 
 #include "catalogue_lookup.h"
-#include "console.h"
 #include "db.h"
 #include "model/favorites.h"
 #include "ui/controls/catalogue_qml.h"
 #include "ui/frame/keyboard.h"
+#include "ui/frame/overlays.h"
 #include "uncaught.h"
 #include "util/fileutil.h"
 #include "util/uiutil.h"
@@ -71,34 +70,18 @@ QQuickItem *pageOf(QQuickItem *context)
 
 } // namespace
 
-QObject *openSearchBottomSheet(QQuickItem *context, const SearchResult &item, bool showLink)
+QQuickItem *openSearchBottomSheet(QQuickItem *context, const SearchResult &item, bool showLink)
 {
-    QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
+    Overlays *overlays = context ? Overlays::of(qmlEngine(context)) : nullptr;
     QQuickItem *page = pageOf(context);
-    if (!engine || !page)
+    if (!overlays || !page)
         return nullptr;
     // Read before the sheet exists: it gets the focus back when the sheet
     // closes, with the focus look again when the keyboard had brought it.
     QQuickItem *focusBefore = context->window() ? context->window()->activeFocusItem() : nullptr;
     const bool byKeyboard = KeyFocus::byKeyboard(focusBefore);
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Orbelin/ui/sheet/SearchBottomSheet.qml")));
-    QObject *sheet = component.createWithInitialProperties({
-        {QStringLiteral("item"), QVariant::fromValue(item)},
-        {QStringLiteral("showLink"), showLink},
-        {QStringLiteral("focusBefore"), QVariant::fromValue(focusBefore)},
-        {QStringLiteral("focusBeforeByKeyboard"), byKeyboard},
-        {QStringLiteral("parent"), QVariant::fromValue(page)},
-    });
-    if (!sheet) {
-        platform::printErrorLine(component.errorString());
-        std::fflush(stderr);
-        return nullptr;
-    }
     // The sheet lives on its page: a page that goes takes its sheet along.
-    sheet->setParent(page);
-    QObject::connect(sheet, SIGNAL(closed()), sheet, SLOT(deleteLater()));
-    QMetaObject::invokeMethod(sheet, "open");
-    return sheet;
+    return overlays->openSearchBottomSheet(page, item, showLink, focusBefore, byKeyboard);
 }
 
 QCoro::Task<void> showSearchBottomSheet(QPointer<QQuickItem> context, SearchResult item, bool showLink)

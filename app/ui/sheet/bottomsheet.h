@@ -59,7 +59,7 @@ ORBELIN_EXPORT QString countLine(int iconCount, qint64 fontSize);
 
 // Opens the detail sheet of item over the page of context and returns the
 // sheet, or nullptr when it could not be made.
-ORBELIN_EXPORT QObject *openSearchBottomSheet(QQuickItem *context, const SearchResult &item, bool showLink);
+ORBELIN_EXPORT QQuickItem *openSearchBottomSheet(QQuickItem *context, const SearchResult &item, bool showLink);
 // The same, as the grid and the list start it: completes once the sheet is
 // requested, without waiting for it to close.
 ORBELIN_EXPORT QCoro::Task<void> showSearchBottomSheet(QPointer<QQuickItem> context, SearchResult item,
