@@ -115,4 +115,39 @@ Page {
         id: searchPageComponent
         SearchPage {}
     }
+
+    // The overlays the C++ side asks for, each made afresh on its request
+    // and let go once it has closed: the detail sheet on the page it was
+    // opened from, the grid-size chooser over the whole shell.
+    Connections {
+        target: Overlays
+        function onSearchBottomSheetRequested(page, item, showLink, focusBefore, focusBeforeByKeyboard) {
+            const sheet = searchBottomSheetComponent.createObject(page, {
+                item: item,
+                showLink: showLink,
+                focusBefore: focusBefore,
+                focusBeforeByKeyboard: focusBeforeByKeyboard
+            })
+            if (!sheet)
+                return
+            sheet.closed.connect(sheet.destroy)
+            Overlays.takeSearchBottomSheet(sheet)
+            sheet.open()
+        }
+        function onGridSizeChooserRequested() {
+            const sheet = gridSizeSheetComponent.createObject(shell, { parent: shell })
+            if (sheet)
+                sheet.closed.connect(sheet.destroy)
+        }
+    }
+
+    Component {
+        id: searchBottomSheetComponent
+        SearchBottomSheet {}
+    }
+
+    Component {
+        id: gridSizeSheetComponent
+        GridSizeSheet {}
+    }
 }

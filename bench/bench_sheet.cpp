@@ -76,8 +76,8 @@ void BM_OpenToCentredChips(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         QPointer<QObject> sheet = orbelin::openSearchBottomSheet(page, kItem, true);
-        QObject *st = sheet ? sheet->property("sheetState").value<QObject *>() : nullptr;
-        while (st && st->property("chipsLead").toDouble() == 0 && t.elapsed() < 5000)
+        auto *st = sheet ? sheet->findChild<orbelin::SearchBottomSheetState *>() : nullptr;
+        while (st && st->chipsLead() == 0 && t.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         if (!st || !nextFrame(window)) {
             state.SkipWithError("the chips were not centred");

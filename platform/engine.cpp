@@ -34,8 +34,9 @@ Engine::Engine(QObject *parent)
     : QObject(parent)
     , m_qml(new QQmlApplicationEngine(this))
 {
-    // Qt 6.4 modules built with qt_add_qml_module sit under qrc:/<URI>/.
-    m_qml->addImportPath(QStringLiteral("qrc:/"));
+    // Qt 6.4 modules built with qt_add_qml_module sit at the resources'
+    // root, under their URI.
+    m_qml->addImportPath(QStringLiteral(":/"));
     currentEngine() = this;
 }
 
@@ -72,10 +73,8 @@ bool Engine::run()
     return true;
 }
 
-bool Engine::runApp(const QUrl &root, const QVariantMap &initialProperties)
+bool Engine::runApp(const QUrl &root)
 {
-    if (!initialProperties.isEmpty())
-        m_qml->setInitialProperties(initialProperties);
     const int before = int(m_qml->rootObjects().size());
     m_qml->load(root);
     const auto roots = m_qml->rootObjects();

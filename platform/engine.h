@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
-#include <QVariantMap>
 
 #include "orbelin_platform_export.h"
 
@@ -43,8 +42,9 @@ public:
     // For the entry point: creates the app's root, an item that the host's
     // view controller shows in its window, from a QML file. Emits
     // windowCreated once the root sits in a window; false when loading
-    // failed.
-    bool runApp(const QUrl &root, const QVariantMap &initialProperties = {});
+    // failed. The root takes nothing from its host: what it needs, it
+    // binds to.
+    bool runApp(const QUrl &root);
 
     // The root's window, or nullptr.
     QQuickWindow *window() const;

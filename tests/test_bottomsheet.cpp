@@ -168,14 +168,21 @@ TEST_F(SheetStateTest, FavouriteButtonAddsRemovesAndEveryChangeRebuilds)
     auto other = open(result("Icons", "add", "BSD"));
     ASSERT_FALSE(state->isFavorite());
     const int before = other->revision();
+    QSignalSpy hearts(state.get(), &SearchBottomSheetState::isFavoriteChanged);
+    QSignalSpy otherHearts(other.get(), &SearchBottomSheetState::isFavoriteChanged);
+    QSignalSpy otherTitles(other.get(), &SearchBottomSheetState::titleLineChanged);
 
-    state->onFavoritePressed();
+    state->toggleFavorite();
     EXPECT_TRUE(state->isFavorite());
     EXPECT_TRUE(Favorites::instance().isFavorite(QStringLiteral("Icons.alarm")));
-    // A change made anywhere rebuilds every open sheet.
+    // A change made anywhere rebuilds every open sheet; each tells only of
+    // what changed in it.
     EXPECT_EQ(other->revision(), before + 1);
+    EXPECT_EQ(hearts.count(), 1);
+    EXPECT_EQ(otherHearts.count(), 0);
+    EXPECT_EQ(otherTitles.count(), 0);
 
-    state->onFavoritePressed();
+    state->toggleFavorite();
     EXPECT_FALSE(state->isFavorite());
     EXPECT_FALSE(Favorites::instance().isFavorite(QStringLiteral("Icons.alarm")));
 
@@ -211,7 +218,7 @@ TEST_F(SheetStateTest, CentringMeasuresOnceAfterTheDelay)
         // and always rebuilds once.
         EXPECT_EQ(state->chipsLead(), 0);
         EXPECT_EQ(state->chips().first().toMap().value("kind"), QStringLiteral("chip"));
-        QSignalSpy built(state.get(), &SearchBottomSheetState::built);
+        QSignalSpy built(state.get(), &SearchBottomSheetState::revisionChanged);
         ASSERT_TRUE(built.wait(1000));
         EXPECT_EQ(state->chipsLead(), c.lead) << c.outer << " " << c.inner;
         const QVariantMap first = state->chips().first().toMap();
@@ -238,7 +245,7 @@ TEST_F(SheetStateTest, NothingIsMeasuredOnceTheRowIsGone)
     state->setScrollViewKey(area);
     state->setChipsRowKey(row);
     delete area; // the sheet closed within the millisecond
-    QSignalSpy built(state.get(), &SearchBottomSheetState::built);
+    QSignalSpy built(state.get(), &SearchBottomSheetState::revisionChanged);
     waitOutTimers(orbelin::chipsMeasureDelay);
     EXPECT_EQ(built.count(), 0);
     EXPECT_EQ(state->chipsLead(), 0);
@@ -250,7 +257,7 @@ TEST_F(SheetStateTest, NothingIsMeasuredOnceTheRowIsGone)
     auto other = open(result("Icons", "access_alarm", "BSD"));
     other->setScrollViewKey(&looseArea);
     other->setChipsRowKey(&looseRow);
-    QSignalSpy otherBuilt(other.get(), &SearchBottomSheetState::built);
+    QSignalSpy otherBuilt(other.get(), &SearchBottomSheetState::revisionChanged);
     waitOutTimers(orbelin::chipsMeasureDelay);
     EXPECT_EQ(otherBuilt.count(), 0);
 

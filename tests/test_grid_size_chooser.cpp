@@ -15,6 +15,7 @@ using namespace orbelin::test;
 namespace {
 
 class GridSizeChooserTest : public UiFixture {};
+class GridSizeSheetTest : public UiFixture, public AppRun {};
 
 TEST_F(GridSizeChooserTest, MarksTheCurrentSizeAndPrintsItsLines)
 {
@@ -62,6 +63,40 @@ TEST_F(GridSizeChooserTest, MarksOnlyAnOfferedStoredSize)
                 << option.value("label").toString().toStdString();
         }
     }
+}
+
+// Each request makes a sheet over the shell with a chooser of its own, which
+// goes with the sheet once it has closed.
+TEST_F(GridSizeSheetTest, EachRequestMakesASheetWithItsOwnChooser)
+{
+    launch(800, 700);
+    const auto request = [&] {
+        testing::internal::CaptureStdout();
+        selectGridSize(page());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "60\n80\n110\n150\n210\n");
+        auto *chooser = shell()->findChild<GridSizeChooser *>();
+        EXPECT_TRUE(chooser && chooser->parent() && chooser->parent()->objectName() == "gridSizeSheet");
+        return QPointer<GridSizeChooser>(chooser);
+    };
+    QPointer<GridSizeChooser> first = request();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(waitFor([&] { return sizeChooserOpened(); }));
+    first->choose(100);
+    ASSERT_TRUE(waitFor([&] { return first.isNull() && !shell()->findChild<QObject *>("gridSizeSheet"); }));
+    EXPECT_EQ(Settings::gridViewIconSize(), 100);
+
+    QPointer<GridSizeChooser> second = request();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->options().at(2).toMap().value("label").toString(), "\u2713 100");
+    ASSERT_TRUE(waitFor([&] { return sizeChooserOpened(); }));
+    // Dismissed by a press outside it.
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, 20));
+    ASSERT_TRUE(waitFor([&] { return second.isNull(); }));
+
+    // No window, no sheet.
+    QQuickItem loose;
+    selectGridSize(&loose);
+    EXPECT_EQ(shell()->findChild<QObject *>("gridSizeSheet"), nullptr);
 }
 
 } // namespace

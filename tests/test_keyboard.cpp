@@ -88,8 +88,8 @@ protected:
         EXPECT_TRUE(sheet);
         if (sheet) {
             EXPECT_TRUE(waitFor([&] {
-                auto *st = sheet->property("sheetState").value<QObject *>();
-                return sheet->property("openness").toDouble() == 1.0 && st->property("revision").toInt() >= 2;
+                auto *st = sheet->findChild<SearchBottomSheetState *>();
+                return sheet->property("openness").toDouble() == 1.0 && st->revision() >= 2;
             }));
         }
         return sheet;

@@ -840,7 +840,7 @@ TEST_F(UnsavedPreferencesTest, ToldInTheSheetThatHasTheKeyboard)
     })) << "the sheet's slide-in";
     QQuickItem *heart = findItem(item("sheetFrame"), "favoriteButton");
     ASSERT_NE(heart, nullptr);
-    expectToldOnceIn(qvariant_cast<SnackBarHost *>(item("sheetFrame")->property("snackBarHost")),
+    expectToldOnceIn(findPageFrame(item("sheetFrame")),
                      [&] { click(heart); });
     EXPECT_EQ(Favorites::instance().getList(), QStringList{QString()}) << "added and taken away again";
 }

@@ -3,9 +3,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QTest>
 #include <QWheelEvent>
+#include <memory>
 
 #include "glyph_item.h"
 #include "icon_index.h"
@@ -38,9 +41,10 @@ QQuickItem *child(QObject *parent, const char *name)
     return nullptr;
 }
 
-QObject *stateOf(QObject *sheet)
+// The state the sheet made for itself.
+orbelin::SearchBottomSheetState *stateOf(QObject *sheet)
 {
-    return sheet->property("sheetState").value<QObject *>();
+    return sheet->findChild<orbelin::SearchBottomSheetState *>();
 }
 
 // The detail sheet over the real main page of the real application.
@@ -63,7 +67,7 @@ protected:
         EXPECT_TRUE(sheet);
         if (!sheet)
             return sheet;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->property("openness").toDouble() == 1.0 && stateOf(sheet)->property("revision").toInt() >= 2; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->property("openness").toDouble() == 1.0 && stateOf(sheet)->revision() >= 2; }, 5000));
         return sheet;
     }
 
@@ -150,7 +154,7 @@ TEST_F(SheetUiTest, ChipsStandInTheMiddleOrScrollFromTheLeft)
     QPointer<QObject> sheet = open({"Icons", "access_alarm", "BSD"});
     QQuickItem *area = child(sheet, "chipsArea");
     QQuickItem *row = child(sheet, "chipsRow");
-    const double lead = stateOf(sheet)->property("chipsLead").toDouble();
+    const double lead = stateOf(sheet)->chipsLead();
     ASSERT_GT(lead, 0);
     // The chips' own width, without the lead, is centred in the area.
     const double chipsWidth = row->width() - lead;
@@ -165,7 +169,7 @@ TEST_F(SheetUiTest, ChipsStandInTheMiddleOrScrollFromTheLeft)
     ASSERT_TRUE(orbelin::test::waitForFrame(app->window()));
     const QString member = longestMember();
     QPointer<QObject> wide = open({"MdiIcons", member, "MIT"});
-    EXPECT_EQ(stateOf(wide)->property("chipsLead").toDouble(), 0) << member.toStdString();
+    EXPECT_EQ(stateOf(wide)->chipsLead(), 0) << member.toStdString();
     QQuickItem *wideArea = child(wide, "chipsArea");
     EXPECT_GT(wideArea->property("contentWidth").toDouble(), wideArea->width());
     EXPECT_EQ(wideArea->property("contentX").toDouble(), 0);
@@ -249,7 +253,7 @@ TEST_F(SheetUiTest, FavouriteButtonTogglesTheHeartAndTheSheetStays)
     QQuickItem *button = child(sheet, "favoriteButton");
     click(button);
     EXPECT_TRUE(Favorites::instance().isFavorite(QStringLiteral("Icons.alarm")));
-    EXPECT_TRUE(stateOf(sheet)->property("isFavorite").toBool());
+    EXPECT_TRUE(stateOf(sheet)->isFavorite());
     auto *heart = button->findChild<orbelin::platform::GlyphItem *>();
     ASSERT_NE(heart, nullptr);
     EXPECT_EQ(heart->color(), QColor::fromRgba(orbelin::favoriteRed));
@@ -266,9 +270,10 @@ TEST_F(SheetUiTest, CopyPutsTheSnippetOnTheClipboardWithASnackBarInTheSheet)
     QPointer<QObject> sheet = open({"Icons", "access_alarm", "BSD"});
     click(child(sheet, "copyButton"));
     EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::clipboard()->text() == QStringLiteral("Icon(Icons.access_alarm)"); }, 2000));
-    auto *sheetHost = child(sheet, "sheetFrame")->property("snackBarHost").value<orbelin::SnackBarHost *>();
-    auto *pageHost = app->mainPage()->property("snackBarHost").value<orbelin::SnackBarHost *>();
+    orbelin::SnackBarHost *sheetHost = orbelin::findPageFrame(child(sheet, "sheetFrame"));
+    orbelin::SnackBarHost *pageHost = orbelin::findPageFrame(app->mainPage());
     ASSERT_TRUE(sheetHost && pageHost);
+    EXPECT_NE(sheetHost, pageHost);
     EXPECT_TRUE(sheetHost->shown());
     EXPECT_EQ(sheetHost->text(), QStringLiteral("Icon(Icons.access_alarm)\ncopied to clipboard"));
     EXPECT_FALSE(pageHost->shown());
@@ -278,9 +283,9 @@ TEST_F(SheetUiTest, CopyPutsTheSnippetOnTheClipboardWithASnackBarInTheSheet)
 TEST_F(SheetUiTest, OpenPackageLiesOverTheSheetWhichShowsAgainUnchanged)
 {
     QPointer<QObject> sheet = open({"MdiIcons", "numeric9PlusBox", "MIT"});
-    QObject *state = stateOf(sheet);
-    const double lead = state->property("chipsLead").toDouble();
-    const int revision = state->property("revision").toInt();
+    orbelin::SearchBottomSheetState *state = stateOf(sheet);
+    const double lead = state->chipsLead();
+    const int revision = state->revision();
     QQuickItem *panel = child(sheet, "sheetPanel");
     const double y = panel->y();
 
@@ -296,8 +301,8 @@ TEST_F(SheetUiTest, OpenPackageLiesOverTheSheetWhichShowsAgainUnchanged)
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(qobject_cast<QQuickItem *>(sheet.data())->isVisible());
     EXPECT_EQ(stateOf(sheet), state);
-    EXPECT_EQ(state->property("chipsLead").toDouble(), lead);
-    EXPECT_EQ(state->property("revision").toInt(), revision);
+    EXPECT_EQ(state->chipsLead(), lead);
+    EXPECT_EQ(state->revision(), revision);
     EXPECT_EQ(panel->y(), y);
     // It has the keys again: Escape closes it.
     QTest::keyClick(app->window(), Qt::Key_Escape);
@@ -325,11 +330,39 @@ TEST_F(SheetUiTest, AChipOpensASearchForItsWord)
 TEST_F(SheetUiTest, HomeButtonOpensThePackagePage)
 {
     QPointer<QObject> sheet = open({"MdiIcons", "numeric9PlusBox", "MIT"});
-    const QString page = stateOf(sheet)->property("page").toString();
+    const QString page = stateOf(sheet)->page();
     click(child(sheet, "homeButton"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 2000));
     EXPECT_EQ(opened, QStringList{page});
     EXPECT_TRUE(sheet);
+}
+
+TEST_F(SheetUiTest, EachOpeningMakesANewSheetOnItsPage)
+{
+    QPointer<QObject> first = open({"Icons", "access_alarm", "BSD"});
+    ASSERT_TRUE(first);
+    auto *sheet = qobject_cast<QQuickItem *>(first.data());
+    EXPECT_EQ(sheet->parentItem(), app->mainPage());
+    EXPECT_EQ(sheet->parent(), app->mainPage()) << "a page that goes takes its sheet along";
+    EXPECT_EQ(stateOf(sheet)->item().icon, QStringLiteral("access_alarm"));
+    orbelin::SearchBottomSheetState *firstState = stateOf(sheet);
+    QTest::keyClick(app->window(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 2000));
+
+    QPointer<QObject> second = open({"MdiIcons", "numeric9PlusBox", "MIT"}, false);
+    ASSERT_TRUE(second);
+    EXPECT_NE(stateOf(second), firstState);
+    EXPECT_EQ(stateOf(second)->item().package, QStringLiteral("MdiIcons"));
+    EXPECT_FALSE(stateOf(second)->showLink());
+
+    // An engine whose QML declares no overlays opens none.
+    QQmlEngine bare;
+    QQmlComponent component(&bare);
+    component.setData("import QtQuick\nItem {}", QUrl());
+    std::unique_ptr<QObject> lone(component.create());
+    ASSERT_TRUE(lone);
+    EXPECT_EQ(orbelin::openSearchBottomSheet(qobject_cast<QQuickItem *>(lone.get()), {"Icons", "add", "BSD"}, true),
+              nullptr);
 }
 
 TEST_F(SheetUiTest, ATapOutsideOrEscapeClosesTheSheet)

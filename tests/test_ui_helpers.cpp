@@ -57,7 +57,8 @@ TEST(Snippet, TakesThePartsAsTheyAre)
     EXPECT_EQ(codeSnippet("MdiIcons", "ab\"c"), "Icon(MdiIcons.ab\"c)");
 }
 
-// A page frame as a page declares it: an item with a snackBarHost property.
+// A page frame as a page declares it: an item with its snack bar host as a
+// child.
 struct Frame {
     QQuickItem page;
     QQuickItem content;
@@ -65,11 +66,41 @@ struct Frame {
     SnackBarHost host;
     Frame()
     {
-        page.setProperty("snackBarHost", QVariant::fromValue(&host));
+        host.setParent(&page);
         content.setParentItem(&page);
         cell.setParentItem(&content);
     }
 };
+
+TEST(FindPageFrame, TakesTheNearestFrameOnTheWayUp)
+{
+    // A sheet's frame inside the page's: its own controls find it, the
+    // page's content above it finds the page's.
+    Frame outer;
+    QQuickItem sheet;
+    QQuickItem button;
+    SnackBarHost sheetHost;
+    sheet.setParentItem(&outer.content);
+    sheetHost.setParent(&sheet);
+    button.setParentItem(&sheet);
+    EXPECT_EQ(findPageFrame(&button), &sheetHost);
+    EXPECT_EQ(findPageFrame(&sheet), &sheetHost);
+    EXPECT_EQ(findPageFrame(&outer.content), &outer.host);
+    EXPECT_EQ(findPageFrame(&outer.cell), &outer.host);
+
+    // A popup's item has the popup, no item, as its owner, which holds the
+    // popup's frame.
+    QObject popup;
+    SnackBarHost popupHost(&popup);
+    QQuickItem popupItem;
+    popupItem.setParent(&popup);
+    QQuickItem field(&popupItem);
+    EXPECT_EQ(findPageFrame(&field), &popupHost);
+
+    QQuickItem lonely;
+    EXPECT_EQ(findPageFrame(&lonely), nullptr);
+    EXPECT_EQ(findPageFrame(nullptr), nullptr);
+}
 
 TEST(CopyToClipboard, WritesTheSnippetThenShowsTheBarForThreeSeconds)
 {

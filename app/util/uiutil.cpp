@@ -60,12 +60,21 @@ SnackBarHost::SnackBarHost(QObject *parent)
 
 void SnackBarHost::show(const QString &text, const QVariant &glyph, std::chrono::milliseconds duration)
 {
+    const bool newText = text != m_text;
+    const bool newGlyph = glyph != m_glyph;
+    const bool newlyShown = !m_shown;
     m_text = text;
     m_glyph = glyph;
     m_shown = true;
     ++m_serial;
     m_timer.start(duration);
-    emit changed();
+    if (newText)
+        emit textChanged();
+    if (newGlyph)
+        emit glyphChanged();
+    if (newlyShown)
+        emit shownChanged();
+    emit serialChanged();
 }
 
 void SnackBarHost::hide()
@@ -74,15 +83,15 @@ void SnackBarHost::hide()
     if (!m_shown)
         return;
     m_shown = false;
-    emit changed();
+    emit shownChanged();
 }
 
 namespace {
+// A frame's host is declared on it, so it is one of its own children; a
+// host further down belongs to a frame inside this one.
 SnackBarHost *hostOf(QObject *object)
 {
-    if (!object)
-        return nullptr;
-    return qvariant_cast<SnackBarHost *>(object->property("snackBarHost"));
+    return object ? object->findChild<SnackBarHost *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 } // namespace
 

@@ -38,17 +38,17 @@ ORBELIN_EXPORT QColor licenseBorderColor(const QString &license);
 // fails: whatever goes wrong is dropped without a word.
 ORBELIN_EXPORT QCoro::Task<void> launchUrl(QString url);
 
-// The snack bar of one page frame. A page (or a sheet) holds one under the
-// property "snackBarHost" of an item or popup that encloses its content; a
-// newer message replaces the one on show.
+// The snack bar of one page frame. A page (or a sheet) declares one on the
+// item or popup that encloses its content, which makes it that object's
+// child; a newer message replaces the one on show.
 class ORBELIN_EXPORT SnackBarHost : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString text READ text NOTIFY changed)
-    Q_PROPERTY(QVariant glyph READ glyph NOTIFY changed)
-    Q_PROPERTY(bool shown READ shown NOTIFY changed)
+    Q_PROPERTY(QString text READ text NOTIFY textChanged)
+    Q_PROPERTY(QVariant glyph READ glyph NOTIFY glyphChanged)
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
     // Counts the messages shown, so a view can animate each one in.
-    Q_PROPERTY(int serial READ serial NOTIFY changed)
+    Q_PROPERTY(int serial READ serial NOTIFY serialChanged)
 
 public:
     explicit SnackBarHost(QObject *parent = nullptr);
@@ -65,7 +65,10 @@ public:
     Q_INVOKABLE void hide();
 
 signals:
-    void changed();
+    void textChanged();
+    void glyphChanged();
+    void shownChanged();
+    void serialChanged();
 
 private:
     QString m_text;
@@ -75,8 +78,8 @@ private:
     QTimer m_timer;
 };
 
-// The snack bar host of the nearest page frame that encloses the item, or
-// nullptr.
+// The snack bar host of the nearest page frame that encloses the item (the
+// first item or popup on the way up that has one as its child), or nullptr.
 ORBELIN_EXPORT SnackBarHost *findPageFrame(QQuickItem *context);
 
 // Puts the snippet on the clipboard, then shows the confirmation for three

@@ -6,11 +6,11 @@ import Orbelin
 
 // The grid-size chooser: a modal sheet 300 high at the window's foot with a
 // title and one button per size, the current one marked. It opens as soon as
-// it is made, and tells its chooser when it has closed.
+// it is made, with a chooser of its own, and says closed() when it is done.
 Popup {
     id: sheet
 
-    required property GridSizeChooser chooser
+    readonly property GridSizeChooser chooser: GridSizeChooser {}
     readonly property var theme: AppTheme.theme
     // Where the keyboard focus was before the sheet took it; it goes back
     // there when the sheet closes.
@@ -40,10 +40,7 @@ Popup {
         if (KeyFocus.lastPressByKeyboard())
             Qt.callLater(() => KeyFocus.focusFirst(sheet.contentItem))
     }
-    onClosed: {
-        KeyFocus.giveBackLater(focusBefore, focusBeforeByKeyboard)
-        sheet.chooser.sheetClosed()
-    }
+    onClosed: KeyFocus.giveBackLater(focusBefore, focusBeforeByKeyboard)
     // The page beneath darkens in both themes.
     Overlay.modal: Rectangle { color: "#8A000000" }
 

@@ -1,13 +1,11 @@
 #include "grid_size_sheet.h"
 
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 
 #include "console.h"
-#include "main.h"
 #include "model/settings.h"
+#include "ui/frame/overlays.h"
 
 namespace orbelin {
 
@@ -35,29 +33,13 @@ void GridSizeChooser::choose(int size)
     emit closeRequested();
 }
 
-QObject *selectGridSize(QQuickItem *context)
+void selectGridSize(QQuickItem *context)
 {
     QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
     if (!engine || !context->window())
-        return nullptr;
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Orbelin/ui/frame/GridSizeSheet.qml")));
-    auto *chooser = new GridSizeChooser;
-    // Over the whole shell, whose theme it takes.
-    QQuickItem *over = AppShell::rootFor(engine);
-    if (!over)
-        over = context->window()->contentItem();
-    QObject *sheet = component.createWithInitialProperties(
-        {{QStringLiteral("chooser"), QVariant::fromValue(chooser)},
-         {QStringLiteral("parent"), QVariant::fromValue(over)}});
-    if (!sheet) {
-        platform::printErrorLine(component.errorString());
-        delete chooser;
-        return nullptr;
-    }
-    chooser->setParent(sheet);
-    sheet->setParent(over);
-    QObject::connect(chooser, &GridSizeChooser::finished, sheet, &QObject::deleteLater);
-    return sheet;
+        return;
+    if (Overlays *overlays = Overlays::of(engine))
+        overlays->openGridSizeChooser();
 }
 
 } // namespace orbelin

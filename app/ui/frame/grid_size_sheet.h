@@ -13,12 +13,11 @@ class QQuickItem;
 
 namespace orbelin {
 
-// The sheet's model: the options with the current one marked, and the
-// press that stores a choice.
+// The sheet's model, made with each sheet: the options with the current one
+// marked, and the press that stores a choice.
 class ORBELIN_EXPORT GridSizeChooser : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("made by selectGridSize")
     // Each entry: {label, size, name}; the current size's label starts with
     // "✓ ", its name (for a screen reader) ends with ", current".
     Q_PROPERTY(QVariantList options READ options CONSTANT)
@@ -31,20 +30,16 @@ public:
     // Stores the size, which tells the pages that show a grid (the marked
     // size pressed again too), then asks the sheet to close.
     Q_INVOKABLE void choose(int size);
-    // The sheet has closed, chosen from or dismissed.
-    Q_INVOKABLE void sheetClosed() { emit finished(); }
 
 signals:
     void closeRequested();
-    // The sheet is done with: it goes, and the chooser with it.
-    void finished();
 
 private:
     QVariantList m_options;
 };
 
-// Opens the grid-size chooser over the page of context and returns at once.
-// Returns the sheet, or nullptr when it could not be made.
-ORBELIN_EXPORT QObject *selectGridSize(QQuickItem *context);
+// Asks the shell of context's engine for the grid-size chooser over it and
+// returns at once; nothing happens when context is in no window.
+ORBELIN_EXPORT void selectGridSize(QQuickItem *context);
 
 } // namespace orbelin

@@ -70,7 +70,8 @@ GridView {
         id: cellRipple
         Item {
             id: highlight
-            required property ResultCell cell
+            // The cell that made it, its parent from the start.
+            readonly property ResultCell cell: parent
             width: cell.width
             height: cell.height
 

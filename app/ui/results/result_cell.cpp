@@ -286,10 +286,13 @@ void ResultCell::makeHighlight()
     QQmlComponent *component = m_style ? m_style->highlight() : nullptr;
     if (m_highlightItem || !component || !(isHovered() || isDown() || hasVisualFocus()))
         return;
-    QObject *made = component->createWithInitialProperties({{QStringLiteral("cell"), QVariant::fromValue(this)}},
-                                                           component->creationContext());
+    // Placed in the cell before its bindings first run: it finds the cell as
+    // its parent.
+    QObject *made = component->beginCreate(component->creationContext());
     auto *item = qobject_cast<QQuickItem *>(made);
     if (!item) {
+        if (made)
+            component->completeCreate();
         delete made;
         return;
     }
@@ -299,6 +302,7 @@ void ResultCell::makeHighlight()
     item->setParentItem(this);
     if (!children.isEmpty())
         item->stackBefore(children.front());
+    component->completeCreate();
     m_highlightItem = item;
     emit highlightChanged();
 }

@@ -37,8 +37,8 @@ class ORBELIN_EXPORT ResultCellStyle : public QObject {
     // without buttons.
     Q_PROPERTY(QVariant heartGlyph READ heartGlyph WRITE setHeartGlyph NOTIFY changed)
     Q_PROPERTY(QColor heartColor READ heartColor WRITE setHeartColor NOTIFY changed)
-    // What marks hover, press and keyboard focus: made for a cell, with its
-    // property `cell` set to it, the first time one of them comes to it.
+    // What marks hover, press and keyboard focus: made for a cell, as its
+    // child item, the first time one of them comes to it.
     Q_PROPERTY(QQmlComponent *highlight READ highlight WRITE setHighlight NOTIFY changed)
     // The grid's behaviour, which opens a clicked cell's row.
     Q_PROPERTY(orbelin::ResultViewBehavior *behavior READ behavior WRITE setBehavior NOTIFY changed)

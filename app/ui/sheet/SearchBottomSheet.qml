@@ -25,9 +25,10 @@ FocusScope {
     // reads it before the sheet exists); it goes back there on closing.
     property Item focusBefore: null
     property bool focusBeforeByKeyboard: false
-    // Its frame, found from the sheet itself too, which has the keys while
-    // none of its controls does.
-    readonly property SnackBarHost snackBarHost: frame.snackBarHost
+    // The snack bar of its frame, declared here so that it is found from
+    // the sheet itself too, which has the keys while none of its controls
+    // does.
+    property SnackBarHost snackBarHost: SnackBarHost {}
 
     signal closed()
 
@@ -184,8 +185,6 @@ FocusScope {
         Rectangle {
             id: frame
 
-            property SnackBarHost snackBarHost: SnackBarHost {}
-
             objectName: "sheetFrame"
             width: parent.width
             height: st.sheetHeight
@@ -230,7 +229,7 @@ FocusScope {
                             anchors.left: parent.left
                             anchors.top: parent.top
                             favorite: st.isFavorite
-                            onClicked: st.onFavoritePressed()
+                            onClicked: st.toggleFavorite()
                         }
 
                         IconButton {
@@ -240,7 +239,7 @@ FocusScope {
                             anchors.top: parent.top
                             glyphKey: "Icons.content_copy"
                             Accessible.name: "Copy to clipboard"
-                            onClicked: st.onCopyPressed(copyButton)
+                            onClicked: st.copySnippet(copyButton)
                         }
 
                         GlyphItem {
@@ -387,7 +386,7 @@ FocusScope {
                             anchors.top: parent.top
                             glyphKey: "MdiIcons.homeCircle"
                             Accessible.name: "Open the package page"
-                            onClicked: st.onHomePressed()
+                            onClicked: st.openHomePage()
                         }
 
                         IconButton {
@@ -403,7 +402,7 @@ FocusScope {
                 }
             }
 
-            SnackBar { host: frame.snackBarHost }
+            SnackBar { host: sheet.snackBarHost }
         }
     }
 

@@ -1,17 +1,16 @@
 #include "bottomsheet.h"
 
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
 #include <string_view>
 
 #include "catalogue_lookup.h"
-#include "console.h"
 #include "db.h"
 #include "model/favorites.h"
 #include "ui/controls/catalogue_qml.h"
 #include "ui/frame/keyboard.h"
+#include "ui/frame/overlays.h"
 #include "uncaught.h"
 #include "util/fileutil.h"
 #include "util/uiutil.h"
@@ -71,34 +70,18 @@ QQuickItem *pageOf(QQuickItem *context)
 
 } // namespace
 
-QObject *openSearchBottomSheet(QQuickItem *context, const SearchResult &item, bool showLink)
+QQuickItem *openSearchBottomSheet(QQuickItem *context, const SearchResult &item, bool showLink)
 {
-    QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
+    Overlays *overlays = context ? Overlays::of(qmlEngine(context)) : nullptr;
     QQuickItem *page = pageOf(context);
-    if (!engine || !page)
+    if (!overlays || !page)
         return nullptr;
     // Read before the sheet exists: it gets the focus back when the sheet
     // closes, with the focus look again when the keyboard had brought it.
     QQuickItem *focusBefore = context->window() ? context->window()->activeFocusItem() : nullptr;
     const bool byKeyboard = KeyFocus::byKeyboard(focusBefore);
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Orbelin/ui/sheet/SearchBottomSheet.qml")));
-    QObject *sheet = component.createWithInitialProperties({
-        {QStringLiteral("item"), QVariant::fromValue(item)},
-        {QStringLiteral("showLink"), showLink},
-        {QStringLiteral("focusBefore"), QVariant::fromValue(focusBefore)},
-        {QStringLiteral("focusBeforeByKeyboard"), byKeyboard},
-        {QStringLiteral("parent"), QVariant::fromValue(page)},
-    });
-    if (!sheet) {
-        platform::printErrorLine(component.errorString());
-        std::fflush(stderr);
-        return nullptr;
-    }
     // The sheet lives on its page: a page that goes takes its sheet along.
-    sheet->setParent(page);
-    QObject::connect(sheet, SIGNAL(closed()), sheet, SLOT(deleteLater()));
-    QMetaObject::invokeMethod(sheet, "open");
-    return sheet;
+    return overlays->openSearchBottomSheet(page, item, showLink, focusBefore, byKeyboard);
 }
 
 QCoro::Task<void> showSearchBottomSheet(QPointer<QQuickItem> context, SearchResult item, bool showLink)
@@ -116,8 +99,18 @@ void SearchBottomSheetState::setItem(const SearchResult &item)
 {
     if (item == m_item)
         return;
+    const SearchResult before = m_item;
     m_item = item;
-    emit configurationChanged();
+    emit itemChanged();
+    // What the item alone decides.
+    if (item.package != before.package)
+        emit sheetHeightChanged();
+    if (item.key() != before.key()) {
+        emit iconKeyChanged();
+        emit snippetChanged();
+    }
+    if (item.license != before.license)
+        emit licenseLineChanged();
 }
 
 void SearchBottomSheetState::setShowLink(bool showLink)
@@ -125,7 +118,8 @@ void SearchBottomSheetState::setShowLink(bool showLink)
     if (showLink == m_showLink)
         return;
     m_showLink = showLink;
-    emit configurationChanged();
+    emit showLinkChanged();
+    emit showsOpenPackageButtonChanged();
 }
 
 void SearchBottomSheetState::setScrollViewKey(QQuickItem *item)
@@ -133,7 +127,7 @@ void SearchBottomSheetState::setScrollViewKey(QQuickItem *item)
     if (item == m_scrollViewKey)
         return;
     m_scrollViewKey = item;
-    emit keysChanged();
+    emit scrollViewKeyChanged();
 }
 
 void SearchBottomSheetState::setChipsRowKey(QQuickItem *item)
@@ -141,7 +135,7 @@ void SearchBottomSheetState::setChipsRowKey(QQuickItem *item)
     if (item == m_chipsRowKey)
         return;
     m_chipsRowKey = item;
-    emit keysChanged();
+    emit chipsRowKeyChanged();
 }
 
 QString SearchBottomSheetState::snippet() const
@@ -185,42 +179,79 @@ void SearchBottomSheetState::measureChipsRow()
     // A row places its children when it is polished; have that happen now.
     inner->ensurePolished();
     const double diff = outer->width() - inner->width();
-    if (diff > 0)
+    if (diff > 0 && diff / 2 != m_chipsLead) {
         m_chipsLead = diff / 2;
+        emit chipsLeadChanged();
+    }
     build();
 }
+
+namespace {
+// Stores value in member; true when that changed it.
+template<typename T>
+bool assign(T &member, const T &value)
+{
+    if (member == value)
+        return false;
+    member = value;
+    return true;
+}
+} // namespace
 
 void SearchBottomSheetState::build()
 {
     const QString key = m_item.key();
-    m_isFavorite = Favorites::instance().isFavorite(key);
-    m_glyph = glyphValue(key);
+    const bool favoriteMoved = assign(m_isFavorite, Favorites::instance().isFavorite(key));
+    const bool glyphMoved = assign(m_glyph, glyphValue(key));
 
-    m_chips.clear();
+    QVariantList chips;
     for (const ChipElement &e : buildChips(m_item.icon, m_chipsLead)) {
         const bool chip = e.kind == ChipElement::Kind::Chip;
-        m_chips.append(QVariantMap{{QStringLiteral("kind"), chip ? QStringLiteral("chip") : QStringLiteral("blank")},
-                                   {QStringLiteral("width"), e.width},
-                                   {QStringLiteral("word"), e.word}});
+        chips.append(QVariantMap{{QStringLiteral("kind"), chip ? QStringLiteral("chip") : QStringLiteral("blank")},
+                                 {QStringLiteral("width"), e.width},
+                                 {QStringLiteral("word"), e.word}});
     }
+    const bool chipsMoved = assign(m_chips, chips);
 
+    QString name, version, page, count;
     if (const IconSetInfo *record = packageInfoOf(m_item.package)) {
-        m_name = QString::fromStdString(record->name);
-        m_version = QString::fromStdString(record->version);
-        m_page = record->hasField("page") ? QString::fromStdString(record->page) : QString();
-        m_countLine = orbelin::countLine(record->iconCount, record->fontSize);
+        name = QString::fromStdString(record->name);
+        version = QString::fromStdString(record->version);
+        page = record->hasField("page") ? QString::fromStdString(record->page) : QString();
+        count = orbelin::countLine(record->iconCount, record->fontSize);
     } else {
         // Not reached from the app's screens; show the key and no facts.
-        m_name = m_item.package;
-        m_version.clear();
-        m_page.clear();
-        m_countLine.clear();
+        name = m_item.package;
     }
+    const bool nameMoved = assign(m_name, name);
+    const bool versionMoved = assign(m_version, version);
+    const bool pageMoved = assign(m_page, page);
+    const bool countMoved = assign(m_countLine, count);
     ++m_revision;
-    emit built();
+
+    if (favoriteMoved)
+        emit isFavoriteChanged();
+    if (glyphMoved)
+        emit glyphChanged();
+    if (chipsMoved)
+        emit chipsChanged();
+    if (nameMoved)
+        emit nameChanged();
+    if (versionMoved)
+        emit versionChanged();
+    if (nameMoved || versionMoved)
+        emit titleLineChanged();
+    if (pageMoved) {
+        emit pageChanged();
+        emit showsPageLineChanged();
+        emit showsHomeButtonChanged();
+    }
+    if (countMoved)
+        emit countLineChanged();
+    emit revisionChanged();
 }
 
-void SearchBottomSheetState::onFavoritePressed()
+void SearchBottomSheetState::toggleFavorite()
 {
     const QString key = m_item.key();
     if (!m_isFavorite)
@@ -229,12 +260,12 @@ void SearchBottomSheetState::onFavoritePressed()
         Favorites::instance().remove(key);
 }
 
-void SearchBottomSheetState::onCopyPressed(QQuickItem *context)
+void SearchBottomSheetState::copySnippet(QQuickItem *context)
 {
     platform::startDetached(copyToClipboard(QPointer<QQuickItem>(context), m_item.package, m_item.icon, m_item.license));
 }
 
-void SearchBottomSheetState::onHomePressed()
+void SearchBottomSheetState::openHomePage()
 {
     platform::startDetached(launchUrl(m_page));
 }

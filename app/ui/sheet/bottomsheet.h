@@ -59,7 +59,7 @@ ORBELIN_EXPORT QString countLine(int iconCount, qint64 fontSize);
 
 // Opens the detail sheet of item over the page of context and returns the
 // sheet, or nullptr when it could not be made.
-ORBELIN_EXPORT QObject *openSearchBottomSheet(QQuickItem *context, const SearchResult &item, bool showLink);
+ORBELIN_EXPORT QQuickItem *openSearchBottomSheet(QQuickItem *context, const SearchResult &item, bool showLink);
 // The same, as the grid and the list start it: completes once the sheet is
 // requested, without waiting for it to close.
 ORBELIN_EXPORT QCoro::Task<void> showSearchBottomSheet(QPointer<QQuickItem> context, SearchResult item,
@@ -70,37 +70,37 @@ class ORBELIN_EXPORT SearchBottomSheetState : public QObject, public QQmlParserS
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     // Set once, when the sheet is made.
-    Q_PROPERTY(orbelin::SearchResult item READ item WRITE setItem NOTIFY configurationChanged)
-    Q_PROPERTY(bool showLink READ showLink WRITE setShowLink NOTIFY configurationChanged)
+    Q_PROPERTY(orbelin::SearchResult item READ item WRITE setItem NOTIFY itemChanged)
+    Q_PROPERTY(bool showLink READ showLink WRITE setShowLink NOTIFY showLinkChanged)
     // The chips row's scroll area and the row inside it.
-    Q_PROPERTY(QQuickItem *scrollViewKey READ scrollViewKey WRITE setScrollViewKey NOTIFY keysChanged)
-    Q_PROPERTY(QQuickItem *chipsRowKey READ chipsRowKey WRITE setChipsRowKey NOTIFY keysChanged)
+    Q_PROPERTY(QQuickItem *scrollViewKey READ scrollViewKey WRITE setScrollViewKey NOTIFY scrollViewKeyChanged)
+    Q_PROPERTY(QQuickItem *chipsRowKey READ chipsRowKey WRITE setChipsRowKey NOTIFY chipsRowKeyChanged)
 
     Q_PROPERTY(double upperBoxHeight READ upperBoxHeight CONSTANT)
     Q_PROPERTY(double glyphSize READ glyphSize CONSTANT)
     Q_PROPERTY(QColor pageLineColor READ pageLineColor CONSTANT)
 
     // What the last build computed.
-    Q_PROPERTY(double chipsLead READ chipsLead NOTIFY built)
-    Q_PROPERTY(double sheetHeight READ sheetHeight NOTIFY built)
-    Q_PROPERTY(QString iconKey READ iconKey NOTIFY built)
-    Q_PROPERTY(QString snippet READ snippet NOTIFY built)
-    Q_PROPERTY(QVariant glyph READ glyph NOTIFY built)
-    Q_PROPERTY(bool isFavorite READ isFavorite NOTIFY built)
+    Q_PROPERTY(double chipsLead READ chipsLead NOTIFY chipsLeadChanged)
+    Q_PROPERTY(double sheetHeight READ sheetHeight NOTIFY sheetHeightChanged)
+    Q_PROPERTY(QString iconKey READ iconKey NOTIFY iconKeyChanged)
+    Q_PROPERTY(QString snippet READ snippet NOTIFY snippetChanged)
+    Q_PROPERTY(QVariant glyph READ glyph NOTIFY glyphChanged)
+    Q_PROPERTY(bool isFavorite READ isFavorite NOTIFY isFavoriteChanged)
     // Each entry: {kind: "blank" or "chip", width, word}.
-    Q_PROPERTY(QVariantList chips READ chips NOTIFY built)
-    Q_PROPERTY(QString name READ name NOTIFY built)
-    Q_PROPERTY(QString version READ version NOTIFY built)
+    Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged)
+    Q_PROPERTY(QString name READ name NOTIFY nameChanged)
+    Q_PROPERTY(QString version READ version NOTIFY versionChanged)
     // The name in bold and " " + version in grey, as styled text.
-    Q_PROPERTY(QString titleLine READ titleLine NOTIFY built)
-    Q_PROPERTY(QString licenseLine READ licenseLine NOTIFY built)
-    Q_PROPERTY(QString page READ page NOTIFY built)
-    Q_PROPERTY(bool showsPageLine READ showsPageLine NOTIFY built)
-    Q_PROPERTY(QString countLine READ countLine NOTIFY built)
-    Q_PROPERTY(bool showsOpenPackageButton READ showsOpenPackageButton NOTIFY built)
-    Q_PROPERTY(bool showsHomeButton READ showsHomeButton NOTIFY built)
+    Q_PROPERTY(QString titleLine READ titleLine NOTIFY titleLineChanged)
+    Q_PROPERTY(QString licenseLine READ licenseLine NOTIFY licenseLineChanged)
+    Q_PROPERTY(QString page READ page NOTIFY pageChanged)
+    Q_PROPERTY(bool showsPageLine READ showsPageLine NOTIFY showsPageLineChanged)
+    Q_PROPERTY(QString countLine READ countLine NOTIFY countLineChanged)
+    Q_PROPERTY(bool showsOpenPackageButton READ showsOpenPackageButton NOTIFY showsOpenPackageButtonChanged)
+    Q_PROPERTY(bool showsHomeButton READ showsHomeButton NOTIFY showsHomeButtonChanged)
     // Counts the builds.
-    Q_PROPERTY(int revision READ revision NOTIFY built)
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 
 public:
     explicit SearchBottomSheetState(QObject *parent = nullptr);
@@ -146,16 +146,35 @@ public:
     void build();
 
     // The favourite button: adds or removes, as the last build had it.
-    Q_INVOKABLE void onFavoritePressed();
+    Q_INVOKABLE void toggleFavorite();
     // The copy button, with the button as the context of the snack bar.
-    Q_INVOKABLE void onCopyPressed(QQuickItem *context);
+    Q_INVOKABLE void copySnippet(QQuickItem *context);
     // The home button: opens the set's package page in the browser.
-    Q_INVOKABLE void onHomePressed();
+    Q_INVOKABLE void openHomePage();
 
 signals:
-    void configurationChanged();
-    void keysChanged();
-    void built();
+    void itemChanged();
+    void showLinkChanged();
+    void scrollViewKeyChanged();
+    void chipsRowKeyChanged();
+    void chipsLeadChanged();
+    void sheetHeightChanged();
+    void iconKeyChanged();
+    void snippetChanged();
+    void glyphChanged();
+    void isFavoriteChanged();
+    void chipsChanged();
+    void nameChanged();
+    void versionChanged();
+    void titleLineChanged();
+    void licenseLineChanged();
+    void pageChanged();
+    void showsPageLineChanged();
+    void countLineChanged();
+    void showsOpenPackageButtonChanged();
+    void showsHomeButtonChanged();
+    // Once per build, after the other signals of that build.
+    void revisionChanged();
 
 private:
     void measureChipsRow();
