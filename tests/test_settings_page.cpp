@@ -565,7 +565,14 @@ TEST_F(SettingsPageAppTest, GridSizeRedrawsTheGridBeneathAndTheLimitWaitsForTheN
             click(item("viewToggle"));
             ASSERT_TRUE(waitFor([&] { return item("resultGrid") != nullptr; }));
             EXPECT_EQ(item("resultGrid")->property("iconSize").toInt(), 140);
+        } else {
+            goBack();
         }
+        // The next search asks for the new limit.
+        ASSERT_GT(shown, 50);
+        item("searchField")->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Backspace);
+        EXPECT_TRUE(waitFor([&] { return state()->results()->count() == 50; }));
         close();
     }
 }

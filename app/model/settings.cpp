@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "db.h"
 #include "icon_index.h"
 #include "maker.h"
 #include "preference_store.h"
@@ -73,7 +74,7 @@ void Settings::setGridViewIconSize(int value)
 
 int Settings::maxSearchResults()
 {
-    return store().getIntWithin(maxSearchResultsKey, 1, numIcons).value_or(100);
+    return store().getIntWithin(maxSearchResultsKey, 1, numIcons).value_or(defaultSearchRowLimit);
 }
 
 void Settings::setMaxSearchResults(int value)

@@ -46,9 +46,9 @@ public:
     static int gridViewIconSize();
     static void setGridViewIconSize(int value);
 
-    // The most rows one search asks the index for: the stored value when it
-    // is from 1 to the number of icons, else the default with one line on
-    // stderr.
+    // The most rows one search asks the index for (the search page passes
+    // it to dbSearch): the stored value when it is from 1 to the number of
+    // icons, else the default with one line on stderr.
     static int maxSearchResults();
     static void setMaxSearchResults(int value);
 
