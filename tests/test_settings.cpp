@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QMetaProperty>
 #include <algorithm>
 #include <climits>
 #include <QTemporaryDir>
@@ -66,6 +67,38 @@ TEST(SettingsBeforeLoad, AccessorsFail)
     EXPECT_THROW(Settings::setGridViewIconSize(50), std::logic_error);
     EXPECT_THROW(Settings::getFavorites(), std::logic_error);
     EXPECT_THROW(Preferences::instance(), std::logic_error);
+}
+
+// What QML binds to follows from the table: each row a writable property of
+// its own type with a signal of its own; besides them only the settings
+// page's choices.
+TEST(PreferencesTable, EachRowIsAWritablePropertyWithItsOwnSignal)
+{
+    struct Row {
+        QByteArray name;
+        QMetaType type;
+    };
+    QList<Row> rows;
+#define ORBELIN_TEST_ROW(type, name, ...) rows.append({#name, QMetaType::fromType<type>()});
+    ORBELIN_PREFERENCES(ORBELIN_TEST_ROW)
+#undef ORBELIN_TEST_ROW
+    QList<QByteArray> expected;
+    for (const Row &row : rows)
+        expected << row.name;
+    expected << "gridIconSizeOptions" << "maxSearchResultsOptions";
+
+    const QMetaObject &meta = Preferences::staticMetaObject;
+    QList<QByteArray> properties;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
+        properties << meta.property(i).name();
+    EXPECT_EQ(properties, expected);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name.constData());
+        const QMetaProperty property = meta.property(meta.indexOfProperty(row.name));
+        EXPECT_EQ(property.metaType(), row.type);
+        EXPECT_TRUE(property.isWritable());
+        EXPECT_EQ(property.notifySignal().name(), row.name + "Changed");
+    }
 }
 
 TEST_F(SettingsTest, FirstRunGivesTheDefaults)
@@ -153,7 +186,7 @@ TEST_F(SettingsTest, PreferencesTellEveryWriteOnceItIsStored)
     const Case cases[] = {
         {"isListView", &Preferences::isListViewChanged,
          [](const QVariant &v) { Settings::setIsListView(v.toBool()); }, false, true},
-        {"gridViewIconSize", &Preferences::gridIconSizeChanged,
+        {"gridViewIconSize", &Preferences::gridViewIconSizeChanged,
          [](const QVariant &v) { Settings::setGridViewIconSize(v.toInt()); }, 140, 50},
         {"maxSearchResults", &Preferences::maxSearchResultsChanged,
          [](const QVariant &v) { Settings::setMaxSearchResults(v.toInt()); }, 500, 200},

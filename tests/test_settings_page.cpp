@@ -430,7 +430,7 @@ TEST_F(SettingsPageAppTest, RowsInTheirOrderAndTheirTaps)
     for (QQuickItem *child : findItem(page, "settingsColumn")->childItems())
         if (child->isVisible() && !child->objectName().isEmpty())
             order.append(child->objectName());
-    EXPECT_EQ(order, (QStringList{"darkModeRow", "maxSearchResultsRow", "gridIconSizeRow", "informationHeader",
+    EXPECT_EQ(order, (QStringList{"darkModeRow", "maxSearchResultsRow", "gridViewIconSizeRow", "informationHeader",
                                   "platformsRow", "versionRow", "developerRow", "otherAppsHeader"}));
     const auto top = [](QQuickItem *item) { return item->mapToScene(QPointF(0, 0)).y(); };
     const auto bottom = [](QQuickItem *item) { return item->mapToScene(QPointF(0, item->height())).y(); };
@@ -489,9 +489,9 @@ TEST_F(SettingsPageAppTest, RowsStartFromTheStoreAndTheThemeShowing)
         return findItem(findItem(page, name), "dropDown")->property("displayText").toString();
     };
     EXPECT_EQ(shown("maxSearchResultsRow"), "200");
-    EXPECT_EQ(shown("gridIconSizeRow"), "140");
+    EXPECT_EQ(shown("gridViewIconSizeRow"), "140");
     EXPECT_EQ(row("maxSearchResultsRow")->options(), SelectRowState::optionsOf({50, 100, 200, 500}));
-    EXPECT_EQ(row("gridIconSizeRow")->options(), SelectRowState::optionsOf({50, 70, 100, 140, 200}));
+    EXPECT_EQ(row("gridViewIconSizeRow")->options(), SelectRowState::optionsOf({50, 70, 100, 140, 200}));
     EXPECT_TRUE(findItem(findItem(page, "darkModeRow"), "switch")->property("checked").toBool());
     appThemeSwitcher().setBrightness(platform::Brightness::Light);
 }
@@ -521,7 +521,7 @@ TEST_F(SettingsPageAppTest, WithoutAHomePageOrMailAddressTheirRowsHaveNoAction)
 
 // A new grid icon size redraws the main page's grid beneath at once; a list
 // there stays as it is, and the page's grid, once turned to, has the size.
-TEST_F(SettingsPageAppTest, GridSizeRedrawsTheGridBeneathAndTheLimitWaitsForTheNextSearch)
+TEST_F(SettingsPageAppTest, GridIconSizeRedrawsTheGridBeneathAndTheLimitWaitsForTheNextSearch)
 {
     for (const bool list : {false, true}) {
         SCOPED_TRACE(list ? "a list beneath" : "a grid beneath");
@@ -546,8 +546,8 @@ TEST_F(SettingsPageAppTest, GridSizeRedrawsTheGridBeneathAndTheLimitWaitsForTheN
             click(item(entry));
             ASSERT_TRUE(waitFor([&] { return !popup->property("visible").toBool(); }));
         };
-        EXPECT_EQ(findItem(findItem(page, "gridIconSizeRow"), "dropDown")->property("displayText").toString(), "70");
-        pick("gridIconSizeRow", "dropDownItem140");
+        EXPECT_EQ(findItem(findItem(page, "gridViewIconSizeRow"), "dropDown")->property("displayText").toString(), "70");
+        pick("gridViewIconSizeRow", "dropDownItem140");
         EXPECT_EQ(Settings::gridViewIconSize(), 140);
         if (list) {
             EXPECT_EQ(item("resultList"), view) << "the list beneath stays as it was";

@@ -4,8 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orbelin
 
-// The settings: the theme, the search limit and the grid size, what the app
-// is, and the maker's other apps. Every choice takes effect at once.
+// The settings: the theme, the search limit and the grid icon size, what the
+// app is, and the maker's other apps. Every choice takes effect at once.
 Page {
     id: page
 
@@ -67,7 +67,7 @@ Page {
                 onChanged: value => Preferences.maxSearchResults = value
             }
             SelectRow {
-                objectName: "gridIconSizeRow"
+                objectName: "gridViewIconSizeRow"
                 width: parent.width
                 title: "Grid Icon Size"
                 options: Preferences.gridIconSizeOptions
