@@ -12,6 +12,10 @@
 #include "model/settings.h"
 #include "preference_store.h"
 #include "ui/frame/preferences.h"
+#include "ui/frame/unsaved_preferences.h"
+#include "ui/settings/select_row.h"
+#include "ui/settings/settings_page.h"
+#include "ui/settings/switch_row.h"
 
 using orbelin::Preferences;
 using orbelin::Settings;
@@ -98,6 +102,25 @@ TEST(PreferencesTable, EachRowIsAWritablePropertyWithItsOwnSignal)
         EXPECT_EQ(property.metaType(), row.type);
         EXPECT_TRUE(property.isWritable());
         EXPECT_EQ(property.notifySignal().name(), row.name + "Changed");
+    }
+}
+
+// Each change signal of the preferences' and the settings page's types
+// belongs to one property, so that a binding is evaluated again only when
+// what it reads has changed.
+TEST(PreferencesTable, EachChangeSignalNamesItsProperty)
+{
+    for (const QMetaObject *meta :
+         {&Preferences::staticMetaObject, &orbelin::UnsavedPreferencesNotice::staticMetaObject,
+          &orbelin::SettingsPageState::staticMetaObject, &orbelin::SelectRowState::staticMetaObject,
+          &orbelin::SwitchRowState::staticMetaObject}) {
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            if (property.hasNotifySignal()) {
+                EXPECT_EQ(property.notifySignal().name(), QByteArray(property.name()) + "Changed")
+                    << meta->className() << "::" << property.name();
+            }
+        }
     }
 }
 
