@@ -423,14 +423,13 @@ QCoro::Task<void> runQuery(platform::SessionWork work)
 
 } // namespace
 
-QCoro::Task<QList<SearchResult>> dbSearch(QString query, std::optional<QString> package)
+QCoro::Task<QList<SearchResult>> dbSearch(QString query, std::optional<QString> package, int limit)
 {
     QList<SearchResult> results;
     const bool open = co_await openForQuery();
     printLine(QStringLiteral("running query"));
     if (open) {
         const QStringList words = query.split(QLatin1Char(' '));
-        const int limit = detail::searchRowLimit();
         const QString setKey = package.value_or(QString());
         const platform::SessionWork search = [&words, limit, &setKey, &results](platform::SqlSession &session) {
             results.clear();

@@ -57,12 +57,16 @@ public:
 // once and runs again on it; when that fails, it fails with
 // IndexUnavailable (and the next start installs again).
 
+// The row limit of a search whose caller names none; the search page passes
+// the user's choice (Settings::maxSearchResults, whose default this is).
+inline constexpr int defaultSearchRowLimit = 100;
+
 // The icons that have the query's first word among their index words (at
-// most Settings::maxSearchResults of them, within the set when one is given
-// and known), kept only if their member name contains every word of the
-// query.
+// most limit of them, within the set when one is given and known), kept
+// only if their member name contains every word of the query.
 ORBELIN_EXPORT QCoro::Task<QList<SearchResult>> dbSearch(QString query,
-                                                        std::optional<QString> package = std::nullopt);
+                                                        std::optional<QString> package = std::nullopt,
+                                                        int limit = defaultSearchRowLimit);
 // Gets the index ready for the searches to come while the user types their
 // first letter: opens it, runs a search's statement once for that text and
 // reads the icons' rows into the connection's cache, so that the first
@@ -112,10 +116,6 @@ ORBELIN_EXPORT QString splitWithCapital(const QString &text);
 namespace detail {
 // makeIndex over the given icon keys instead of the catalogue's.
 ORBELIN_EXPORT QCoro::Task<void> makeIndexOf(QStringList keys);
-// The row limit of dbSearch. The App library reads it from Settings; a
-// program that links the index build without the App library supplies its
-// own.
-int searchRowLimit();
 } // namespace detail
 
 } // namespace orbelin

@@ -200,14 +200,13 @@ void BM_SearchAgainstCApi(benchmark::State &state)
     QuietStdout quiet;
     awaitTask(copyDatabaseFromAsset());
     awaitTask(_openDatabase());
-    Settings::setMaxSearchResults(limit);
     CApiSearch base(platform::databasesDirectory() + QStringLiteral("/icon.db"));
 
     constexpr int kRounds = 21;
     constexpr int kCallsPerRound = 50;
     // Warm both: the statements prepared, the pages in the cache.
     for (int i = 0; i < kCallsPerRound; ++i) {
-        awaitTask(dbSearch(query));
+        awaitTask(dbSearch(query, std::nullopt, limit));
         base.search(query, limit);
     }
     std::vector<double> ours;
@@ -219,7 +218,7 @@ void BM_SearchAgainstCApi(benchmark::State &state)
             QElapsedTimer t;
             t.start();
             for (int i = 0; i < kCallsPerRound; ++i)
-                found = awaitTask(dbSearch(query)).size();
+                found = awaitTask(dbSearch(query, std::nullopt, limit)).size();
             ours.push_back(double(t.nsecsElapsed()) / 1e6 / kCallsPerRound);
             t.restart();
             for (int i = 0; i < kCallsPerRound; ++i)

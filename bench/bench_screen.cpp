@@ -355,9 +355,10 @@ Screen &screen()
     return *s;
 }
 
+// As many as the page shows: within the limit the page asks for.
 int resultCount(const QString &text)
 {
-    return int(test::awaitTask(dbSearch(text)).size());
+    return int(test::awaitTask(dbSearch(text, std::nullopt, Settings::maxSearchResults())).size());
 }
 
 // ---------------------------------------------------------------------------

@@ -5,14 +5,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# What the build, the tests, the benchmarks and the program use, and nothing
+# else. QtQuick.Window and QtQml.WorkerScript are imported by the Material
+# style and by QtQml; xauth is what xvfb-run needs.
 PACKAGES=(
-    build-essential cmake ninja-build pkg-config git
+    build-essential cmake ninja-build
     qt6-base-dev qt6-declarative-dev qt6-declarative-private-dev qml6-module-qtquick qml6-module-qtqml
     qml6-module-qtquick-controls qml6-module-qtquick-templates
     qml6-module-qtquick-layouts qml6-module-qtquick-window
     qml6-module-qtqml-workerscript qcoro-qt6-dev
-    libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libbz2-dev bzip2
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libsqlite3-dev nlohmann-json3-dev libbz2-dev
+    libgtest-dev libbenchmark-dev
     python3 python3-fonttools
     xvfb xauth libgl1-mesa-dri fonts-dejavu-core desktop-file-utils xdotool
 )

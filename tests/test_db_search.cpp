@@ -50,10 +50,11 @@ protected:
         _db.reset(); // each search opens the file itself
     }
 
-    QList<SearchResult> search(const QString &query, std::optional<QString> package = std::nullopt)
+    QList<SearchResult> search(const QString &query, std::optional<QString> package = std::nullopt,
+                               int limit = defaultSearchRowLimit)
     {
         QList<SearchResult> found;
-        m_lines = consoleLinesOf([&] { found = awaitTask(dbSearch(query, package)); });
+        m_lines = consoleLinesOf([&] { found = awaitTask(dbSearch(query, package, limit)); });
         return found;
     }
 
@@ -139,16 +140,18 @@ TEST_F(Search, RowLimitComesBeforeTheFilter)
     ASSERT_EQ(arrows.size(), 60);
     indexKeys(arrows);
     _db.reset();
-    Settings::setMaxSearchResults(50);
-    EXPECT_EQ(keysOf(search(QStringLiteral("arrow"))), arrows.mid(0, 50));
+    // The limit is the caller's; the stored preference is not read here.
+    Settings::setMaxSearchResults(1);
+    EXPECT_EQ(keysOf(search(QStringLiteral("arrow"), std::nullopt, 50)), arrows.mid(0, 50));
+    EXPECT_EQ(keysOf(search(QStringLiteral("arrow"), QStringLiteral("MdiIcons"), 2)), arrows.mid(0, 2));
+    EXPECT_EQ(keysOf(search(QStringLiteral("arrow"))), arrows) << "the default limit is above 60";
     // A word only a row beyond the limit holds finds nothing: the limit cut
     // that row before the words were matched.
     const QString beyond = arrows[55].mid(QStringLiteral("MdiIcons.").size());
     for (const QString &key : arrows.mid(0, 50))
         ASSERT_FALSE(key.contains(beyond)) << key.toStdString();
-    EXPECT_TRUE(search(QStringLiteral("arrow ") + beyond).isEmpty());
-    Settings::setMaxSearchResults(100);
-    EXPECT_TRUE(keysOf(search(QStringLiteral("arrow ") + beyond)).contains(arrows[55]));
+    EXPECT_TRUE(search(QStringLiteral("arrow ") + beyond, std::nullopt, 50).isEmpty());
+    EXPECT_TRUE(keysOf(search(QStringLiteral("arrow ") + beyond, std::nullopt, 100)).contains(arrows[55]));
 }
 
 TEST_F(Search, ListsAndLookups)

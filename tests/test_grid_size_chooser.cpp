@@ -27,7 +27,7 @@ TEST_F(GridSizeChooserTest, MarksTheCurrentSizeAndPrintsItsLines)
         labels << o.toMap().value("label").toString();
     EXPECT_EQ(labels, (QStringList{"50", "\u2713 70", "100", "140", "200"}));
 
-    QSignalSpy notified(&Preferences::instance(), &Preferences::gridIconSizeChanged);
+    QSignalSpy notified(&Preferences::instance(), &Preferences::gridViewIconSizeChanged);
     QSignalSpy closing(&chooser, &GridSizeChooser::closeRequested);
     chooser.choose(140);
     EXPECT_EQ(Settings::gridViewIconSize(), 140);

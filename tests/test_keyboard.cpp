@@ -691,7 +691,7 @@ TEST_F(KeyboardTest, SettingsRowsInReadingOrderScrolledIntoViewAndPressedByKeys)
         EXPECT_GE(shown.top(), -0.5) << name.toStdString();
         EXPECT_LE(shown.bottom(), scroller->height() + 0.5) << name.toStdString();
     }
-    EXPECT_EQ(reached, (QStringList{"darkModeRow", "maxSearchResultsRow", "gridIconSizeRow", "platformsRow",
+    EXPECT_EQ(reached, (QStringList{"darkModeRow", "maxSearchResultsRow", "gridViewIconSizeRow", "platformsRow",
                                     "developerRow", "appRow"}))
         << "the version row, which does nothing, is no stop";
 

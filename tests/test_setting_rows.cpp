@@ -43,7 +43,7 @@ TEST_F(SettingRowsTest, DropDownTellsThePageBeforeItShowsAPick)
         }
     )");
     QQuickItem *row = qml.item("row");
-    auto *st = qvariant_cast<SelectRowState *>(row->property("rowState"));
+    auto *st = row->findChild<SelectRowState *>();
     QQuickItem *dropDown = qml.item("dropDown");
     ASSERT_TRUE(st && dropDown);
     EXPECT_EQ(dropDown->property("displayText").toString(), "100");
@@ -104,7 +104,7 @@ TEST_F(SettingRowsTest, SwitchFlipsOnceWhetherTheRowOrTheSwitchIsTapped)
         }
     )");
     QQuickItem *row = qml.item("row");
-    auto *st = qvariant_cast<SwitchRowState *>(row->property("rowState"));
+    auto *st = row->findChild<SwitchRowState *>();
     QQuickItem *toggle = qml.item("switch");
     ASSERT_TRUE(st && toggle);
     EXPECT_FALSE(toggle->property("checked").toBool());

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QMetaProperty>
 #include <algorithm>
 #include <climits>
 #include <QTemporaryDir>
@@ -11,6 +12,10 @@
 #include "model/settings.h"
 #include "preference_store.h"
 #include "ui/frame/preferences.h"
+#include "ui/frame/unsaved_preferences.h"
+#include "ui/settings/select_row.h"
+#include "ui/settings/settings_page.h"
+#include "ui/settings/switch_row.h"
 
 using orbelin::Preferences;
 using orbelin::Settings;
@@ -66,6 +71,57 @@ TEST(SettingsBeforeLoad, AccessorsFail)
     EXPECT_THROW(Settings::setGridViewIconSize(50), std::logic_error);
     EXPECT_THROW(Settings::getFavorites(), std::logic_error);
     EXPECT_THROW(Preferences::instance(), std::logic_error);
+}
+
+// What QML binds to follows from the table: each row a writable property of
+// its own type with a signal of its own; besides them only the settings
+// page's choices.
+TEST(PreferencesTable, EachRowIsAWritablePropertyWithItsOwnSignal)
+{
+    struct Row {
+        QByteArray name;
+        QMetaType type;
+    };
+    QList<Row> rows;
+#define ORBELIN_TEST_ROW(type, name, ...) rows.append({#name, QMetaType::fromType<type>()});
+    ORBELIN_PREFERENCES(ORBELIN_TEST_ROW)
+#undef ORBELIN_TEST_ROW
+    QList<QByteArray> expected;
+    for (const Row &row : rows)
+        expected << row.name;
+    expected << "gridIconSizeOptions" << "maxSearchResultsOptions";
+
+    const QMetaObject &meta = Preferences::staticMetaObject;
+    QList<QByteArray> properties;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
+        properties << meta.property(i).name();
+    EXPECT_EQ(properties, expected);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name.constData());
+        const QMetaProperty property = meta.property(meta.indexOfProperty(row.name));
+        EXPECT_EQ(property.metaType(), row.type);
+        EXPECT_TRUE(property.isWritable());
+        EXPECT_EQ(property.notifySignal().name(), row.name + "Changed");
+    }
+}
+
+// Each change signal of the preferences' and the settings page's types
+// belongs to one property, so that a binding is evaluated again only when
+// what it reads has changed.
+TEST(PreferencesTable, EachChangeSignalNamesItsProperty)
+{
+    for (const QMetaObject *meta :
+         {&Preferences::staticMetaObject, &orbelin::UnsavedPreferencesNotice::staticMetaObject,
+          &orbelin::SettingsPageState::staticMetaObject, &orbelin::SelectRowState::staticMetaObject,
+          &orbelin::SwitchRowState::staticMetaObject}) {
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            if (property.hasNotifySignal()) {
+                EXPECT_EQ(property.notifySignal().name(), QByteArray(property.name()) + "Changed")
+                    << meta->className() << "::" << property.name();
+            }
+        }
+    }
 }
 
 TEST_F(SettingsTest, FirstRunGivesTheDefaults)
@@ -153,7 +209,7 @@ TEST_F(SettingsTest, PreferencesTellEveryWriteOnceItIsStored)
     const Case cases[] = {
         {"isListView", &Preferences::isListViewChanged,
          [](const QVariant &v) { Settings::setIsListView(v.toBool()); }, false, true},
-        {"gridViewIconSize", &Preferences::gridIconSizeChanged,
+        {"gridViewIconSize", &Preferences::gridViewIconSizeChanged,
          [](const QVariant &v) { Settings::setGridViewIconSize(v.toInt()); }, 140, 50},
         {"maxSearchResults", &Preferences::maxSearchResultsChanged,
          [](const QVariant &v) { Settings::setMaxSearchResults(v.toInt()); }, 500, 200},

@@ -10,6 +10,7 @@
 #include <QQmlApplicationEngine>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QtQuick/private/qquickitemview_p.h>
 #include <gtest/gtest.h>
 
 #include "main.h"
@@ -25,6 +26,7 @@
 #include "ui/search/search_page.h"
 #include "ui/settings/select_row.h"
 #include "ui/settings/settings_page.h"
+#include "ui/settings/switch_row.h"
 #include "ui/frame/unsaved_preferences.h"
 #include "util/uiutil.h"
 #include "url_launcher.h"
@@ -199,7 +201,6 @@ TEST_F(SettingsPageTest, AnswersOfOtherShapes)
 // on stderr, nothing stored, the list on screen as it was.
 TEST_F(SettingsPageTest, HostileAnswersFailAndChangeNothing)
 {
-    orbelin::detail::setRequestTimeoutForTesting(300);
     const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
     const QByteArray huge = "[{\"title\":\"" + QByteArray(50 * 1024 * 1024, 'x') + "\"}]";
     struct Case {
@@ -215,6 +216,9 @@ TEST_F(SettingsPageTest, HostileAnswersFailAndChangeNothing)
     const QString before = Settings::otherApps();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // A short wait only for the request never answered: on a busy
+        // machine 50 MB can take longer than that to arrive.
+        orbelin::detail::setRequestTimeoutForTesting(c.response.isEmpty() ? 300 : 0);
         if (c.response.isEmpty())
             server.hold(appsPath("m", "1.1.0"));
         else
@@ -293,8 +297,8 @@ TEST_F(SettingsPageTest, InformationRowsOpenTheHomePageAndTheFeedbackMail)
     EXPECT_TRUE(st.opensHomePage());
     EXPECT_TRUE(st.opensFeedbackMail());
     EXPECT_FALSE(st.showsReindexRow());
-    st.onAvailablePlatformsTapped();
-    st.onDeveloperTapped();
+    st.openHomePage();
+    st.openFeedbackMail();
     ASSERT_TRUE(waitFor([&] { return opened.size() == 2; }));
     EXPECT_EQ(opened[0], "https://maker.test/home");
     EXPECT_EQ(opened[1], QStringLiteral("mailto:feedback@maker.test?subject=Orbelin%201.1.0%20")
@@ -324,8 +328,8 @@ TEST_F(SettingsPageTest, WithNothingConfiguredNothingIsAskedOpenedOrMailed)
         EXPECT_EQ(st.mailAddress(), "");
         EXPECT_FALSE(st.opensHomePage());
         EXPECT_FALSE(st.opensFeedbackMail());
-        st.onAvailablePlatformsTapped();
-        st.onDeveloperTapped();
+        st.openHomePage();
+        st.openFeedbackMail();
         // Both complete at once, having asked nothing.
         awaitTask(st.loadAppsFromServer());
         awaitTask(checkForUpdate());
@@ -355,9 +359,9 @@ TEST_F(SettingsPageTest, AppTapsOpenOnlyTheStoreOfTheSystemAndOnlyWebLinks)
         SettingsPageState st;
         st.loadApps();
         opened.clear();
-        st.onAppRowTapped(0);
-        st.onAppRowTapped(1);
-        st.onAppRowTapped(7);
+        st.openStorePage(0);
+        st.openStorePage(1);
+        st.openStorePage(7);
         // A tap hands its link to the launcher before it returns.
         EXPECT_EQ(opened, c.rowTaps);
     }
@@ -365,10 +369,10 @@ TEST_F(SettingsPageTest, AppTapsOpenOnlyTheStoreOfTheSystemAndOnlyWebLinks)
     SettingsPageState st;
     st.loadApps();
     opened.clear();
-    st.onAndroidMarkTapped(0);
-    st.onAppleMarkTapped(0);
-    st.onAndroidMarkTapped(1);
-    st.onAppleMarkTapped(1);
+    st.openAndroidStorePage(0);
+    st.openAppleStorePage(0);
+    st.openAndroidStorePage(1);
+    st.openAppleStorePage(1);
     EXPECT_EQ(opened, (QStringList{"https://s.example/android", "https://s.example/ios"}));
 }
 
@@ -395,9 +399,9 @@ TEST_F(SettingsPageTest, HostileStoreLinksOpenNothing)
             SettingsPageState st;
             st.loadApps();
             opened.clear();
-            st.onAppRowTapped(0);
-            st.onAndroidMarkTapped(0);
-            st.onAppleMarkTapped(0);
+            st.openStorePage(0);
+            st.openAndroidStorePage(0);
+            st.openAppleStorePage(0);
             EXPECT_EQ(opened, QStringList{});
         }
     }
@@ -430,7 +434,7 @@ TEST_F(SettingsPageAppTest, RowsInTheirOrderAndTheirTaps)
     for (QQuickItem *child : findItem(page, "settingsColumn")->childItems())
         if (child->isVisible() && !child->objectName().isEmpty())
             order.append(child->objectName());
-    EXPECT_EQ(order, (QStringList{"darkModeRow", "maxSearchResultsRow", "gridIconSizeRow", "informationHeader",
+    EXPECT_EQ(order, (QStringList{"darkModeRow", "maxSearchResultsRow", "gridViewIconSizeRow", "informationHeader",
                                   "platformsRow", "versionRow", "developerRow", "otherAppsHeader"}));
     const auto top = [](QQuickItem *item) { return item->mapToScene(QPointF(0, 0)).y(); };
     const auto bottom = [](QQuickItem *item) { return item->mapToScene(QPointF(0, item->height())).y(); };
@@ -464,10 +468,12 @@ TEST_F(SettingsPageAppTest, RowsInTheirOrderAndTheirTaps)
 
     // Dark Mode starts from the theme showing and restyles at once.
     QQuickItem *darkMode = findItem(page, "darkModeRow");
-    EXPECT_FALSE(findItem(darkMode, "switch")->property("checked").toBool());
+    const auto *darkModeState = darkMode->findChild<SwitchRowState *>();
+    ASSERT_NE(darkModeState, nullptr);
+    EXPECT_FALSE(darkModeState->enabled());
     click(findItem(darkMode, "switchRowTitle"));
     EXPECT_TRUE(appThemeSwitcher().isDark());
-    EXPECT_TRUE(findItem(darkMode, "switch")->property("checked").toBool());
+    EXPECT_TRUE(darkModeState->enabled());
     click(findItem(darkMode, "switch"));
     EXPECT_FALSE(appThemeSwitcher().isDark());
 }
@@ -483,16 +489,16 @@ TEST_F(SettingsPageAppTest, RowsStartFromTheStoreAndTheThemeShowing)
     QQuickItem *page = openFromDrawer("settingsButton");
     ASSERT_NE(page, nullptr);
     const auto row = [&](const char *name) {
-        return qvariant_cast<SelectRowState *>(findItem(page, name)->property("rowState"));
+        return findItem(page, name)->findChild<SelectRowState *>();
     };
     const auto shown = [&](const char *name) {
         return findItem(findItem(page, name), "dropDown")->property("displayText").toString();
     };
     EXPECT_EQ(shown("maxSearchResultsRow"), "200");
-    EXPECT_EQ(shown("gridIconSizeRow"), "140");
+    EXPECT_EQ(shown("gridViewIconSizeRow"), "140");
     EXPECT_EQ(row("maxSearchResultsRow")->options(), SelectRowState::optionsOf({50, 100, 200, 500}));
-    EXPECT_EQ(row("gridIconSizeRow")->options(), SelectRowState::optionsOf({50, 70, 100, 140, 200}));
-    EXPECT_TRUE(findItem(findItem(page, "darkModeRow"), "switch")->property("checked").toBool());
+    EXPECT_EQ(row("gridViewIconSizeRow")->options(), SelectRowState::optionsOf({50, 70, 100, 140, 200}));
+    EXPECT_TRUE(findItem(page, "darkModeRow")->findChild<SwitchRowState *>()->enabled());
     appThemeSwitcher().setBrightness(platform::Brightness::Light);
 }
 
@@ -521,7 +527,7 @@ TEST_F(SettingsPageAppTest, WithoutAHomePageOrMailAddressTheirRowsHaveNoAction)
 
 // A new grid icon size redraws the main page's grid beneath at once; a list
 // there stays as it is, and the page's grid, once turned to, has the size.
-TEST_F(SettingsPageAppTest, GridSizeRedrawsTheGridBeneathAndTheLimitWaitsForTheNextSearch)
+TEST_F(SettingsPageAppTest, GridIconSizeRedrawsTheGridBeneathAndTheLimitWaitsForTheNextSearch)
 {
     for (const bool list : {false, true}) {
         SCOPED_TRACE(list ? "a list beneath" : "a grid beneath");
@@ -546,8 +552,8 @@ TEST_F(SettingsPageAppTest, GridSizeRedrawsTheGridBeneathAndTheLimitWaitsForTheN
             click(item(entry));
             ASSERT_TRUE(waitFor([&] { return !popup->property("visible").toBool(); }));
         };
-        EXPECT_EQ(findItem(findItem(page, "gridIconSizeRow"), "dropDown")->property("displayText").toString(), "70");
-        pick("gridIconSizeRow", "dropDownItem140");
+        EXPECT_EQ(findItem(findItem(page, "gridViewIconSizeRow"), "dropDown")->property("displayText").toString(), "70");
+        pick("gridViewIconSizeRow", "dropDownItem140");
         EXPECT_EQ(Settings::gridViewIconSize(), 140);
         if (list) {
             EXPECT_EQ(item("resultList"), view) << "the list beneath stays as it was";
@@ -565,7 +571,14 @@ TEST_F(SettingsPageAppTest, GridSizeRedrawsTheGridBeneathAndTheLimitWaitsForTheN
             click(item("viewToggle"));
             ASSERT_TRUE(waitFor([&] { return item("resultGrid") != nullptr; }));
             EXPECT_EQ(item("resultGrid")->property("iconSize").toInt(), 140);
+        } else {
+            goBack();
         }
+        // The next search asks for the new limit.
+        ASSERT_GT(shown, 50);
+        item("searchField")->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Backspace);
+        EXPECT_TRUE(waitFor([&] { return state()->results()->count() == 50; }));
         close();
     }
 }
@@ -710,7 +723,7 @@ TEST_F(SettingsPageAppTest, EveryIconShowsOnEveryVisit)
         return true;
     })) << "every row built holds its image";
 
-    QMetaObject::invokeMethod(findItem(page, "settingsScroller"), "positionViewAtEnd");
+    qobject_cast<QQuickItemView *>(findItem(page, "settingsScroller"))->positionViewAtEnd();
     ASSERT_TRUE(waitFor([&] { return rowsInView(page).contains(39); }));
     EXPECT_TRUE(painted(page)) << "scrolled to the end: " << why.toStdString();
 
@@ -743,7 +756,7 @@ TEST_F(SettingsPageAppTest, AppRowsAreBuiltAsTheyScrollIntoView)
     launch(1000, 800);
     QQuickItem *page = openFromDrawer("settingsButton");
     ASSERT_NE(page, nullptr);
-    auto *st = qvariant_cast<SettingsPageState *>(page->property("pageState"));
+    auto *st = page->findChild<SettingsPageState *>();
     ASSERT_TRUE(waitFor([&] { return st->apps().size() == maxOtherApps; }));
     ASSERT_TRUE(waitForFrame(window)); // the rows in view, made
     const int built = appRowsBuilt(page);
@@ -751,8 +764,9 @@ TEST_F(SettingsPageAppTest, AppRowsAreBuiltAsTheyScrollIntoView)
     EXPECT_LT(built, 40) << "only the rows in view and near it";
 
     // Scrolled to the end: the last rows and the footer are there.
-    QQuickItem *scroller = findItem(page, "settingsScroller");
-    QMetaObject::invokeMethod(scroller, "positionViewAtEnd");
+    auto *scroller = qobject_cast<QQuickItemView *>(findItem(page, "settingsScroller"));
+    ASSERT_NE(scroller, nullptr);
+    scroller->positionViewAtEnd();
     const QString last = QStringLiteral("App %1").arg(maxOtherApps - 1);
     ASSERT_TRUE(waitFor([&] {
         for (QQuickItem *title : visibleItems(page, "appTitle"))

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "db.h"
 #include "icon_index.h"
 #include "maker.h"
 #include "preference_store.h"
@@ -50,36 +51,41 @@ platform::PreferenceStore *Settings::sharedPref()
     return s_sharedPref;
 }
 
-bool Settings::isListView()
+namespace {
+
+bool readPreference(const QString &key, bool byDefault, bool, bool)
 {
-    return store().getBool(isListViewKey).value_or(true);
+    return store().getBool(key).value_or(byDefault);
 }
 
-void Settings::setIsListView(bool value)
+int readPreference(const QString &key, int byDefault, int lowest, int highest)
 {
-    store().setBool(isListViewKey, value);
+    return store().getIntWithin(key, lowest, highest).value_or(byDefault);
 }
 
-int Settings::gridViewIconSize()
+void writePreference(const QString &key, bool value)
 {
-    const auto [lowest, highest] = gridIconSizeRange;
-    return store().getIntWithin(gridViewIconSizeKey, lowest, highest).value_or(70);
+    store().setBool(key, value);
 }
 
-void Settings::setGridViewIconSize(int value)
+void writePreference(const QString &key, int value)
 {
-    store().setInt(gridViewIconSizeKey, value);
+    store().setInt(key, value);
 }
 
-int Settings::maxSearchResults()
-{
-    return store().getIntWithin(maxSearchResultsKey, 1, numIcons).value_or(100);
-}
+} // namespace
 
-void Settings::setMaxSearchResults(int value)
-{
-    store().setInt(maxSearchResultsKey, value);
-}
+#define ORBELIN_SETTINGS_ACCESSORS(type, name, Name, key, byDefault, lowest, highest) \
+    type Settings::name() \
+    { \
+        return readPreference(name##Key, type(byDefault), type(lowest), type(highest)); \
+    } \
+    void Settings::set##Name(type value) \
+    { \
+        writePreference(name##Key, value); \
+    }
+ORBELIN_PREFERENCES(ORBELIN_SETTINGS_ACCESSORS)
+#undef ORBELIN_SETTINGS_ACCESSORS
 
 QStringList Settings::getFavorites()
 {

@@ -5,6 +5,10 @@
 // screen. Reads return at once; writes do not wait for the disk. QML binds
 // to them through Preferences (ui/frame/preferences), which tells of every
 // write.
+//
+// A preference is one row of ORBELIN_PREFERENCES below; its accessors here,
+// its QML property and its change signal in Preferences follow from it. A
+// new one needs that row and, if the user picks it, its settings page row.
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -13,6 +17,25 @@
 #include <QStringList>
 
 #include "orbelin_export.h"
+
+// X(type, name, Name, key, default, lowest, highest), one row per preference:
+//   name, Name  the getter, and the setter's name after "set"; Preferences'
+//               property and its signal nameChanged
+//   key         what the store keeps it under (the store adds its prefix)
+//   default     what reads when nothing usable is stored
+//   lowest, highest  the stored values that are used: one outside reads as
+//               the default, with one line on stderr (as one of another kind)
+//
+// isListView: results as a list (true) or a grid.
+// gridViewIconSize: the grid's icon size in pixels, from a cell with room for
+//   its glyph to one wider than most windows; a size that none of
+//   gridIconSizeOptions() offers is drawn as it is.
+// maxSearchResults: the most rows one search asks the index for (the search
+//   page passes it to dbSearch), at most the number of icons.
+#define ORBELIN_PREFERENCES(X) \
+    X(bool, isListView, IsListView, "isListView", true, false, true) \
+    X(int, gridViewIconSize, GridViewIconSize, "gridviewIconSize", 70, 24, 512) \
+    X(int, maxSearchResults, MaxSearchResults, "maxSearchResults", defaultSearchRowLimit, 1, numIcons)
 
 namespace orbelin {
 
@@ -24,10 +47,8 @@ class ORBELIN_EXPORT Settings {
 public:
     Settings() = delete;
 
-    // The keys the preferences are stored under; the store adds its prefix.
-    static inline const QString isListViewKey = QStringLiteral("isListView");
-    static inline const QString gridViewIconSizeKey = QStringLiteral("gridviewIconSize");
-    static inline const QString maxSearchResultsKey = QStringLiteral("maxSearchResults");
+    // The keys the other stored values are kept under; the store adds its
+    // prefix. The preferences' keys are in ORBELIN_PREFERENCES.
     static inline const QString favoritesKey = QStringLiteral("favorites");
     static inline const QString otherAppsKey = QStringLiteral("otherApps");
 
@@ -36,21 +57,14 @@ public:
     // The store, or nullptr before loadSettings() has completed.
     static platform::PreferenceStore *sharedPref();
 
-    // Results as a list (true) or a grid.
-    static bool isListView();
-    static void setIsListView(bool value);
-
-    // The stored size when the grid can draw it (within
-    // gridIconSizeRange), else the default with one line on stderr; a size
-    // that none of gridIconSizeOptions() offers is drawn as it is.
-    static int gridViewIconSize();
-    static void setGridViewIconSize(int value);
-
-    // The most rows one search asks the index for: the stored value when it
-    // is from 1 to the number of icons, else the default with one line on
-    // stderr.
-    static int maxSearchResults();
-    static void setMaxSearchResults(int value);
+    // Per preference: its key (nameKey), its getter name() and its setter
+    // setName(value).
+#define ORBELIN_SETTINGS_ACCESSORS(type, name, Name, key, byDefault, lowest, highest) \
+    static inline const QString name##Key = QStringLiteral(key); \
+    static type name(); \
+    static void set##Name(type value);
+    ORBELIN_PREFERENCES(ORBELIN_SETTINGS_ACCESSORS)
+#undef ORBELIN_SETTINGS_ACCESSORS
 
     // The favourite icon keys, stored joined by ",". Empty pieces are kept,
     // so nothing stored reads back as one empty key.
@@ -67,9 +81,6 @@ public:
     // The grid icon sizes on offer, in order: each a label to show and the
     // size it stands for.
     static const QList<QPair<QString, int>> &gridIconSizeOptions();
-    // The icon sizes, in pixels, that gridViewIconSize() accepts: from a
-    // cell with room for its glyph to one wider than most windows.
-    static constexpr int gridIconSizeRange[2] = {24, 512};
     // The choices of the settings page's "Maximum Search Results" row.
     static const QList<int> &maxSearchResultsOptions();
 };

@@ -20,16 +20,6 @@
 #include "task_waiter.h"
 #include "register_plugins.h"
 
-namespace orbelin::detail {
-
-// The build never searches; this is the preference's default.
-int searchRowLimit()
-{
-    return 100;
-}
-
-} // namespace orbelin::detail
-
 namespace {
 
 using namespace orbelin;

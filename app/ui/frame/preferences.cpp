@@ -25,12 +25,11 @@ Preferences &Preferences::instance()
 
 void Preferences::tell(const QString &key)
 {
-    if (key == Settings::isListViewKey)
-        emit isListViewChanged();
-    else if (key == Settings::gridViewIconSizeKey)
-        emit gridIconSizeChanged();
-    else if (key == Settings::maxSearchResultsKey)
-        emit maxSearchResultsChanged();
+#define ORBELIN_PREFERENCE_TELL(type, name, ...) \
+    if (key == Settings::name##Key) \
+        emit name##Changed();
+    ORBELIN_PREFERENCES(ORBELIN_PREFERENCE_TELL)
+#undef ORBELIN_PREFERENCE_TELL
 }
 
 QVariantList Preferences::gridIconSizeOptions()

@@ -1,12 +1,15 @@
 #pragma once
 
-// QML's handle on the preferences: one property per preference, read and
-// written through Settings, and a signal that tells of every write of it,
-// wherever it was made. A screen reads and hears a preference in one line,
+// QML's handle on the preferences: one property per row of
+// ORBELIN_PREFERENCES (model/settings.h), read and written through Settings,
+// each with a signal that tells of every write of it, wherever it was made.
+// A screen reads and hears a preference in one line,
 //     iconSize: Preferences.gridViewIconSize
 // and stores it in one:
 //     onChanged: value => Preferences.maxSearchResults = value
 // C++ reads and writes through Settings; its writes are told here as well.
+// A store of the same value again is told too: a grid on show then takes
+// the grid icon size the chooser or the settings page stored.
 //
 // Other stored choices have owners of their own: the theme's "isDark" is the
 // theme switcher's (AppTheme), the favourites are Favorites', and the other
@@ -20,13 +23,20 @@
 #include "model/settings.h"
 #include "orbelin_export.h"
 
+// moc expands these as the compiler does, so every row gets its property,
+// its accessors and its signal.
+#define ORBELIN_PREFERENCE_PROPERTY(type, name, Name, key, byDefault, lowest, highest) \
+    Q_PROPERTY(type name READ name WRITE set##Name NOTIFY name##Changed)
+#define ORBELIN_PREFERENCE_ACCESSORS(type, name, Name, key, byDefault, lowest, highest) \
+    type name() const { return Settings::name(); } \
+    void set##Name(type value) { Settings::set##Name(value); }
+#define ORBELIN_PREFERENCE_SIGNAL(type, name, Name, key, byDefault, lowest, highest) void name##Changed();
+
 namespace orbelin {
 
 class ORBELIN_EXPORT Preferences : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool isListView READ isListView WRITE setIsListView NOTIFY isListViewChanged)
-    Q_PROPERTY(int gridViewIconSize READ gridViewIconSize WRITE setGridViewIconSize NOTIFY gridIconSizeChanged)
-    Q_PROPERTY(int maxSearchResults READ maxSearchResults WRITE setMaxSearchResults NOTIFY maxSearchResultsChanged)
+    ORBELIN_PREFERENCES(ORBELIN_PREFERENCE_PROPERTY)
     // The choices the settings page offers, each {label, value}, in order.
     Q_PROPERTY(QVariantList gridIconSizeOptions READ gridIconSizeOptions CONSTANT)
     Q_PROPERTY(QVariantList maxSearchResultsOptions READ maxSearchResultsOptions CONSTANT)
@@ -36,22 +46,13 @@ public:
     // loaded, and fails before.
     static Preferences &instance();
 
-    bool isListView() const { return Settings::isListView(); }
-    void setIsListView(bool value) { Settings::setIsListView(value); }
-    int gridViewIconSize() const { return Settings::gridViewIconSize(); }
-    void setGridViewIconSize(int value) { Settings::setGridViewIconSize(value); }
-    int maxSearchResults() const { return Settings::maxSearchResults(); }
-    void setMaxSearchResults(int value) { Settings::setMaxSearchResults(value); }
+    ORBELIN_PREFERENCES(ORBELIN_PREFERENCE_ACCESSORS)
 
     static QVariantList gridIconSizeOptions();
     static QVariantList maxSearchResultsOptions();
 
 signals:
-    void isListViewChanged();
-    // The notice that a grid icon size was stored: after every store, the
-    // same size again included, so that a grid on show takes the size.
-    void gridIconSizeChanged();
-    void maxSearchResultsChanged();
+    ORBELIN_PREFERENCES(ORBELIN_PREFERENCE_SIGNAL)
 
 private:
     explicit Preferences(platform::PreferenceStore &store);
@@ -70,3 +71,7 @@ public:
 };
 
 } // namespace orbelin
+
+#undef ORBELIN_PREFERENCE_PROPERTY
+#undef ORBELIN_PREFERENCE_ACCESSORS
+#undef ORBELIN_PREFERENCE_SIGNAL

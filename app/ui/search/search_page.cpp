@@ -7,6 +7,7 @@
 #include "console.h"
 #include "db.h"
 #include "font_registry.h"
+#include "model/settings.h"
 #include "os_info.h"
 #include "ui/controls/catalogue_qml.h"
 #include "ui/frame/grid_size_sheet.h"
@@ -154,7 +155,7 @@ QCoro::Task<void> SearchPageState::runSearches()
         std::optional<QList<SearchResult>> answer;
         std::exception_ptr failure;
         try {
-            answer = co_await dbSearch(text, m_package);
+            answer = co_await dbSearch(text, m_package, Settings::maxSearchResults());
         } catch (...) {
             failure = std::current_exception();
         }

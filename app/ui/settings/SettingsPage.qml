@@ -4,8 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orbelin
 
-// The settings: the theme, the search limit and the grid size, what the app
-// is, and the maker's other apps. Every choice takes effect at once.
+// The settings: the theme, the search limit and the grid icon size, what the
+// app is, and the maker's other apps. Every choice takes effect at once.
 Page {
     id: page
 
@@ -67,7 +67,7 @@ Page {
                 onChanged: value => Preferences.maxSearchResults = value
             }
             SelectRow {
-                objectName: "gridIconSizeRow"
+                objectName: "gridViewIconSizeRow"
                 width: parent.width
                 title: "Grid Icon Size"
                 options: Preferences.gridIconSizeOptions
@@ -89,7 +89,7 @@ Page {
                 title: "Available Platforms"
                 value: "Mac / iOS / Android"
                 tappable: st.opensHomePage
-                onTapped: st.onAvailablePlatformsTapped()
+                onTapped: st.openHomePage()
             }
             SubPageRow {
                 objectName: "versionRow"
@@ -103,7 +103,7 @@ Page {
                 title: "Developer"
                 value: st.mailAddress
                 tappable: st.opensFeedbackMail
-                onTapped: st.onDeveloperTapped()
+                onTapped: st.openFeedbackMail()
             }
             Loader {
                 objectName: "reindexRowLoader"
@@ -115,7 +115,7 @@ Page {
                     title: "RE-INDEX Database"
                     value: "!!!"
                     tappable: true
-                    onTapped: st.onReindexTapped()
+                    onTapped: st.rebuildIndex()
                 }
             }
 
@@ -152,9 +152,9 @@ Page {
                 showsAppleMark: slot.modelData.showsAppleMark
                 androidMarkColor: st.storeMarkColor(slot.modelData.androidMarkIsKestrix, page.theme.isDark)
                 appleMarkColor: st.storeMarkColor(slot.modelData.appleMarkIsKestrix, page.theme.isDark)
-                onTapped: st.onAppRowTapped(slot.index)
-                onAndroidMarkTapped: st.onAndroidMarkTapped(slot.index)
-                onAppleMarkTapped: st.onAppleMarkTapped(slot.index)
+                onTapped: st.openStorePage(slot.index)
+                onAndroidMarkTapped: st.openAndroidStorePage(slot.index)
+                onAppleMarkTapped: st.openAppleStorePage(slot.index)
             }
         }
 

@@ -24,7 +24,7 @@ void SelectRowState::setOptions(const QVariantList &options)
 {
     m_options = options;
     emit optionsChanged();
-    emit valueChanged(); // the index of the shown value may have moved
+    emit currentIndexChanged(); // the shown value may stand elsewhere now
 }
 
 void SelectRowState::setInitValue(int value)
@@ -34,7 +34,9 @@ void SelectRowState::setInitValue(int value)
     m_initialised = true;
     m_initValue = value;
     m_value = value;
+    emit initValueChanged();
     emit valueChanged();
+    emit currentIndexChanged();
 }
 
 int SelectRowState::currentIndex() const
@@ -54,6 +56,7 @@ void SelectRowState::pick(int index)
     m_initialised = true;
     m_value = picked;
     emit valueChanged();
+    emit currentIndexChanged();
 }
 
 } // namespace orbelin

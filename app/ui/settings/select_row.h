@@ -19,10 +19,10 @@ class ORBELIN_EXPORT SelectRowState : public QObject {
     // Each entry: {label (text), value (integer)}, in the drop-down's order.
     Q_PROPERTY(QVariantList options READ options WRITE setOptions NOTIFY optionsChanged)
     // Taken as the shown value the first time it is set, ignored after.
-    Q_PROPERTY(int initValue READ initValue WRITE setInitValue NOTIFY valueChanged)
+    Q_PROPERTY(int initValue READ initValue WRITE setInitValue NOTIFY initValueChanged)
     Q_PROPERTY(int value READ value NOTIFY valueChanged)
     // The option that shows value, or -1 when none does.
-    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY valueChanged)
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
 
 public:
     using QObject::QObject;
@@ -48,7 +48,9 @@ signals:
     // The row's callback; runs before value changes.
     void changed(int value);
     void optionsChanged();
+    void initValueChanged();
     void valueChanged();
+    void currentIndexChanged();
 
 private:
     QVariantList m_options;

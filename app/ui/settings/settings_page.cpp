@@ -103,7 +103,6 @@ void SettingsPageState::loadApps()
 {
     m_apps = decodeStoredOtherApps(Settings::otherApps());
     emit appsChanged();
-    emit changed();
 }
 
 QCoro::Task<void> SettingsPageState::loadVersionThenApps(QPointer<SettingsPageState> page)
@@ -113,7 +112,7 @@ QCoro::Task<void> SettingsPageState::loadVersionThenApps(QPointer<SettingsPageSt
         if (!page)
             return;
         page->m_loadingApps = false;
-        emit page->changed();
+        emit page->loadingAppsChanged();
     });
     // The request goes out once the version is known, also when the page
     // has closed meanwhile: its answer is kept for the next opening.
@@ -145,46 +144,47 @@ void SettingsPageState::showVersion(const platform::ApplicationVersion &version)
 {
     m_appVersion = version.version;
     m_appBuild = version.buildNumber;
-    emit changed();
+    emit appVersionChanged();
+    emit appBuildChanged();
+    emit versionTextChanged();
 }
 
 void SettingsPageState::showApps(const nlohmann::ordered_json &answer)
 {
     m_apps = otherAppsOf(answer);
     emit appsChanged();
-    emit changed();
 }
 
-void SettingsPageState::onAvailablePlatformsTapped()
+void SettingsPageState::openHomePage()
 {
     if (opensHomePage())
         platform::startDetached(launchUrl(maker().homePage));
 }
 
-void SettingsPageState::onDeveloperTapped()
+void SettingsPageState::openFeedbackMail()
 {
     if (opensFeedbackMail())
         platform::startDetached(launchUrl(feedbackMailLink()));
 }
 
-void SettingsPageState::onReindexTapped()
+void SettingsPageState::rebuildIndex()
 {
     platform::startDetached(generateIndex());
 }
 
-void SettingsPageState::onAppRowTapped(int index)
+void SettingsPageState::openStorePage(int index)
 {
     if (index >= 0 && index < m_apps.size())
         openStoreLink(rowTapUrl(m_apps[index]));
 }
 
-void SettingsPageState::onAndroidMarkTapped(int index)
+void SettingsPageState::openAndroidStorePage(int index)
 {
     if (index >= 0 && index < m_apps.size())
         openStoreLink(m_apps[index].androidUrl);
 }
 
-void SettingsPageState::onAppleMarkTapped(int index)
+void SettingsPageState::openAppleStorePage(int index)
 {
     if (index >= 0 && index < m_apps.size())
         openStoreLink(m_apps[index].iosUrl);

@@ -25,9 +25,9 @@ class ORBELIN_EXPORT SettingsPageState : public QObject, public QQmlParserStatus
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     // The information rows.
-    Q_PROPERTY(QString appVersion READ appVersion NOTIFY changed)
-    Q_PROPERTY(QString appBuild READ appBuild NOTIFY changed)
-    Q_PROPERTY(QString versionText READ versionText NOTIFY changed)
+    Q_PROPERTY(QString appVersion READ appVersion NOTIFY appVersionChanged)
+    Q_PROPERTY(QString appBuild READ appBuild NOTIFY appBuildChanged)
+    Q_PROPERTY(QString versionText READ versionText NOTIFY versionTextChanged)
     Q_PROPERTY(QString mailAddress READ mailAddress CONSTANT)
     Q_PROPERTY(bool opensHomePage READ opensHomePage CONSTANT)
     Q_PROPERTY(bool opensFeedbackMail READ opensFeedbackMail CONSTANT)
@@ -38,7 +38,7 @@ class ORBELIN_EXPORT SettingsPageState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QColor kestrixColor READ kestrixColor CONSTANT)
     Q_PROPERTY(bool footerShowsAndroid READ footerShowsAndroid CONSTANT)
     // The version and the server's list are still being asked for.
-    Q_PROPERTY(bool loadingApps READ loadingApps NOTIFY changed)
+    Q_PROPERTY(bool loadingApps READ loadingApps NOTIFY loadingAppsChanged)
 
 public:
     explicit SettingsPageState(QObject *parent = nullptr);
@@ -86,18 +86,25 @@ public:
     // configured nothing is asked.
     QCoro::Task<void> loadAppsFromServer();
 
-    // The information rows' taps.
-    Q_INVOKABLE void onAvailablePlatformsTapped();
-    Q_INVOKABLE void onDeveloperTapped();
-    Q_INVOKABLE void onReindexTapped();
-    // Taps on an app's row and on its store marks. Only web links open.
-    Q_INVOKABLE void onAppRowTapped(int index);
-    Q_INVOKABLE void onAndroidMarkTapped(int index);
-    Q_INVOKABLE void onAppleMarkTapped(int index);
+    // What the information rows do: "Available Platforms" opens the
+    // maker's home page, "Developer" the feedback mail (each only when the
+    // build names it), "RE-INDEX Database" starts the index build.
+    Q_INVOKABLE void openHomePage();
+    Q_INVOKABLE void openFeedbackMail();
+    Q_INVOKABLE void rebuildIndex();
+    // What an app's row and its store marks open, for the app at index: its
+    // page in this system's store, in the Android store, in Apple's. Only
+    // web links open.
+    Q_INVOKABLE void openStorePage(int index);
+    Q_INVOKABLE void openAndroidStorePage(int index);
+    Q_INVOKABLE void openAppleStorePage(int index);
 
 signals:
-    void changed();
-    // The list of apps was replaced (changed() follows as well).
+    void appVersionChanged();
+    void appBuildChanged();
+    void versionTextChanged();
+    void loadingAppsChanged();
+    // The list of apps was replaced.
     void appsChanged();
 
 private:

@@ -11,6 +11,7 @@ void SwitchRowState::setInitValue(bool value)
     m_initialised = true;
     m_initValue = value;
     m_enabled = value;
+    emit initValueChanged();
     emit enabledChanged();
 }
 

@@ -16,7 +16,7 @@ class ORBELIN_EXPORT SwitchRowState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     // Taken as the shown position the first time it is set, ignored after.
-    Q_PROPERTY(bool initValue READ initValue WRITE setInitValue NOTIFY enabledChanged)
+    Q_PROPERTY(bool initValue READ initValue WRITE setInitValue NOTIFY initValueChanged)
     Q_PROPERTY(bool enabled READ enabled NOTIFY enabledChanged)
 
 public:
@@ -34,6 +34,7 @@ public:
 signals:
     // The row's callback; runs before enabled changes.
     void changed(bool value);
+    void initValueChanged();
     void enabledChanged();
 
 private:
