@@ -8,6 +8,7 @@
 #include "os_info.h"
 #include "ui/search/search_page.h"
 #include "ui/search/update_notice.h"
+#include "notified.h"
 #include "ui_test_support.h"
 
 using namespace orbelin;
@@ -218,18 +219,53 @@ TEST_F(SearchPageTest, ToggleFlipsAndStoresTheMode)
     auto st = readyMainPage();
     EXPECT_TRUE(st->isListView()) << "list by default";
     EXPECT_EQ(st->toggleGlyphKey(), "Icons.format_list_bulleted");
-    QSignalSpy changed(st.get(), &SearchPageState::changed);
     st->onTogglePressed();
     EXPECT_FALSE(st->isListView());
     EXPECT_EQ(st->toggleGlyphKey(), "Icons.view_module");
     EXPECT_FALSE(Settings::isListView());
-    EXPECT_GE(changed.count(), 1);
 
     // A page opened later reads the stored mode; an open one keeps its own.
     auto later = makePage(QStringLiteral("Icons"));
     EXPECT_FALSE(later->isListView());
     later->onTogglePressed();
     EXPECT_FALSE(st->isListView());
+}
+
+// A binding to one of the page's properties hears of its changes only.
+TEST_F(SearchPageTest, EachChangeTellsThePropertiesItChanged)
+{
+    const QMetaObject &own = SearchPageState::staticMetaObject;
+    {
+        SearchPageState st;
+        EXPECT_EQ(notifiedBy(&st, own, [&] { st.setTitle("Icons"); }), QStringList({"title"}));
+        EXPECT_EQ(notifiedBy(&st, own, [&] { st.setTitle("Icons"); }), QStringList());
+        EXPECT_EQ(notifiedBy(&st, own, [&] { st.setPackageValue(QStringLiteral("Icons")); }),
+                  QStringList({"mode", "packageKey", "searchFieldName", "showLink", "showsHelp"}));
+        EXPECT_EQ(notifiedBy(&st, own, [&] { st.setPackageValue(QStringLiteral("Icons")); }), QStringList());
+    }
+    {
+        SearchPageState st;
+        EXPECT_EQ(notifiedBy(&st, own, [&] { st.setInitialSearchValue(QStringLiteral("add")); }),
+                  QStringList({"initialSearch", "mode", "searchFieldInBody"}));
+        const QStringList started = notifiedBy(&st, own, [&] { st.start(); });
+        EXPECT_TRUE(started.contains("fieldText") && started.contains("searchText")) << started.join(' ').toStdString();
+        EXPECT_FALSE(started.contains("loading")) << "the word's answer is still to come";
+        EXPECT_EQ(notifiedBy(&st, own, [&] { ASSERT_TRUE(waitFor([&] { return !st.loading(); })); }),
+                  QStringList({"loading"}));
+    }
+
+    auto st = readyMainPage();
+    const auto after = [&](auto action) { return notifiedBy(st.get(), own, action); };
+    EXPECT_EQ(after([&] { st->onTogglePressed(); }), QStringList({"isListView", "toggleGlyphKey", "toggleName"}));
+    EXPECT_EQ(after([&] { st->onFieldTextChanged("a"); }), QStringList({"fieldText", "searchText", "showsHelp"}));
+    EXPECT_EQ(after([&] {
+        st->onFieldTextChanged("ar");
+        ASSERT_TRUE(waitFor([&] { return st->results()->count() > 0; }));
+    }),
+              QStringList({"fieldText", "searchText"}))
+        << "the answer changes the results only";
+    EXPECT_EQ(after([&] { st->onFieldTextChanged("ar"); }), QStringList()) << "the field's echo";
+    EXPECT_EQ(after([&] { st->onClear(); }), QStringList({"fieldText", "searchText", "showsHelp"}));
 }
 
 TEST_F(SearchPageTest, LongPressInListModeDoesNothing)
@@ -308,6 +344,19 @@ TEST_F(UpdateCheckTest, AnyOtherVersionRaisesTheNotice)
                   QStringLiteral("Update %1 available. Download \u2B07").arg(version));
         EXPECT_EQ(UpdateNotice::instance().updateUrl(), "https://example.org/get");
     }
+}
+
+TEST_F(UpdateCheckTest, TheNoticeTellsEachOfItsChanges)
+{
+    UpdateNotice &notice = UpdateNotice::instance();
+    const QMetaObject &own = UpdateNotice::staticMetaObject;
+    EXPECT_EQ(notifiedBy(&notice, own, [&] { readyMainPage(); }), QStringList({"checking"}))
+        << "a check of the own version";
+    EXPECT_EQ(notifiedBy(&notice, own, [&] { notice.announce("1.2.0", "https://example.org/get"); }),
+              QStringList({"barText", "updateAvailable"}));
+    EXPECT_EQ(notifiedBy(&notice, own, [&] { notice.announce("1.2.0", "https://example.org/get"); }), QStringList());
+    EXPECT_EQ(notifiedBy(&notice, own, [&] { notice.announce("1.3.0", "https://example.org/get"); }),
+              QStringList({"barText"}));
 }
 
 TEST_F(UpdateCheckTest, FailedCheckRaisesNothing)

@@ -38,8 +38,9 @@ void FavoritesPageState::start()
         return;
     m_started = true;
     loadFavorites();
+    const bool wasListView = isListView();
     m_mode.load();
-    emit changed();
+    tellMode(wasListView);
 }
 
 void FavoritesPageState::loadFavorites()
@@ -49,8 +50,19 @@ void FavoritesPageState::loadFavorites()
 
 void FavoritesPageState::onTogglePressed()
 {
+    const bool wasListView = isListView();
     m_mode.toggle();
-    emit changed();
+    tellMode(wasListView);
+}
+
+void FavoritesPageState::tellMode(bool wasListView)
+{
+    if (isListView() == wasListView)
+        return;
+    // The toggle's glyph and name follow the mode.
+    emit isListViewChanged();
+    emit toggleGlyphKeyChanged();
+    emit toggleNameChanged();
 }
 
 void FavoritesPageState::onToggleLongPressed(QQuickItem *context)
