@@ -277,7 +277,7 @@ public:
             Settings::setGridViewIconSize(iconSize);
         }
         if (state()->isListView())
-            state()->onTogglePressed();
+            state()->toggleViewMode();
     }
 
     // The grid on screen shows the answer for text, with its cells made;

@@ -344,7 +344,7 @@ TEST_F(ControlsLookTest, FocusRingOnThePageAndTheResultViews)
         checkFocusRing("list row", row, page);
         checkFocusRing("list-row button", findItem(row, "favoriteButton"), page);
 
-        st->onTogglePressed();
+        st->toggleViewMode();
         for (int size : {50, 70, 100, 140, 200}) {
             orbelin::Settings::setGridViewIconSize(size);
             ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -356,7 +356,7 @@ TEST_F(ControlsLookTest, FocusRingOnThePageAndTheResultViews)
             if (size == 100)
                 checkFocusRing("grid-cell button", findItem(cell, "copyButton"), page);
         }
-        st->onTogglePressed();
+        st->toggleViewMode();
         type("");
         QTest::keyClick(app->window(), Qt::Key_Backspace);
         QTest::keyClick(app->window(), Qt::Key_Backspace);
@@ -386,7 +386,7 @@ TEST_F(ControlsLookTest, FocusRingOnTheSheetAndTheChooser)
         ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 5000));
 
         if (st->isListView())
-            st->onTogglePressed();
+            st->toggleViewMode();
         ASSERT_TRUE(tabTo(item("viewToggle")));
         QTest::keyClick(app->window(), Qt::Key_Menu);
         QObject *chooser = nullptr;
@@ -397,7 +397,7 @@ TEST_F(ControlsLookTest, FocusRingOnTheSheetAndTheChooser)
         checkFocusRing("size option", app->find("sizeButton70"), chooser->property("contentItem").value<QQuickItem *>());
         QTest::keyClick(app->window(), Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !app->shell()->findChild<QObject *>("gridSizeSheet"); }, 5000));
-        st->onTogglePressed();
+        st->toggleViewMode();
     }
 }
 

@@ -73,7 +73,7 @@ TEST_F(FavoritesPageTest, ToggleFlipsAndStoresTheMode)
     EXPECT_TRUE(page.isListView());
     EXPECT_EQ(page.toggleGlyphKey(), "Icons.format_list_bulleted");
 
-    EXPECT_EQ(notifiedBy(&page, FavoritesPageState::staticMetaObject, [&] { page.onTogglePressed(); }),
+    EXPECT_EQ(notifiedBy(&page, FavoritesPageState::staticMetaObject, [&] { page.toggleViewMode(); }),
               QStringList({"isListView", "toggleGlyphKey", "toggleName"}));
     EXPECT_FALSE(page.isListView());
     EXPECT_FALSE(Settings::isListView());

@@ -214,7 +214,7 @@ TEST_F(KeyboardTest, WhatAKeyOpensShowsTheFocusOnItsFirstControl)
     ASSERT_TRUE(tabTo("searchField"));
     typeText("ab");
     if (state()->isListView())
-        state()->onTogglePressed();
+        state()->toggleViewMode();
     ASSERT_TRUE(waitFor([&] { return item("cellTap") != nullptr; }));
 
     // The detail sheet, from a grid cell.
@@ -501,7 +501,7 @@ TEST_F(KeyboardTest, EscapeAndTheBackButtonCloseWhatIsOpenFirst)
     // The grid-size chooser.
     auto *wordState = stateOf<SearchPageState>(wordPage);
     if (wordState->isListView())
-        wordState->onTogglePressed();
+        wordState->toggleViewMode();
     ASSERT_TRUE(tabTo("viewToggle"));
     QTest::keyClick(window, Qt::Key_Menu);
     ASSERT_TRUE(waitFor([&] {
@@ -511,7 +511,7 @@ TEST_F(KeyboardTest, EscapeAndTheBackButtonCloseWhatIsOpenFirst)
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_EQ(depth(), 2) << "the chooser closes, the page stays";
     ASSERT_TRUE(waitFor([&] { return !shell()->findChild<QObject *>("gridSizeSheet"); }));
-    wordState->onTogglePressed();
+    wordState->toggleViewMode();
     goBack();
 
     // A drop-down's open list on the settings page.

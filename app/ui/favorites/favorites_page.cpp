@@ -48,7 +48,7 @@ void FavoritesPageState::loadFavorites()
     m_results->setResults(favoriteResults(Favorites::instance().getList()));
 }
 
-void FavoritesPageState::onTogglePressed()
+void FavoritesPageState::toggleViewMode()
 {
     const bool wasListView = isListView();
     m_mode.toggle();
@@ -65,7 +65,7 @@ void FavoritesPageState::tellMode(bool wasListView)
     emit toggleNameChanged();
 }
 
-void FavoritesPageState::onToggleLongPressed(QQuickItem *context)
+void FavoritesPageState::chooseGridSize(QQuickItem *context)
 {
     if (!m_mode.isListView())
         selectGridSize(context);

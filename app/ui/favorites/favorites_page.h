@@ -48,9 +48,9 @@ public:
     // Fills the results from the favourites as they are now.
     void loadFavorites();
     // Flips between list and grid, and stores the mode.
-    Q_INVOKABLE void onTogglePressed();
+    Q_INVOKABLE void toggleViewMode();
     // In grid mode, opens the grid-size chooser over context's page.
-    Q_INVOKABLE void onToggleLongPressed(QQuickItem *context);
+    Q_INVOKABLE void chooseGridSize(QQuickItem *context);
 
 signals:
     void isListViewChanged();

@@ -327,7 +327,7 @@ QCoro::Task<void> SearchPageState::checkMacVersion()
     co_await checkForUpdate();
 }
 
-void SearchPageState::onFieldTextChanged(const QString &text)
+void SearchPageState::searchFor(const QString &text)
 {
     // The field echoes texts the page wrote itself; those are no change.
     if (text == m_fieldText)
@@ -345,7 +345,7 @@ void SearchPageState::onFieldTextChanged(const QString &text)
     startSearch(text, before);
 }
 
-void SearchPageState::onClear()
+void SearchPageState::clearSearch()
 {
     const Shown before = shown();
     m_searchText.clear();
@@ -353,14 +353,14 @@ void SearchPageState::onClear()
     startSearch(QString(), before);
 }
 
-void SearchPageState::onTogglePressed()
+void SearchPageState::toggleViewMode()
 {
     const Shown before = shown();
     m_mode.toggle();
     tell(before);
 }
 
-void SearchPageState::onToggleLongPressed(QQuickItem *context)
+void SearchPageState::chooseGridSize(QQuickItem *context)
 {
     if (m_mode.isListView())
         return;
@@ -368,7 +368,7 @@ void SearchPageState::onToggleLongPressed(QQuickItem *context)
     selectGridSize(context);
 }
 
-void SearchPageState::onUserScroll()
+void SearchPageState::releaseSearchFocusOnPhone()
 {
     if (platform::isAndroid() || platform::isIOS())
         emit searchFocusReleased();

@@ -95,16 +95,16 @@ public:
 
     // Takes the search field's new text and searches it; the field's echo
     // of a text the page wrote itself changes nothing.
-    Q_INVOKABLE void onFieldTextChanged(const QString &text);
+    Q_INVOKABLE void searchFor(const QString &text);
     // Empties the field and shows what an empty field shows.
-    Q_INVOKABLE void onClear();
+    Q_INVOKABLE void clearSearch();
     // Flips between list and grid, and stores the mode.
-    Q_INVOKABLE void onTogglePressed();
+    Q_INVOKABLE void toggleViewMode();
     // In grid mode, opens the grid-size chooser over context's page.
-    Q_INVOKABLE void onToggleLongPressed(QQuickItem *context);
+    Q_INVOKABLE void chooseGridSize(QQuickItem *context);
     // For the user's own scrolling of the result area: on a phone the
     // search field gives up the keyboard.
-    Q_INVOKABLE void onUserScroll();
+    Q_INVOKABLE void releaseSearchFocusOnPhone();
 
     // Searches the field's text, one search at a time: texts typed while
     // one runs wait, and only the latest of them is searched next. An
