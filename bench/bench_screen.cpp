@@ -277,7 +277,7 @@ public:
             Settings::setGridViewIconSize(iconSize);
         }
         if (state()->isListView())
-            state()->onTogglePressed();
+            state()->toggleViewMode();
     }
 
     // The grid on screen shows the answer for text, with its cells made;
@@ -317,7 +317,7 @@ public:
         std::vector<QMetaObject::Connection> cs;
         static const bool trace = qEnvironmentVariableIsSet("BENCH_TRACE");
         if (trace) {
-            cs.push_back(QObject::connect(state(), &SearchPageState::changed, window(), [&] { std::fprintf(stderr, "changed %.2f count %d\n", nowMs(t), int(state()->results()->count())); }));
+            cs.push_back(QObject::connect(state()->results(), &SearchResultModel::countChanged, window(), [&] { std::fprintf(stderr, "changed %.2f count %d\n", nowMs(t), int(state()->results()->count())); }));
             cs.push_back(QObject::connect(window(), &QQuickWindow::beforeSynchronizing, window(), [&] { std::fprintf(stderr, "sync %.2f\n", nowMs(t)); }, Qt::DirectConnection));
             cs.push_back(QObject::connect(window(), &QQuickWindow::afterAnimating, window(), [&] { std::fprintf(stderr, "animated %.2f\n", nowMs(t)); }, Qt::DirectConnection));
             cs.push_back(QObject::connect(window(), &QQuickWindow::beforeFrameBegin, window(), [&] { std::fprintf(stderr, "framebegin %.2f\n", nowMs(t)); }, Qt::DirectConnection));
@@ -905,7 +905,7 @@ int childFirstSearch(bool withGap)
     // Where the time goes: until the database's answer, and after it.
     double answered = -1;
     QElapsedTimer stages;
-    const auto watch = QObject::connect(s.state(), &SearchPageState::changed, s.state(), [&] {
+    const auto watch = QObject::connect(s.state()->results(), &SearchResultModel::countChanged, s.state(), [&] {
         if (answered < 0 && s.state()->results()->count() > 0)
             answered = nowMs(stages);
     });

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QStandardPaths>
+#include <QtQuickTemplates2/private/qquickdrawer_p.h>
 #include <gtest/gtest.h>
 
 #include "ui/drawer/drawer.h"
@@ -27,17 +28,17 @@ protected:
         UiFixture::TearDown();
     }
 
-    QObject *drawer() const { return page()->property("drawer").value<QObject *>(); }
-    QObject *stack() const { return item("pageStack"); }
-    int depth() const { return stack()->property("depth").toInt(); }
-    QQuickItem *currentPage() const { return stack()->property("currentItem").value<QQuickItem *>(); }
+    // The main page makes its drawer inside itself.
+    QQuickDrawer *drawer() const
+    {
+        return page()->findChild<QQuickDrawer *>(QStringLiteral("myDrawer"), Qt::FindDirectChildrenOnly);
+    }
+    QQuickStackView *stack() const { return as<QQuickStackView>(item("pageStack")); }
+    int depth() const { return stack()->depth(); }
+    QQuickItem *currentPage() const { return stack()->currentItem(); }
 
     // The state of the drawer's content while it exists.
-    MyDrawerState *drawerState() const
-    {
-        QQuickItem *content = drawer()->property("content").value<QQuickItem *>();
-        return content ? qvariant_cast<MyDrawerState *>(content->property("drawerState")) : nullptr;
-    }
+    MyDrawerState *drawerState() const { return drawer()->findChild<MyDrawerState *>(); }
 
     // Opens the drawer with the menu button and waits until it stands open.
     void openDrawer()
@@ -46,12 +47,12 @@ protected:
         ASSERT_NE(menu, nullptr);
         ASSERT_TRUE(menu->isVisible());
         click(menu);
-        ASSERT_TRUE(waitFor([&] { return drawer()->property("opened").toBool(); }));
+        ASSERT_TRUE(waitFor([&] { return drawer()->isOpened(); }));
     }
 
     void waitForDrawerClosed()
     {
-        ASSERT_TRUE(waitFor([&] { return !drawer()->property("visible").toBool(); }));
+        ASSERT_TRUE(waitFor([&] { return !drawer()->isVisible(); }));
     }
 
     // Opens the drawer, presses one of its buttons, and returns the page on
@@ -64,7 +65,7 @@ protected:
         if (!b)
             return nullptr;
         click(b);
-        EXPECT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
+        EXPECT_TRUE(waitFor([&] { return depth() == 2 && !stack()->isBusy(); }));
         waitForDrawerClosed();
         return currentPage();
     }
@@ -75,9 +76,9 @@ protected:
         QQuickItem *back = findItem(currentPage(), "backButton");
         ASSERT_NE(back, nullptr);
         // A stack in its push transition takes no clicks.
-        ASSERT_TRUE(waitFor([&] { return !stack()->property("busy").toBool(); }));
+        ASSERT_TRUE(waitFor([&] { return !stack()->isBusy(); }));
         click(back);
-        ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->property("busy").toBool(); }));
+        ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->isBusy(); }));
     }
 };
 

@@ -28,6 +28,8 @@
 #include "ui_test_support.h"
 
 using orbelin::test::findItem;
+using orbelin::test::isHovered;
+using orbelin::test::isOpened;
 using orbelin::test::RunningApp;
 
 using orbelin::test::colourDistance;
@@ -196,7 +198,7 @@ protected:
         neutral->forceActiveFocus(Qt::OtherFocusReason);
         QTest::mouseMove(app->window(), box.center());
         if (control->property("hovered").isValid()) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return control->property("hovered").toBool(); }, 2000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return isHovered(control); }, 2000));
         }
         const QImage hovered = settledShot(area);
         QTest::mouseMove(app->window(), farFrom(box));
@@ -235,7 +237,7 @@ protected:
 
     orbelin::SearchPageState *mainState() const
     {
-        return qvariant_cast<orbelin::SearchPageState *>(app->mainPage()->property("pageState"));
+        return orbelin::test::stateOf<orbelin::SearchPageState>(app->mainPage());
     }
 
     std::unique_ptr<RunningApp> app;
@@ -338,12 +340,11 @@ TEST_F(ControlsLookTest, FocusRingOnThePageAndTheResultViews)
         checkFocusRing("clear button", item("clearButton"), page);
         QQuickItem *list = item("resultList");
         ASSERT_NE(list, nullptr);
-        QQuickItem *row = nullptr;
-        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0));
+        QQuickItem *row = orbelin::test::as<QQuickItemView>(list)->itemAtIndex(0);
         checkFocusRing("list row", row, page);
         checkFocusRing("list-row button", findItem(row, "favoriteButton"), page);
 
-        st->onTogglePressed();
+        st->toggleViewMode();
         for (int size : {50, 70, 100, 140, 200}) {
             orbelin::Settings::setGridViewIconSize(size);
             ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -355,7 +356,7 @@ TEST_F(ControlsLookTest, FocusRingOnThePageAndTheResultViews)
             if (size == 100)
                 checkFocusRing("grid-cell button", findItem(cell, "copyButton"), page);
         }
-        st->onTogglePressed();
+        st->toggleViewMode();
         type("");
         QTest::keyClick(app->window(), Qt::Key_Backspace);
         QTest::keyClick(app->window(), Qt::Key_Backspace);
@@ -385,18 +386,18 @@ TEST_F(ControlsLookTest, FocusRingOnTheSheetAndTheChooser)
         ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 5000));
 
         if (st->isListView())
-            st->onTogglePressed();
+            st->toggleViewMode();
         ASSERT_TRUE(tabTo(item("viewToggle")));
         QTest::keyClick(app->window(), Qt::Key_Menu);
         QObject *chooser = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] {
             chooser = app->shell()->findChild<QObject *>("gridSizeSheet");
-            return chooser && chooser->property("opened").toBool();
+            return chooser && isOpened(chooser);
         }, 5000));
         checkFocusRing("size option", app->find("sizeButton70"), chooser->property("contentItem").value<QQuickItem *>());
         QTest::keyClick(app->window(), Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !app->shell()->findChild<QObject *>("gridSizeSheet"); }, 5000));
-        st->onTogglePressed();
+        st->toggleViewMode();
     }
 }
 
@@ -414,7 +415,7 @@ TEST_F(ControlsLookTest, FocusRingInTheDrawerAndOnTheSettingsPage)
         SCOPED_TRACE(dark ? "dark" : "light");
         setDark(dark);
         QTest::mouseClick(app->window(), Qt::LeftButton, {}, item("menuButton")->mapToScene({24, 24}).toPoint());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return drawer->property("opened").toBool() && app->find("packageButton_Icons"); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return isOpened(drawer) && app->find("packageButton_Icons"); }, 5000));
         QQuickItem *content = drawer->property("content").value<QQuickItem *>();
         checkFocusRing("drawer set button", app->find("packageButton_MdiIcons"), content);
         checkFocusRing("drawer foot button", app->find("favoritesButton"), content);
@@ -454,5 +455,5 @@ TEST(SecondStartLook, TheSearchFieldTakesTheHover)
     ASSERT_NE(field, nullptr);
     QTest::mouseMove(app.window(), QPoint(app.window()->width() - 3, app.window()->height() - 3));
     QTest::mouseMove(app.window(), field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return field->property("hovered").toBool(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isHovered(field); }, 2000));
 }

@@ -48,7 +48,7 @@ TEST_F(DrawerTest, StateAsksTheDatabaseOnceWhenMade)
     const QStringList names = awaitTask(dbGetPackageNames());
     ASSERT_EQ(names.size(), 29);
     MyDrawerState st;
-    QSignalSpy answered(&st, &MyDrawerState::changed);
+    QSignalSpy answered(&st, &MyDrawerState::packageButtonsChanged);
     st.componentComplete();
     EXPECT_TRUE(st.packageNames().isEmpty()) << "empty until the answer";
     ASSERT_TRUE(answered.wait(5000));
@@ -84,13 +84,13 @@ TEST_F(DrawerAppTest, ListsTheSetsAboveTheLineAndTheFootButtons)
 
     QQuickItem *icons = item("packageButton_Icons");
     ASSERT_NE(icons, nullptr);
-    EXPECT_EQ(findItem(icons, "packageCount")->property("text").toString(), "985 icons");
+    EXPECT_EQ(textOf(findItem(icons, "packageCount")), "985 icons");
     QQuickItem *mdi = item("packageButton_MdiIcons");
     ASSERT_NE(mdi, nullptr);
-    EXPECT_EQ(findItem(mdi, "packageCount")->property("text").toString(), "5145 icons / 842 KB");
-    EXPECT_EQ(findItem(mdi, "packageKey")->property("text").toString(), "MdiIcons");
-    EXPECT_EQ(findItem(mdi, "packageVersion")->property("text").toString(), " 4.0.5145");
-    EXPECT_EQ(findItem(icons, "packageVersion")->property("text").toString(), " ") << "a blank after the key";
+    EXPECT_EQ(textOf(findItem(mdi, "packageCount")), "5145 icons / 842 KB");
+    EXPECT_EQ(textOf(findItem(mdi, "packageKey")), "MdiIcons");
+    EXPECT_EQ(textOf(findItem(mdi, "packageVersion")), " 4.0.5145");
+    EXPECT_EQ(textOf(findItem(icons, "packageVersion")), " ") << "a blank after the key";
 
     // The list, the gaps and the line share the height the foot buttons leave.
     QQuickItem *list = item("packageList");
@@ -119,10 +119,10 @@ TEST_F(DrawerAppTest, SetButtonClosesTheDrawerAndPushesTheSetAtOnce)
     ASSERT_TRUE(waitFor([&] { return item("packageButton_MdiIcons") != nullptr; }));
     click(item("packageButton_MdiIcons"));
     // Within the same press: the drawer is on its way out and the page on its way in.
-    EXPECT_FALSE(drawer()->property("opened").toBool());
-    EXPECT_TRUE(drawer()->property("visible").toBool()) << "the closing movement has only begun";
+    EXPECT_FALSE(drawer()->isOpened());
+    EXPECT_TRUE(drawer()->isVisible()) << "the closing movement has only begun";
     EXPECT_EQ(depth(), 2);
-    auto *setState = qvariant_cast<SearchPageState *>(currentPage()->property("pageState"));
+    auto *setState = stateOf<SearchPageState>(currentPage());
     ASSERT_NE(setState, nullptr);
     EXPECT_EQ(setState->mode(), SearchPageState::Mode::Package);
     EXPECT_EQ(setState->package(), std::optional<QString>("MdiIcons"));
@@ -132,7 +132,7 @@ TEST_F(DrawerAppTest, SetButtonClosesTheDrawerAndPushesTheSetAtOnce)
 
     goBack();
     EXPECT_EQ(currentPage(), page());
-    EXPECT_FALSE(drawer()->property("visible").toBool());
+    EXPECT_FALSE(drawer()->isVisible());
 }
 
 TEST_F(DrawerAppTest, EveryOpeningQueriesAgainAndAClosedOneKeepsNothing)
@@ -141,13 +141,13 @@ TEST_F(DrawerAppTest, EveryOpeningQueriesAgainAndAClosedOneKeepsNothing)
     openDrawer();
     QPointer<MyDrawerState> first = drawerState();
     ASSERT_TRUE(first);
-    QMetaObject::invokeMethod(drawer(), "close");
+    drawer()->close();
     waitForDrawerClosed();
     EXPECT_TRUE(first.isNull());
     awaitTask(dbGetPackageNames()); // whatever the closed drawer asked is answered
 
     // Opened without turning the event loop, so no answer can come between.
-    QMetaObject::invokeMethod(drawer(), "open");
+    drawer()->open();
     QPointer<MyDrawerState> second = drawerState();
     ASSERT_TRUE(second);
     EXPECT_TRUE(second->packageNames().isEmpty()) << "a new opening starts empty";
@@ -181,7 +181,7 @@ TEST_F(DrawerAppTest, FootButtonsPushTheFavouritesAndTheSettings)
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->objectName(), "settingsPage");
     goBack();
-    EXPECT_FALSE(drawer()->property("visible").toBool());
+    EXPECT_FALSE(drawer()->isVisible());
 }
 
 TEST_F(DrawerAppTest, OnlyTheMainPageHasTheDrawer)
@@ -191,10 +191,10 @@ TEST_F(DrawerAppTest, OnlyTheMainPageHasTheDrawer)
     const QVariantMap properties{{"title", "Icons"}, {"package", "Icons"}};
     QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
     auto *setPage = qvariant_cast<QQuickItem *>(pushed);
-    ASSERT_TRUE(waitFor([&] { return !stack()->property("busy").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return !stack()->isBusy(); }));
     EXPECT_FALSE(findItem(setPage, "menuButton")->isVisible());
     EXPECT_TRUE(findItem(setPage, "backButton")->isVisible());
-    EXPECT_FALSE(drawer()->property("interactive").toBool()) << "the main page's drawer stays shut under another page";
+    EXPECT_FALSE(drawer()->isInteractive()) << "the main page's drawer stays shut under another page";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "model/favorites.h"
 #include "model/settings.h"
+#include "notified.h"
 #include "pages_test_support.h"
 #include "ui/favorites/favorites_page.h"
 
@@ -71,13 +72,12 @@ TEST_F(FavoritesPageTest, ToggleFlipsAndStoresTheMode)
     page.componentComplete();
     EXPECT_TRUE(page.isListView());
     EXPECT_EQ(page.toggleGlyphKey(), "Icons.format_list_bulleted");
-    QSignalSpy redraws(&page, &FavoritesPageState::changed);
 
-    page.onTogglePressed();
+    EXPECT_EQ(notifiedBy(&page, FavoritesPageState::staticMetaObject, [&] { page.toggleViewMode(); }),
+              QStringList({"isListView", "toggleGlyphKey", "toggleName"}));
     EXPECT_FALSE(page.isListView());
     EXPECT_FALSE(Settings::isListView());
     EXPECT_EQ(page.toggleGlyphKey(), "Icons.view_module");
-    EXPECT_EQ(redraws.size(), 1);
 }
 
 class FavoritesPageAppTest : public DrawerRun {};
@@ -88,22 +88,22 @@ TEST_F(FavoritesPageAppTest, ListThenGridWithTheChooser)
     launch(800, 700);
     QQuickItem *page = openFromDrawer("favoritesButton");
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(findItem(page, "titleLabel")->property("text").toString(), "Favorites");
+    EXPECT_EQ(textOf(findItem(page, "titleLabel")), "Favorites");
     EXPECT_TRUE(findItem(page, "backButton")->isVisible());
     EXPECT_EQ(findItem(page, "searchField"), nullptr) << "no search field";
     QQuickItem *list = findItem(page, "resultList");
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->property("count").toInt(), 3);
+    ASSERT_EQ(countOf(list), 3);
     QList<QQuickItem *> names = visibleItems(list, "memberLabel");
     ASSERT_EQ(names.size(), 3);
-    EXPECT_EQ(names[0]->property("text").toString(), "heart");
-    EXPECT_EQ(names[1]->property("text").toString(), "add");
+    EXPECT_EQ(textOf(names[0]), "heart");
+    EXPECT_EQ(textOf(names[1]), "add");
 
     // Un-favouriting here leaves the entry, its heart faint.
     click(visibleItems(list, "favoriteButton").first());
     EXPECT_FALSE(Favorites::instance().isFavorite("MdiIcons.heart"));
     ASSERT_TRUE(waitForFrame(window));
-    EXPECT_EQ(list->property("count").toInt(), 3);
+    EXPECT_EQ(countOf(list), 3);
 
     // A long press in list mode does nothing.
     QQuickItem *toggle = findItem(page, "viewToggle");
@@ -117,7 +117,7 @@ TEST_F(FavoritesPageAppTest, ListThenGridWithTheChooser)
     ASSERT_TRUE(waitFor([&] { return findItem(page, "resultGrid") != nullptr; }));
     EXPECT_FALSE(Settings::isListView());
     QQuickItem *grid = findItem(page, "resultGrid");
-    EXPECT_NEAR(grid->property("cellWidth").toDouble(), 800.0 / 11, 1e-6);
+    EXPECT_NEAR(cellWidthOf(grid), 800.0 / 11, 1e-6);
 
     // In grid mode it opens the chooser; a size redraws this grid at once.
     longPress(toggle);
@@ -125,7 +125,7 @@ TEST_F(FavoritesPageAppTest, ListThenGridWithTheChooser)
     click(item("sizeButton140"));
     ASSERT_TRUE(waitFor([&] {
         QQuickItem *g = findItem(page, "resultGrid");
-        return g && std::abs(g->property("cellWidth").toDouble() - 800.0 / 6) < 1e-6;
+        return g && std::abs(cellWidthOf(g) - 800.0 / 6) < 1e-6;
     }));
     ASSERT_TRUE(waitFor([&] { return item("sizeButton140") == nullptr; })) << "the sheet closes";
 
@@ -135,8 +135,8 @@ TEST_F(FavoritesPageAppTest, ListThenGridWithTheChooser)
     openDrawer();
     ASSERT_TRUE(waitFor([&] { return item("packageButton_Icons") != nullptr; }));
     click(item("packageButton_Icons"));
-    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
-    auto *setState = qvariant_cast<SearchPageState *>(currentPage()->property("pageState"));
+    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->isBusy(); }));
+    auto *setState = stateOf<SearchPageState>(currentPage());
     EXPECT_FALSE(setState->isListView());
 }
 
@@ -146,19 +146,19 @@ TEST_F(FavoritesPageAppTest, ReopeningShowsTheFavouritesAsTheyAreNow)
     launch(800, 700);
     QQuickItem *page = openFromDrawer("favoritesButton");
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(findItem(page, "resultList")->property("count").toInt(), 2);
+    EXPECT_EQ(countOf(findItem(page, "resultList")), 2);
     Favorites::instance().remove("Icons.add");
     goBack();
     page = openFromDrawer("favoritesButton");
     ASSERT_NE(page, nullptr);
     QQuickItem *list = findItem(page, "resultList");
-    EXPECT_EQ(list->property("count").toInt(), 1);
+    EXPECT_EQ(countOf(list), 1);
 
     // With none left the body is empty, without a message.
     Favorites::instance().remove("Icons.home");
     goBack();
     page = openFromDrawer("favoritesButton");
-    EXPECT_EQ(findItem(page, "resultList")->property("count").toInt(), 0);
+    EXPECT_EQ(countOf(findItem(page, "resultList")), 0);
 }
 
 } // namespace

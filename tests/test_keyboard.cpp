@@ -73,7 +73,7 @@ protected:
     // it is painted).
     static bool showsFocusLook(QQuickItem *control)
     {
-        if (!control || !control->property("visualFocus").toBool())
+        if (!control || !hasVisualFocus(control))
             return false;
         QList<QQuickItem *> rings;
         findVisibleItems(control, QStringLiteral("focusRing"), &rings);
@@ -100,7 +100,7 @@ protected:
         for (const char *c = text; *c; ++c)
             QTest::keyClick(window, *c);
     }
-    QString fieldText() const { return item("searchField")->property("text").toString(); }
+    QString fieldText() const { return textOf(item("searchField")); }
 };
 
 TEST_F(KeyboardTest, MainPageInReadingOrderWithTheFocusLook)
@@ -143,10 +143,10 @@ TEST_F(KeyboardTest, SpaceAndEnterPressAsAClickDoes)
         SCOPED_TRACE(int(key));
         const Qt::KeyboardModifiers mods = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
         QTest::keyPress(window, key, mods);
-        EXPECT_TRUE(toggle->property("pressed").toBool()) << "pressed while the key is down";
+        EXPECT_TRUE(isPressed(toggle)) << "pressed while the key is down";
         EXPECT_EQ(state()->isListView(), list) << "nothing happens before the key is released";
         QTest::keyRelease(window, key, mods);
-        EXPECT_FALSE(toggle->property("pressed").toBool());
+        EXPECT_FALSE(isPressed(toggle));
         EXPECT_EQ(state()->isListView(), !list) << "one press, one toggle";
         list = !list;
         EXPECT_EQ(focused(), toggle);
@@ -214,7 +214,7 @@ TEST_F(KeyboardTest, WhatAKeyOpensShowsTheFocusOnItsFirstControl)
     ASSERT_TRUE(tabTo("searchField"));
     typeText("ab");
     if (state()->isListView())
-        state()->onTogglePressed();
+        state()->toggleViewMode();
     ASSERT_TRUE(waitFor([&] { return item("cellTap") != nullptr; }));
 
     // The detail sheet, from a grid cell.
@@ -239,7 +239,7 @@ TEST_F(KeyboardTest, WhatAKeyOpensShowsTheFocusOnItsFirstControl)
     // The grid-size chooser, by the context-menu key and by a long press.
     const auto chooserOpen = [&] {
         QObject *c = shell()->findChild<QObject *>("gridSizeSheet");
-        return c && c->property("opened").toBool();
+        return c && isOpened(c);
     };
     ASSERT_TRUE(tabTo("viewToggle"));
     QTest::keyClick(window, Qt::Key_Menu);
@@ -260,7 +260,7 @@ TEST_F(KeyboardTest, WhatAKeyOpensShowsTheFocusOnItsFirstControl)
     // The drawer, by Space on its button and by a click.
     ASSERT_TRUE(tabTo("menuButton"));
     QTest::keyClick(window, Qt::Key_Space);
-    ASSERT_TRUE(waitFor([&] { return drawer()->property("opened").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return drawer()->isOpened(); }));
     ASSERT_TRUE(waitFor([&] { return drawerState() && !drawerState()->packageNames().isEmpty(); }));
     EXPECT_EQ(focusName(), "packageButton_" + drawerState()->packageNames().first());
     EXPECT_TRUE(showsFocusLook(focused()));
@@ -280,8 +280,8 @@ TEST_F(KeyboardTest, AChipPressedByEnterOpensItsWordAndTheSheetHasTheKeysAgainAf
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(tabTo("chip_plus"));
     QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
-    auto *query = qvariant_cast<SearchPageState *>(currentPage()->property("pageState"));
+    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->isBusy(); }));
+    auto *query = stateOf<SearchPageState>(currentPage());
     ASSERT_NE(query, nullptr);
     EXPECT_EQ(query->fieldText(), "plus");
     // The word's page has the keys, not the sheet beneath it.
@@ -333,25 +333,25 @@ TEST_F(KeyboardTest, AnOpeningSearchPageHasItsFieldReadyForTyping)
     ASSERT_TRUE(waitFor([&] { return fieldOf(setPage) != nullptr; }));
     ASSERT_TRUE(waitFor([&] { return focused() == fieldOf(setPage); })) << focusName().toStdString();
     typeText("cd");
-    EXPECT_EQ(fieldOf(setPage)->property("text").toString(), "cd");
+    EXPECT_EQ(textOf(fieldOf(setPage)), "cd");
 
     QVariant pushed;
     const QVariantMap properties{{"title", "Search"}, {"initialSearch", "plus"}};
     QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
-    ASSERT_TRUE(waitFor([&] { return depth() == 3 && !stack()->property("busy").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return depth() == 3 && !stack()->isBusy(); }));
     QQuickItem *wordPage = currentPage();
     EXPECT_EQ(focused(), fieldOf(wordPage)) << focusName().toStdString();
     QTest::keyClick(window, Qt::Key_End);
     typeText("s");
-    EXPECT_EQ(fieldOf(wordPage)->property("text").toString(), "pluss");
+    EXPECT_EQ(textOf(fieldOf(wordPage)), "pluss");
 
     // Escape from the field goes back as today, and the keys land where
     // they were.
     QTest::keyClick(window, Qt::Key_Escape);
-    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->isBusy(); }));
     EXPECT_EQ(focused(), fieldOf(setPage));
     QTest::keyClick(window, Qt::Key_Escape);
-    ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->property("busy").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->isBusy(); }));
     EXPECT_EQ(focused(), fieldOf(page()));
     EXPECT_EQ(fieldText(), "ab");
 
@@ -361,7 +361,7 @@ TEST_F(KeyboardTest, AnOpeningSearchPageHasItsFieldReadyForTyping)
     EXPECT_FALSE(KeyFocus::giveOnOpening(fieldOf(page()), page()));
     EXPECT_EQ(focusName(), "menuButton");
     QTest::keyClick(window, Qt::Key_Space);
-    ASSERT_TRUE(waitFor([&] { return drawer()->property("opened").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return drawer()->isOpened(); }));
     QQuickItem *inDrawer = focused();
     ASSERT_NE(inDrawer, nullptr);
     EXPECT_FALSE(KeyFocus::giveOnOpening(fieldOf(page()), page()));
@@ -374,7 +374,7 @@ TEST_F(KeyboardTest, AWordsPageHasItsFieldInTheBarBetweenBackAndToggle)
     QVariant pushed;
     const QVariantMap properties{{"title", "Search"}, {"initialSearch", "plus"}};
     QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
-    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->isBusy(); }));
     QQuickItem *wordPage = currentPage();
     ASSERT_EQ(focusName(), "searchField") << "the page opens ready for typing";
     tab(true);
@@ -390,7 +390,7 @@ TEST_F(KeyboardTest, AWordsPageHasItsFieldInTheBarBetweenBackAndToggle)
     tab(true);
     ASSERT_EQ(focusName(), "backButton");
     QTest::keyClick(window, Qt::Key_Space);
-    ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->property("busy").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->isBusy(); }));
 }
 
 // Alt+Left, the system's key for going back, goes back from a pushed page
@@ -403,7 +403,7 @@ TEST_F(KeyboardTest, TheBackKeyGoesBackFromAPage)
     QVariant pushed;
     const QVariantMap properties{{"title", "Search"}, {"initialSearch", "plus"}};
     QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
-    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->isBusy(); }));
 
     QPointer<QObject> sheet = openSearchBottomSheet(currentPage(), {"MdiIcons", "numeric9PlusBox", "MIT"}, true);
     ASSERT_TRUE(sheet);
@@ -414,12 +414,12 @@ TEST_F(KeyboardTest, TheBackKeyGoesBackFromAPage)
     EXPECT_EQ(depth(), 2) << "the sheet closed, the page stays";
 
     QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
-    ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->property("busy").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->isBusy(); }));
     EXPECT_EQ(focusName(), "menuButton") << "back on the main page, where the keys were";
     QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
     ASSERT_TRUE(waitForFrame(window));
     EXPECT_EQ(depth(), 1);
-    EXPECT_FALSE(stack()->property("busy").toBool()) << "no page is leaving";
+    EXPECT_FALSE(stack()->isBusy()) << "no page is leaving";
 }
 
 // Escape and the mouse's back button (Qt::BackButton, which is
@@ -449,7 +449,7 @@ TEST_F(KeyboardTest, EscapeAndTheMouseBackButtonLeaveAPushedPage)
             SCOPED_TRACE(std::string(opening.page) + " " + std::to_string(int(way)));
             ASSERT_TRUE(tabTo("menuButton"));
             opening.open();
-            ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
+            ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->isBusy(); }));
             QQuickItem *top = currentPage();
             if (way == Way::Escape) {
                 QTest::keyClick(window, Qt::Key_Escape);
@@ -460,7 +460,7 @@ TEST_F(KeyboardTest, EscapeAndTheMouseBackButtonLeaveAPushedPage)
                     : top->mapToScene(QPointF(top->width() / 2, top->height() * 0.6)).toPoint();
                 QTest::mouseClick(window, Qt::BackButton, {}, at);
             }
-            ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->property("busy").toBool(); }));
+            ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->isBusy(); }));
             EXPECT_EQ(focusName(), "menuButton") << "back on the main page, where the keys were";
             EXPECT_TRUE(showsFocusLook(focused()));
         }
@@ -481,7 +481,7 @@ TEST_F(KeyboardTest, EscapeAndTheBackButtonCloseWhatIsOpenFirst)
     QVariant pushed;
     const QVariantMap properties{{"title", "Search"}, {"initialSearch", "plus"}};
     QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
-    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->isBusy(); }));
     QQuickItem *wordPage = currentPage();
 
     // The detail sheet, by Escape and by the back button.
@@ -499,19 +499,19 @@ TEST_F(KeyboardTest, EscapeAndTheBackButtonCloseWhatIsOpenFirst)
     }
 
     // The grid-size chooser.
-    auto *wordState = qvariant_cast<SearchPageState *>(wordPage->property("pageState"));
+    auto *wordState = stateOf<SearchPageState>(wordPage);
     if (wordState->isListView())
-        wordState->onTogglePressed();
+        wordState->toggleViewMode();
     ASSERT_TRUE(tabTo("viewToggle"));
     QTest::keyClick(window, Qt::Key_Menu);
     ASSERT_TRUE(waitFor([&] {
         QObject *c = shell()->findChild<QObject *>("gridSizeSheet");
-        return c && c->property("opened").toBool();
+        return c && isOpened(c);
     }));
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_EQ(depth(), 2) << "the chooser closes, the page stays";
     ASSERT_TRUE(waitFor([&] { return !shell()->findChild<QObject *>("gridSizeSheet"); }));
-    wordState->onTogglePressed();
+    wordState->toggleViewMode();
     goBack();
 
     // A drop-down's open list on the settings page.
@@ -522,10 +522,10 @@ TEST_F(KeyboardTest, EscapeAndTheBackButtonCloseWhatIsOpenFirst)
     auto *popup = dropDown->property("popup").value<QObject *>();
     dropDown->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return popup->property("opened").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return isOpened(popup); }));
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_EQ(depth(), 2) << "the list closes, the page stays";
-    ASSERT_TRUE(waitFor([&] { return !popup->property("visible").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return !as<QQuickPopup>(popup)->isVisible(); }));
 }
 
 TEST_F(KeyboardTest, DrawerWalksEverySetAndGivesTheFocusBack)
@@ -533,7 +533,7 @@ TEST_F(KeyboardTest, DrawerWalksEverySetAndGivesTheFocusBack)
     launch(1000, 500);
     ASSERT_TRUE(tabTo("menuButton"));
     QTest::keyClick(window, Qt::Key_Space);
-    ASSERT_TRUE(waitFor([&] { return drawer()->property("opened").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return drawer()->isOpened(); }));
     ASSERT_TRUE(waitFor([&] { return drawerState() && drawerState()->packageNames().size() == 29; }));
 
     // Opened by a key, the first set's button has the focus; then every
@@ -567,18 +567,18 @@ TEST_F(KeyboardTest, DrawerWalksEverySetAndGivesTheFocusBack)
 
     // Enter on a foot button: the page it opens has the keys.
     QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return drawer()->property("opened").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return drawer()->isOpened(); }));
     tab(true);
     ASSERT_EQ(focusName(), "settingsButton");
     QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->isBusy(); }));
     waitForDrawerClosed();
     EXPECT_EQ(currentPage()->objectName(), "settingsPage");
     tab();
     EXPECT_EQ(focusName(), "backButton");
     EXPECT_TRUE(currentPage()->isAncestorOf(focused()));
     QTest::keyClick(window, Qt::Key_Space);
-    ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->property("busy").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->isBusy(); }));
     EXPECT_EQ(focusName(), "menuButton") << "back on the main page, where the keys were";
 }
 
@@ -596,7 +596,7 @@ TEST_F(KeyboardTest, GridSizeChooserByKeyboardAndTheFocusBack)
     ASSERT_TRUE(waitFor([&] { return (sheet = item("gridSizeSheet")) || shell()->findChild<QObject *>("gridSizeSheet"); }));
     QObject *chooser = shell()->findChild<QObject *>("gridSizeSheet");
     ASSERT_NE(chooser, nullptr);
-    ASSERT_TRUE(waitFor([&] { return chooser->property("opened").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return isOpened(chooser); }));
     EXPECT_EQ(focusName(), "sizeButton50") << "opened by a key, the first size has the focus";
     EXPECT_TRUE(showsFocusLook(focused()));
     EXPECT_EQ(walk(5), (QStringList{"sizeButton70", "sizeButton100", "sizeButton140", "sizeButton200", "sizeButton50"}));
@@ -610,7 +610,7 @@ TEST_F(KeyboardTest, GridSizeChooserByKeyboardAndTheFocusBack)
     QTest::keyClick(window, Qt::Key_F10, Qt::ShiftModifier);
     ASSERT_TRUE(waitFor([&] {
         QObject *c = shell()->findChild<QObject *>("gridSizeSheet");
-        return c && c->property("opened").toBool();
+        return c && isOpened(c);
     }));
     ASSERT_TRUE(tabTo("sizeButton140"));
     QTest::keyClick(window, Qt::Key_Return);
@@ -641,7 +641,7 @@ TEST_F(KeyboardTest, ArrowsWalkTheChooserAndTheDrawer)
     QTest::keyClick(window, Qt::Key_Menu);
     ASSERT_TRUE(waitFor([&] {
         QObject *c = shell()->findChild<QObject *>("gridSizeSheet");
-        return c && c->property("opened").toBool();
+        return c && isOpened(c);
     }));
     ASSERT_TRUE(tabTo("sizeButton50"));
     EXPECT_EQ(walkByArrows({Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up}),
@@ -653,7 +653,7 @@ TEST_F(KeyboardTest, ArrowsWalkTheChooserAndTheDrawer)
 
     ASSERT_TRUE(tabTo("menuButton"));
     QTest::keyClick(window, Qt::Key_Space);
-    ASSERT_TRUE(waitFor([&] { return drawer()->property("opened").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return drawer()->isOpened(); }));
     ASSERT_TRUE(waitFor([&] { return drawerState() && drawerState()->packageNames().size() == 29; }));
     const QStringList sets = drawerState()->packageNames();
     ASSERT_EQ(focusName(), "packageButton_" + sets[0]);
@@ -661,7 +661,7 @@ TEST_F(KeyboardTest, ArrowsWalkTheChooserAndTheDrawer)
               (QStringList{"packageButton_" + sets[1], "packageButton_" + sets[2], "packageButton_" + sets[1],
                            "packageButton_" + sets[0], "settingsButton"}));
     EXPECT_TRUE(showsFocusLook(focused()));
-    EXPECT_TRUE(drawer()->property("opened").toBool()) << "walking opens nothing";
+    EXPECT_TRUE(drawer()->isOpened()) << "walking opens nothing";
 }
 
 TEST_F(KeyboardTest, SettingsRowsInReadingOrderScrolledIntoViewAndPressedByKeys)
@@ -713,17 +713,17 @@ TEST_F(KeyboardTest, SettingsRowsInReadingOrderScrolledIntoViewAndPressedByKeys)
     ASSERT_EQ(focused(), items[1]);
     auto *popup = focused()->property("popup").value<QObject *>();
     QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return popup->property("opened").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return isOpened(popup); }));
     QTest::keyClick(window, Qt::Key_Escape);
-    ASSERT_TRUE(waitFor([&] { return !popup->property("visible").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return !as<QQuickPopup>(popup)->isVisible(); }));
     EXPECT_EQ(Settings::maxSearchResults(), 100);
     EXPECT_EQ(focused(), items[1]);
     // Down and Enter in the open list pick the next value.
     QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return popup->property("opened").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return isOpened(popup); }));
     QTest::keyClick(window, Qt::Key_Down);
     QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return !popup->property("visible").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return !as<QQuickPopup>(popup)->isVisible(); }));
     EXPECT_EQ(Settings::maxSearchResults(), 200);
     EXPECT_EQ(focused()->property("displayText").toString(), "200");
     EXPECT_EQ(focused(), items[1]);

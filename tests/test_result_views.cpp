@@ -11,6 +11,7 @@
 #include "model/favorites.h"
 #include "ui/results/result_button.h"
 #include "ui/results/result_views.h"
+#include "ui/results/result_cell.h"
 #include "ui_test_support.h"
 
 using namespace orbelin;
@@ -58,7 +59,11 @@ protected:
         launch(1000, 700);
     }
 
-    QQuickItem *view() const { return item(state()->isListView() ? "resultList" : "resultGrid"); }
+    // The list or the grid, once made.
+    QQuickItemView *view() const
+    {
+        return qobject_cast<QQuickItemView *>(item(state()->isListView() ? "resultList" : "resultGrid"));
+    }
     // The view's keyboard, wheel and taps.
     ResultViewBehavior *behavior() const { return qvariant_cast<ResultViewBehavior *>(view()->property("common")); }
 
@@ -77,7 +82,7 @@ protected:
     {
         retype(text);
         ASSERT_TRUE(waitFor([&] {
-            return view() && view()->property("count").toInt() > 20 && state()->results()->count() == view()->property("count").toInt();
+            return view() && countOf(view()) > 20 && state()->results()->count() == countOf(view());
         }));
         ASSERT_TRUE(waitForFrame(window)); // the cells in view, made and laid out
     }
@@ -140,7 +145,7 @@ TEST_P(EachViewTest, FastTypingPrintsNothing)
         }
     }
     ASSERT_TRUE(waitFor([&] {
-        return !state()->searching() && view() && view()->property("count").toInt() == state()->results()->count();
+        return !state()->searching() && view() && countOf(view()) == state()->results()->count();
     }));
     ASSERT_TRUE(waitForFrame(window));
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
@@ -189,14 +194,14 @@ TEST_P(EachViewTest, ArrowKeysMoveTheFocusAndItsLook)
     QTest::keyClick(window, Qt::Key_Tab);
     ASSERT_TRUE(waitFor([&] { return focusPlace().first >= 0; }, 2000));
     ASSERT_EQ(focusPlace(), std::make_pair(0, 0));
-    EXPECT_TRUE(focused()->property("visualFocus").toBool());
+    EXPECT_TRUE(hasVisualFocus(focused()));
 
     const std::vector<std::pair<Qt::Key, int>> moves = {{Qt::Key_Down, down}, {Qt::Key_Down, 2 * down},
                                                         {Qt::Key_Up, down}};
     for (auto [key, index] : moves) {
         QTest::keyClick(window, key);
         EXPECT_EQ(focusPlace(), std::make_pair(index, 0));
-        EXPECT_TRUE(focused()->property("visualFocus").toBool()) << "after a key to " << index;
+        EXPECT_TRUE(hasVisualFocus(focused())) << "after a key to " << index;
     }
 }
 
@@ -220,9 +225,7 @@ TEST_P(EachViewTest, TabComesBackAtTheCellInViewAfterTheWheel)
             wheel({0, -120});
         const double scrolled = contentY();
         ASSERT_GT(scrolled, view()->height());
-        int firstInView = -1;
-        QMetaObject::invokeMethod(view(), "indexAt", Q_RETURN_ARG(int, firstInView), Q_ARG(qreal, 1),
-                                  Q_ARG(qreal, scrolled + 1));
+        const int firstInView = view()->indexAt(1, scrolled + 1);
         ASSERT_GT(firstInView, 0);
 
         // Into the view from the control before it, or back into it from
@@ -232,8 +235,7 @@ TEST_P(EachViewTest, TabComesBackAtTheCellInViewAfterTheWheel)
         const auto expected = std::make_pair(firstInView, forward ? 0 : places - 1);
         EXPECT_TRUE(waitFor([&] { return focusPlace() == expected; })) << focusPlace().first << " " << focusPlace().second;
         // At most the rest of the cell the top edge cut is brought in.
-        QQuickItem *cell = nullptr;
-        QMetaObject::invokeMethod(view(), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell), Q_ARG(int, firstInView));
+        QQuickItem *cell = view()->itemAtIndex(firstInView);
         ASSERT_NE(cell, nullptr);
         EXPECT_LT(std::abs(contentY() - scrolled), cell->height());
         item("searchField")->forceActiveFocus(Qt::MouseFocusReason);
@@ -249,7 +251,7 @@ TEST_P(EachViewTest, PageKeysHomeAndEndMoveTheFocus)
     storeInt("maxSearchResults", 500);
     launchIn(GetParam(), 70);
     showResults("ar");
-    const int count = view()->property("count").toInt();
+    const int count = countOf(view());
     const int columns = GetParam() ? 1 : view()->property("metrics").value<GridMetrics>().columns;
     behavior()->focusAt(1, 0);
     ASSERT_EQ(focusPlace(), std::make_pair(1, 0));
@@ -264,7 +266,7 @@ TEST_P(EachViewTest, PageKeysHomeAndEndMoveTheFocus)
     for (auto [key, index] : moves) {
         EXPECT_EQ(focusAfter(key), index) << "key " << key;
         QQuickItem *cell = focused();
-        EXPECT_TRUE(cell->property("visualFocus").toBool());
+        EXPECT_TRUE(hasVisualFocus(cell));
         EXPECT_GE(cell->y(), contentY() - 1);
         EXPECT_LE(cell->y() + cell->height(), contentY() + view()->height() + 1);
     }
@@ -297,7 +299,7 @@ TEST_F(ResultViewsTest, TabWalksRowsAndTheirButtonsInReadingOrder)
     QTest::keyClick(window, Qt::Key_Tab);
     ASSERT_TRUE(waitFor([&] { return focusPlace().first >= 0; }, 2000));
     EXPECT_EQ(focusPlace(), std::make_pair(0, 0));
-    EXPECT_TRUE(focused()->property("visualFocus").toBool()) << "a focus frame for the keyboard";
+    EXPECT_TRUE(hasVisualFocus(focused())) << "a focus frame for the keyboard";
     const std::pair<int, int> walk[] = {{0, 1}, {0, 2}, {1, 0}, {1, 1}};
     for (const auto &expected : walk) {
         QTest::keyClick(window, Qt::Key_Tab);
@@ -375,10 +377,10 @@ TEST_F(ResultViewsTest, GridBuildsOnlyTheCellsInView)
     launchIn(false, 70);
     showResults("ar");
     QQuickItem *grid = view();
-    const int count = grid->property("count").toInt();
+    const int count = countOf(grid);
     ASSERT_GT(count, 300);
-    const double side = grid->property("cellHeight").toDouble();
-    const int columns = int(grid->width() / grid->property("cellWidth").toDouble());
+    const double side = cellHeightOf(grid);
+    const int columns = int(grid->width() / cellWidthOf(grid));
     auto cellsBuilt = [&] {
         int built = 0;
         auto *content = grid->property("contentItem").value<QQuickItem *>();
@@ -406,9 +408,7 @@ protected:
 
     QQuickItem *cellAt(int index)
     {
-        QQuickItem *cell = nullptr;
-        QMetaObject::invokeMethod(view(), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell), Q_ARG(int, index));
-        return cell;
+        return view()->itemAtIndex(index);
     }
     bool sheetShows() const { return item("sheetFrame") != nullptr; }
     void closeSheet()
@@ -423,7 +423,7 @@ protected:
 // another cell, opens none.
 TEST_F(GridCellTest, OpensOnlyOnAReleaseOverIt)
 {
-    const double side = view()->property("cellWidth").toDouble();
+    const double side = cellWidthOf(view());
     struct Case {
         const char *what;
         QPoint by;
@@ -436,18 +436,18 @@ TEST_F(GridCellTest, OpensOnlyOnAReleaseOverIt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        QMetaObject::invokeMethod(view(), "positionViewAtBeginning");
+        view()->positionViewAtBeginning();
         ASSERT_TRUE(waitForFrame(window));
         QQuickItem *cell = cellAt(1);
         ASSERT_NE(cell, nullptr);
         const QPoint from = centreOf(cell);
         QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
-        EXPECT_TRUE(cell->property("pressed").toBool());
+        EXPECT_TRUE(isPressed(cell));
         for (int step = 1; step <= 10; ++step) {
             QTest::mouseMove(window, from + c.by * step / 10, 10);
         }
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from + c.by);
-        EXPECT_FALSE(cell->property("pressed").toBool());
+        EXPECT_FALSE(isPressed(cell));
         EXPECT_EQ(waitFor([&] { return sheetShows(); }, c.opens ? 3000 : 400), c.opens);
         if (sheetShows())
             closeSheet();
@@ -459,23 +459,24 @@ TEST_F(GridCellTest, OpensOnlyOnAReleaseOverIt)
 // and only one is hovered at a time.
 TEST_F(GridCellTest, HoverFollowsTheCellUnderAStillPointer)
 {
-    QMetaObject::invokeMethod(view(), "positionViewAtBeginning");
+    view()->positionViewAtBeginning();
     ASSERT_TRUE(waitForFrame(window));
-    const int columns = int(view()->width() / view()->property("cellWidth").toDouble());
+    const int columns = int(view()->width() / cellWidthOf(view()));
     QQuickItem *first = cellAt(0);
     ASSERT_NE(first, nullptr);
     QTest::mouseMove(window, centreOf(first));
-    ASSERT_TRUE(waitFor([&] { return first->property("hovered").toBool(); }, 2000));
-    view()->setProperty("contentY", view()->property("contentY").toDouble() + view()->property("cellHeight").toDouble());
+    ASSERT_TRUE(waitFor([&] { return isHovered(first); }, 2000));
+    view()->setProperty("contentY", view()->property("contentY").toDouble() + cellHeightOf(view()));
     QQuickItem *below = cellAt(columns);
     ASSERT_NE(below, nullptr);
-    EXPECT_TRUE(waitFor([&] { return below->property("hovered").toBool(); }, 2000));
+    EXPECT_TRUE(waitFor([&] { return isHovered(below); }, 2000));
     int hovered = 0;
-    for (QQuickItem *cell : view()->property("contentItem").value<QQuickItem *>()->childItems())
-        hovered += cell->property("hovered").toBool() ? 1 : 0;
+    for (QQuickItem *cell : view()->contentItem()->childItems())
+        if (auto *result = qobject_cast<ResultButton *>(cell))
+            hovered += result->isHovered() ? 1 : 0;
     EXPECT_EQ(hovered, 1);
     QTest::mouseMove(window, item("searchField")->mapToScene(QPointF(5, 5)).toPoint());
-    EXPECT_TRUE(waitFor([&] { return !below->property("hovered").toBool(); }, 2000));
+    EXPECT_TRUE(waitFor([&] { return !isHovered(below); }, 2000));
 }
 
 // The pointer over a cell and the keyboard's focus on it show the ripple,
@@ -485,7 +486,7 @@ TEST_F(GridCellTest, ShowsHoverAndFocusAndTakesKeys)
 {
     // The parts of the highlight a cell makes for itself.
     auto part = [](QQuickItem *cell, const char *kind) -> QQuickItem * {
-        auto *highlight = cell->property("highlight").value<QQuickItem *>();
+        auto *highlight = as<ResultCell>(cell)->highlight();
         if (!highlight)
             return nullptr;
         for (QQuickItem *child : highlight->childItems())
@@ -498,17 +499,17 @@ TEST_F(GridCellTest, ShowsHoverAndFocusAndTakesKeys)
         return ripple && ripple->property("active").toBool();
     };
     auto ringOn = [&](QQuickItem *cell) {
-        QQuickItem *ring = findItem(cell->property("highlight").value<QQuickItem *>(), "focusRing");
+        QQuickItem *ring = findItem(as<ResultCell>(cell)->highlight(), "focusRing");
         return ring && ring->isVisible();
     };
     QQuickItem *first = cellAt(0);
     ASSERT_NE(first, nullptr);
     QTest::mouseMove(window, centreOf(first));
-    ASSERT_TRUE(waitFor([&] { return first->property("hovered").toBool(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return isHovered(first); }, 2000));
     EXPECT_TRUE(rippleOn(first));
     EXPECT_FALSE(ringOn(first)) << "hovering shows no focus";
     QTest::mouseMove(window, item("searchField")->mapToScene(QPointF(5, 5)).toPoint());
-    ASSERT_TRUE(waitFor([&] { return !first->property("hovered").toBool(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return !isHovered(first); }, 2000));
     EXPECT_FALSE(rippleOn(first));
 
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
@@ -516,7 +517,7 @@ TEST_F(GridCellTest, ShowsHoverAndFocusAndTakesKeys)
         behavior()->focusAt(2, 0);
         QQuickItem *cell = focused();
         ASSERT_EQ(focusPlace(), std::make_pair(2, 0));
-        EXPECT_TRUE(cell->property("visualFocus").toBool());
+        EXPECT_TRUE(hasVisualFocus(cell));
         EXPECT_TRUE(rippleOn(cell));
         EXPECT_TRUE(ringOn(cell));
         QTest::keyClick(window, key);

@@ -18,6 +18,7 @@
 #include "util/uiutil.h"
 #include "url_launcher.h"
 #include "painted_text.h"
+#include "ui/results/result_cell.h"
 #include "ui_test_support.h"
 
 using namespace orbelin;
@@ -40,12 +41,12 @@ TEST_F(AppTest, EntryPointShowsTheMainPage)
     launch();
     EXPECT_EQ(window->title(), "Orbelin");
     EXPECT_EQ(state()->mode(), SearchPageState::Mode::Main);
-    EXPECT_EQ(item("titleLabel")->property("text").toString(), "Orbelin");
+    EXPECT_EQ(textOf(item("titleLabel")), "Orbelin");
     EXPECT_FALSE(item("backButton")->isVisible());
     QQuickItem *help = item("helpText");
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
-    EXPECT_EQ(help->property("text").toString(), "Search from 20417 icons");
+    EXPECT_EQ(textOf(help), "Search from 20417 icons");
     EXPECT_FALSE(item("updateBar")->isVisible());
 }
 
@@ -57,20 +58,20 @@ TEST_F(AppTest, TypingShowsTheMatches)
     ASSERT_GT(expected, 0);
     ASSERT_TRUE(waitFor([&] {
         QQuickItem *list = item("resultList");
-        return list && list->property("count").toInt() == expected;
+        return list && countOf(list) == expected;
     }));
     EXPECT_EQ(item("helpText"), nullptr);
 
     // The clear button empties the field and brings the help view back.
     click(item("clearButton"));
     ASSERT_TRUE(waitFor([&] { return item("helpText") != nullptr; }));
-    EXPECT_EQ(item("searchField")->property("text").toString(), "");
+    EXPECT_EQ(textOf(item("searchField")), "");
 
     type("a");
     ASSERT_TRUE(waitForFrame(window));
     QQuickItem *list = item("resultList");
     ASSERT_NE(list, nullptr) << "one character shows an empty result area, not the help";
-    EXPECT_EQ(list->property("count").toInt(), 0);
+    EXPECT_EQ(countOf(list), 0);
 }
 
 // The field keeps every character typed or pasted, and searches all of
@@ -80,7 +81,7 @@ TEST_F(AppTest, TheSearchFieldKeepsEveryCharacterTypedOrPasted)
     launch();
     const QString typed = QStringLiteral("signal cellular connected no internet 4 bar more words");
     type(typed);
-    EXPECT_EQ(item("searchField")->property("text").toString().toStdString(), typed.toStdString());
+    EXPECT_EQ(textOf(item("searchField")).toStdString(), typed.toStdString());
     ASSERT_TRUE(waitFor([&] { return state()->searchText() == typed && !state()->searching(); }));
     EXPECT_EQ(state()->results()->results(), awaitTask(dbSearch(typed)));
 
@@ -100,7 +101,7 @@ TEST_F(AppTest, TheSearchFieldKeepsEveryCharacterTypedOrPasted)
     const bool answered = waitFor([&] { return state()->searchText() == pasted && !state()->searching(); });
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(answered);
-    EXPECT_EQ(field->property("text").toString().size(), pasted.size());
+    EXPECT_EQ(textOf(field).size(), pasted.size());
     EXPECT_EQ(state()->results()->results(), expected);
 }
 
@@ -170,11 +171,11 @@ TEST_F(AppTest, RowButtonsFavouriteAndCopy)
     const int expected = int(awaitTask(dbSearch("alarm")).size());
     ASSERT_TRUE(waitFor([&] {
         QQuickItem *list = item("resultList");
-        return list && list->property("count").toInt() == expected
+        return list && countOf(list) == expected
             && visibleItems(root(), "favoriteButton").size() > 0;
     }));
     QQuickItem *list = item("resultList");
-    auto *model = qvariant_cast<SearchResultModel *>(list->property("model"));
+    auto *model = qvariant_cast<SearchResultModel *>(as<QQuickItemView>(list)->model());
     ASSERT_NE(model, nullptr);
     const QString key = model->at(0).key();
 
@@ -246,20 +247,20 @@ TEST_F(AppTest, GridModeAndTheSizeChooser)
     launch(800, 700);
     type("arrow");
     click(item("viewToggle"));
-    ASSERT_TRUE(waitFor([&] { return item("resultGrid") != nullptr && item("resultGrid")->property("count").toInt() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return item("resultGrid") != nullptr && countOf(item("resultGrid")) > 0; }));
     QQuickItem *grid = item("resultGrid");
     EXPECT_EQ(grid->width(), 800);
-    EXPECT_NEAR(grid->property("cellWidth").toDouble(), 800.0 / 11, 1e-6);
+    EXPECT_NEAR(cellWidthOf(grid), 800.0 / 11, 1e-6);
     EXPECT_TRUE(visibleItems(root(), "favoriteButton").isEmpty()) << "no buttons at 70";
     EXPECT_TRUE(visibleItems(root(), "memberLabel").isEmpty());
     EXPECT_FALSE(Settings::isListView());
 
     // A favourite shows the small heart.
-    auto *model = qvariant_cast<SearchResultModel *>(grid->property("model"));
+    auto *model = qvariant_cast<SearchResultModel *>(as<QQuickItemView>(grid)->model());
     Favorites::instance().add(model->at(0).key());
     auto heartsDrawn = [&] {
         const QList<QQuickItem *> cells = visibleItems(root(), "cellTap");
-        return std::count_if(cells.begin(), cells.end(), [](QQuickItem *c) { return c->property("drawsHeart").toBool(); });
+        return std::count_if(cells.begin(), cells.end(), [](QQuickItem *c) { return as<ResultCell>(c)->drawsHeart(); });
     };
     ASSERT_TRUE(waitFor([&] { return heartsDrawn() == 1; }));
 
@@ -271,18 +272,18 @@ TEST_F(AppTest, GridModeAndTheSizeChooser)
     EXPECT_FALSE(state()->isListView()) << "a long press does not toggle";
 
     ASSERT_TRUE(waitFor([&] { return item("sizeButton140") != nullptr; }));
-    EXPECT_EQ(item("sizeButton70")->property("text").toString(), "\u2713 70");
-    EXPECT_EQ(item("sizeButton140")->property("text").toString(), "140");
+    EXPECT_EQ(textOf(item("sizeButton70")), "\u2713 70");
+    EXPECT_EQ(textOf(item("sizeButton140")), "140");
     ASSERT_TRUE(waitFor([&] { return sizeChooserOpened(); })) << "the sheet's slide-in";
     click(item("sizeButton140"));
     EXPECT_EQ(Settings::gridViewIconSize(), 140);
     ASSERT_TRUE(waitFor([&] { return item("sizeButton140") == nullptr; })) << "the sheet closes";
     ASSERT_TRUE(waitFor([&] { return !visibleItems(root(), "memberLabel").isEmpty(); }));
-    EXPECT_NEAR(item("resultGrid")->property("cellWidth").toDouble(), 800.0 / 6, 1e-6);
+    EXPECT_NEAR(cellWidthOf(item("resultGrid")), 800.0 / 6, 1e-6);
     EXPECT_FALSE(visibleItems(root(), "copyButton").isEmpty());
 
     // A cell's buttons do only their own work; a tap elsewhere opens the sheet.
-    model = qvariant_cast<SearchResultModel *>(item("resultGrid")->property("model"));
+    model = qvariant_cast<SearchResultModel *>(as<QQuickItemView>(item("resultGrid"))->model());
     const QString second = model->at(1).key();
     click(visibleItems(root(), "favoriteButton").at(1));
     EXPECT_TRUE(Favorites::instance().isFavorite(second));
@@ -300,7 +301,7 @@ TEST_F(AppTest, GridModeAndTheSizeChooser)
 
     // Resizing the window changes the columns at once.
     window->resize(420, 700);
-    ASSERT_TRUE(waitFor([&] { return std::abs(item("resultGrid")->property("cellWidth").toDouble() - 420.0 / 3) < 1e-6; }));
+    ASSERT_TRUE(waitFor([&] { return std::abs(cellWidthOf(item("resultGrid")) - 420.0 / 3) < 1e-6; }));
 }
 
 TEST_F(AppTest, GridInAWindowNarrowerThanHalfAnIcon)
@@ -309,11 +310,11 @@ TEST_F(AppTest, GridInAWindowNarrowerThanHalfAnIcon)
     storeBool("isListView", false);
     launch(320, 500);
     type("add");
-    ASSERT_TRUE(waitFor([&] { return item("resultGrid") && item("resultGrid")->property("count").toInt() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return item("resultGrid") && countOf(item("resultGrid")) > 0; }));
     QQuickItem *grid = item("resultGrid");
     grid->setWidth(60); // narrower than the window allows
     ASSERT_TRUE(waitForFrame(window));
-    EXPECT_NEAR(grid->property("cellWidth").toDouble(), 60, 1e-6);
+    EXPECT_NEAR(cellWidthOf(grid), 60, 1e-6);
 }
 
 TEST_F(AppTest, StoredDarkThemeFollowsTheFirstLightBuild)
@@ -339,7 +340,7 @@ TEST_F(AppTest, SwitchingTheThemeRestylesAtOnceThenStores)
 TEST_F(AppTest, PushedSetAndWordPages)
 {
     launch();
-    QObject *stack = findItem(root(), "pageStack");
+    auto *stack = as<QQuickStackView>(findItem(root(), "pageStack"));
     ASSERT_NE(stack, nullptr);
     QVariant pushed;
     const QVariantMap setPageProperties{{"title", "FontAwesomeIcons"}, {"package", "FontAwesomeIcons"}};
@@ -347,31 +348,31 @@ TEST_F(AppTest, PushedSetAndWordPages)
                               Q_ARG(QVariant, setPageProperties));
     auto *setPage = qvariant_cast<QQuickItem *>(pushed);
     ASSERT_NE(setPage, nullptr);
-    auto *setState = qvariant_cast<SearchPageState *>(setPage->property("pageState"));
+    auto *setState = stateOf<SearchPageState>(setPage);
     EXPECT_EQ(setState->mode(), SearchPageState::Mode::Package);
     const qsizetype all = awaitTask(dbListPackage("FontAwesomeIcons")).size();
     ASSERT_TRUE(waitFor([&] { return setState->results()->count() == all; }));
     EXPECT_TRUE(findItem(setPage, "backButton")->isVisible());
-    EXPECT_EQ(findItem(setPage, "titleLabel")->property("text").toString(), "FontAwesomeIcons");
+    EXPECT_EQ(textOf(findItem(setPage, "titleLabel")), "FontAwesomeIcons");
     EXPECT_NE(findItem(setPage, "bodySearchBar"), nullptr);
 
     const QVariantMap wordPageProperties{{"title", "Search"}, {"initialSearch", "arrow"}};
     QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed),
                               Q_ARG(QVariant, wordPageProperties));
     auto *wordPage = qvariant_cast<QQuickItem *>(pushed);
-    auto *wordState = qvariant_cast<SearchPageState *>(wordPage->property("pageState"));
+    auto *wordState = stateOf<SearchPageState>(wordPage);
     EXPECT_EQ(wordState->mode(), SearchPageState::Mode::Query);
     ASSERT_TRUE(waitFor([&] { return !wordState->loading(); }));
     QQuickItem *field = findItem(wordPage, "searchField");
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->property("text").toString(), "arrow");
+    EXPECT_EQ(textOf(field), "arrow");
     EXPECT_FALSE(findItem(wordPage, "titleLabel")->isVisible()) << "the field stands in the app bar instead";
-    EXPECT_EQ(stack->property("depth").toInt(), 3);
+    EXPECT_EQ(stack->depth(), 3);
 
     // A stack in its push transition takes no clicks.
-    ASSERT_TRUE(waitFor([&] { return !stack->property("busy").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return !stack->isBusy(); }));
     click(findItem(wordPage, "backButton"));
-    ASSERT_TRUE(waitFor([&] { return stack->property("depth").toInt() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return stack->depth() == 2; }));
 }
 
 } // namespace

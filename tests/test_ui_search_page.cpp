@@ -8,6 +8,7 @@
 #include "os_info.h"
 #include "ui/search/search_page.h"
 #include "ui/search/update_notice.h"
+#include "notified.h"
 #include "ui_test_support.h"
 
 using namespace orbelin;
@@ -77,17 +78,17 @@ TEST_F(SearchPageTest, MainPageRulesForEmptyOneAndTwoCharacters)
 {
     auto st = readyMainPage();
 
-    st->onFieldTextChanged("a");
+    st->searchFor("a");
     drain("a");
     EXPECT_FALSE(st->showsHelp()) << "one character: an empty result area, not the help view";
     EXPECT_EQ(st->results()->count(), 0);
 
-    st->onFieldTextChanged("ar");
+    st->searchFor("ar");
     const QList<SearchResult> expected = awaitTask(dbSearch("ar"));
     ASSERT_FALSE(expected.isEmpty());
     ASSERT_TRUE(waitFor([&] { return st->results()->results() == expected; }));
 
-    st->onFieldTextChanged("");
+    st->searchFor("");
     EXPECT_TRUE(st->showsHelp());
     EXPECT_EQ(st->results()->count(), 0);
 }
@@ -95,9 +96,9 @@ TEST_F(SearchPageTest, MainPageRulesForEmptyOneAndTwoCharacters)
 TEST_F(SearchPageTest, EveryChangeEmptiesTheResultsAtOnce)
 {
     auto st = readyMainPage();
-    st->onFieldTextChanged("arrow");
+    st->searchFor("arrow");
     ASSERT_TRUE(waitFor([&] { return st->results()->count() > 0; }));
-    st->onFieldTextChanged("arrows");
+    st->searchFor("arrows");
     EXPECT_EQ(st->results()->count(), 0) << "before the new answer";
 }
 
@@ -110,9 +111,9 @@ TEST_F(SearchPageTest, LateAnswerForAnOlderTextIsDropped)
     const QList<SearchResult> ab = awaitTask(dbSearch("ar"));
     ASSERT_NE(ab, abc);
 
-    st->onFieldTextChanged("ar");
-    st->onFieldTextChanged("arro");
-    st->onFieldTextChanged("arrow");
+    st->searchFor("ar");
+    st->searchFor("arro");
+    st->searchFor("arrow");
     ASSERT_TRUE(waitFor([&] { return st->results()->results() == abc; }));
     drain("ar");
     drain("arro");
@@ -130,7 +131,7 @@ TEST_F(SearchPageTest, TextsTypedWhileASearchRunsAreSkipped)
     const QList<SearchResult> ar = awaitTask(dbSearch("ar"));
     testing::internal::CaptureStdout();
     for (const char *text : {"ar", "arr", "arro", "arrow"})
-        st->onFieldTextChanged(text);
+        st->searchFor(text);
     const bool settled = waitFor([&] { return !st->searching(); });
     const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
     ASSERT_TRUE(settled);
@@ -143,8 +144,8 @@ TEST_F(SearchPageTest, TextsTypedWhileASearchRunsAreSkipped)
 TEST_F(SearchPageTest, ClearingDropsTheAnswerInFlight)
 {
     auto st = readyMainPage();
-    st->onFieldTextChanged("arrow");
-    st->onClear();
+    st->searchFor("arrow");
+    st->clearSearch();
     EXPECT_EQ(st->fieldText(), "");
     EXPECT_EQ(st->searchText(), "");
     drain("arrow");
@@ -163,11 +164,11 @@ TEST_F(SearchPageTest, PackagePageListsItsSetAndSearchesWithin)
     EXPECT_EQ(st->results()->results(), all);
     EXPECT_FALSE(st->showsHelp());
 
-    st->onFieldTextChanged("a");
+    st->searchFor("a");
     drain("a", QStringLiteral("FontAwesomeIcons"));
     EXPECT_EQ(st->results()->count(), 0);
 
-    st->onFieldTextChanged("arrow");
+    st->searchFor("arrow");
     const QList<SearchResult> within = awaitTask(dbSearch("arrow", QStringLiteral("FontAwesomeIcons")));
     ASSERT_FALSE(within.isEmpty());
     ASSERT_TRUE(waitFor([&] { return st->results()->results() == within; }));
@@ -175,8 +176,8 @@ TEST_F(SearchPageTest, PackagePageListsItsSetAndSearchesWithin)
         EXPECT_EQ(r.package, "FontAwesomeIcons");
 
     // Clearing, also with an answer in flight, shows the whole set again.
-    st->onFieldTextChanged("arrow");
-    st->onClear();
+    st->searchFor("arrow");
+    st->clearSearch();
     drain("arrow", QStringLiteral("FontAwesomeIcons"));
     EXPECT_EQ(st->results()->results(), all);
 }
@@ -193,23 +194,23 @@ TEST_F(SearchPageTest, QueryPageSearchesItsWordAtOnce)
     ASSERT_TRUE(waitFor([&] { return !st->loading(); }));
     EXPECT_EQ(st->results()->results(), expected);
     // The field echoing the text it was given changes nothing.
-    st->onFieldTextChanged("arrow");
+    st->searchFor("arrow");
     EXPECT_EQ(st->results()->results(), expected);
 
-    st->onClear();
+    st->clearSearch();
     EXPECT_TRUE(st->showsHelp());
 }
 
 TEST_F(SearchPageTest, QueryPageClearedBeforeItsAnswerKeepsTheSpinner)
 {
     auto st = makePage(std::nullopt, QStringLiteral("arrow"));
-    st->onClear();
+    st->clearSearch();
     drain("arrow");
     EXPECT_TRUE(st->loading());
-    st->onFieldTextChanged("x");
+    st->searchFor("x");
     drain("x");
     EXPECT_TRUE(st->loading()) << "one character is never answered";
-    st->onFieldTextChanged("add");
+    st->searchFor("add");
     ASSERT_TRUE(waitFor([&] { return !st->loading(); }));
 }
 
@@ -218,25 +219,60 @@ TEST_F(SearchPageTest, ToggleFlipsAndStoresTheMode)
     auto st = readyMainPage();
     EXPECT_TRUE(st->isListView()) << "list by default";
     EXPECT_EQ(st->toggleGlyphKey(), "Icons.format_list_bulleted");
-    QSignalSpy changed(st.get(), &SearchPageState::changed);
-    st->onTogglePressed();
+    st->toggleViewMode();
     EXPECT_FALSE(st->isListView());
     EXPECT_EQ(st->toggleGlyphKey(), "Icons.view_module");
     EXPECT_FALSE(Settings::isListView());
-    EXPECT_GE(changed.count(), 1);
 
     // A page opened later reads the stored mode; an open one keeps its own.
     auto later = makePage(QStringLiteral("Icons"));
     EXPECT_FALSE(later->isListView());
-    later->onTogglePressed();
+    later->toggleViewMode();
     EXPECT_FALSE(st->isListView());
+}
+
+// A binding to one of the page's properties hears of its changes only.
+TEST_F(SearchPageTest, EachChangeTellsThePropertiesItChanged)
+{
+    const QMetaObject &own = SearchPageState::staticMetaObject;
+    {
+        SearchPageState st;
+        EXPECT_EQ(notifiedBy(&st, own, [&] { st.setTitle("Icons"); }), QStringList({"title"}));
+        EXPECT_EQ(notifiedBy(&st, own, [&] { st.setTitle("Icons"); }), QStringList());
+        EXPECT_EQ(notifiedBy(&st, own, [&] { st.setPackageValue(QStringLiteral("Icons")); }),
+                  QStringList({"mode", "packageKey", "searchFieldName", "showLink", "showsHelp"}));
+        EXPECT_EQ(notifiedBy(&st, own, [&] { st.setPackageValue(QStringLiteral("Icons")); }), QStringList());
+    }
+    {
+        SearchPageState st;
+        EXPECT_EQ(notifiedBy(&st, own, [&] { st.setInitialSearchValue(QStringLiteral("add")); }),
+                  QStringList({"initialSearch", "mode", "searchFieldInBody"}));
+        const QStringList started = notifiedBy(&st, own, [&] { st.start(); });
+        EXPECT_TRUE(started.contains("fieldText") && started.contains("searchText")) << started.join(' ').toStdString();
+        EXPECT_FALSE(started.contains("loading")) << "the word's answer is still to come";
+        EXPECT_EQ(notifiedBy(&st, own, [&] { ASSERT_TRUE(waitFor([&] { return !st.loading(); })); }),
+                  QStringList({"loading"}));
+    }
+
+    auto st = readyMainPage();
+    const auto after = [&](auto action) { return notifiedBy(st.get(), own, action); };
+    EXPECT_EQ(after([&] { st->toggleViewMode(); }), QStringList({"isListView", "toggleGlyphKey", "toggleName"}));
+    EXPECT_EQ(after([&] { st->searchFor("a"); }), QStringList({"fieldText", "searchText", "showsHelp"}));
+    EXPECT_EQ(after([&] {
+        st->searchFor("ar");
+        ASSERT_TRUE(waitFor([&] { return st->results()->count() > 0; }));
+    }),
+              QStringList({"fieldText", "searchText"}))
+        << "the answer changes the results only";
+    EXPECT_EQ(after([&] { st->searchFor("ar"); }), QStringList()) << "the field's echo";
+    EXPECT_EQ(after([&] { st->clearSearch(); }), QStringList({"fieldText", "searchText", "showsHelp"}));
 }
 
 TEST_F(SearchPageTest, LongPressInListModeDoesNothing)
 {
     auto st = readyMainPage();
     testing::internal::CaptureStdout();
-    st->onToggleLongPressed(nullptr);
+    st->chooseGridSize(nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
@@ -252,8 +288,8 @@ TEST_F(SearchPageTest, ATextTypedDuringALongLockIsSearchedWhenTheLockEnds)
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    st->onFieldTextChanged("al");
-    st->onFieldTextChanged("alarm");
+    st->searchFor("al");
+    st->searchFor("alarm");
     // The host answers in order: once a search sent after the page's has
     // given up, the page's own has given up too.
     EXPECT_THROW(awaitTask(dbSearch("alarm")), platform::SqliteError);
@@ -279,7 +315,7 @@ TEST_F(SearchPageTest, PhonesGiveUpTheKeyboardOnScroll)
     for (auto [os, releases] : cases) {
         platform::setOperatingSystemOverride(os);
         released.clear();
-        st->onUserScroll();
+        st->releaseSearchFocusOnPhone();
         EXPECT_EQ(released.count(), releases ? 1 : 0) << int(os);
     }
 }
@@ -308,6 +344,19 @@ TEST_F(UpdateCheckTest, AnyOtherVersionRaisesTheNotice)
                   QStringLiteral("Update %1 available. Download \u2B07").arg(version));
         EXPECT_EQ(UpdateNotice::instance().updateUrl(), "https://example.org/get");
     }
+}
+
+TEST_F(UpdateCheckTest, TheNoticeTellsEachOfItsChanges)
+{
+    UpdateNotice &notice = UpdateNotice::instance();
+    const QMetaObject &own = UpdateNotice::staticMetaObject;
+    EXPECT_EQ(notifiedBy(&notice, own, [&] { readyMainPage(); }), QStringList({"checking"}))
+        << "a check of the own version";
+    EXPECT_EQ(notifiedBy(&notice, own, [&] { notice.announce("1.2.0", "https://example.org/get"); }),
+              QStringList({"barText", "updateAvailable"}));
+    EXPECT_EQ(notifiedBy(&notice, own, [&] { notice.announce("1.2.0", "https://example.org/get"); }), QStringList());
+    EXPECT_EQ(notifiedBy(&notice, own, [&] { notice.announce("1.3.0", "https://example.org/get"); }),
+              QStringList({"barText"}));
 }
 
 TEST_F(UpdateCheckTest, FailedCheckRaisesNothing)

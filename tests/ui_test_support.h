@@ -35,6 +35,7 @@
 #include "preference_store.h"
 #include "running_app.h"
 #include "ui/search/update_notice.h"
+#include "typed_reads.h"
 #include "waiting.h"
 
 namespace orbelin::test {
@@ -177,13 +178,13 @@ public:
     // The application shell, Main.qml's root item.
     QQuickItem *shell() const { return host ? host->shell() : nullptr; }
     QQuickItem *page() const { return findItem(window->contentItem(), "searchPage"); }
-    SearchPageState *state() const { return qvariant_cast<SearchPageState *>(page()->property("pageState")); }
+    SearchPageState *state() const { return stateOf<SearchPageState>(page()); }
     QQuickItem *item(const QString &name) const { return findItem(root(), name); }
     // The grid-size chooser is up and has slid in.
     bool sizeChooserOpened() const
     {
         QObject *sheet = shell() ? shell()->findChild<QObject *>(QStringLiteral("gridSizeSheet")) : nullptr;
-        return sheet && sheet->property("opened").toBool();
+        return sheet && isOpened(sheet);
     }
 
     void type(const QString &text)

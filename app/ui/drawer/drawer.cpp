@@ -61,8 +61,11 @@ QCoro::Task<void> MyDrawerState::getPackageNames()
     QStringList names = co_await dbGetPackageNames();
     if (!self)
         co_return; // the drawer closed before the answer came
+    if (names == m_packageNames)
+        co_return;
     m_packageNames = std::move(names);
-    emit changed();
+    emit packageNamesChanged();
+    emit packageButtonsChanged();
 }
 
 } // namespace orbelin

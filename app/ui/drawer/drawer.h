@@ -45,9 +45,9 @@ class ORBELIN_EXPORT MyDrawerState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(QStringList packageNames READ packageNames NOTIFY changed)
+    Q_PROPERTY(QStringList packageNames READ packageNames NOTIFY packageNamesChanged)
     // One entry per set: {setKey, version, countText}.
-    Q_PROPERTY(QVariantList packageButtons READ packageButtons NOTIFY changed)
+    Q_PROPERTY(QVariantList packageButtons READ packageButtons NOTIFY packageButtonsChanged)
 
 public:
     explicit MyDrawerState(QObject *parent = nullptr);
@@ -70,7 +70,9 @@ public:
     QCoro::Task<void> getPackageNames();
 
 signals:
-    void changed();
+    void packageNamesChanged();
+    // The buttons follow the names.
+    void packageButtonsChanged();
 
 private:
     QStringList m_packageNames;

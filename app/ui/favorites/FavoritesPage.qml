@@ -23,8 +23,8 @@ Page {
         toggleGlyphKey: st.toggleGlyphKey
         toggleName: st.toggleName
         onBackPressed: page.StackView.view.pop()
-        onTogglePressed: st.onTogglePressed()
-        onToggleLongPressed: button => st.onToggleLongPressed(button)
+        onTogglePressed: st.toggleViewMode()
+        onToggleLongPressed: button => st.chooseGridSize(button)
     }
 
     Loader {

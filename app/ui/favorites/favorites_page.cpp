@@ -38,8 +38,9 @@ void FavoritesPageState::start()
         return;
     m_started = true;
     loadFavorites();
+    const bool wasListView = isListView();
     m_mode.load();
-    emit changed();
+    tellMode(wasListView);
 }
 
 void FavoritesPageState::loadFavorites()
@@ -47,13 +48,24 @@ void FavoritesPageState::loadFavorites()
     m_results->setResults(favoriteResults(Favorites::instance().getList()));
 }
 
-void FavoritesPageState::onTogglePressed()
+void FavoritesPageState::toggleViewMode()
 {
+    const bool wasListView = isListView();
     m_mode.toggle();
-    emit changed();
+    tellMode(wasListView);
 }
 
-void FavoritesPageState::onToggleLongPressed(QQuickItem *context)
+void FavoritesPageState::tellMode(bool wasListView)
+{
+    if (isListView() == wasListView)
+        return;
+    // The toggle's glyph and name follow the mode.
+    emit isListViewChanged();
+    emit toggleGlyphKeyChanged();
+    emit toggleNameChanged();
+}
+
+void FavoritesPageState::chooseGridSize(QQuickItem *context)
 {
     if (!m_mode.isListView())
         selectGridSize(context);

@@ -28,9 +28,9 @@ class ORBELIN_EXPORT FavoritesPageState : public QObject, public QQmlParserStatu
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(orbelin::SearchResultModel *results READ results CONSTANT)
-    Q_PROPERTY(bool isListView READ isListView NOTIFY changed)
-    Q_PROPERTY(QString toggleGlyphKey READ toggleGlyphKey NOTIFY changed)
-    Q_PROPERTY(QString toggleName READ toggleName NOTIFY changed)
+    Q_PROPERTY(bool isListView READ isListView NOTIFY isListViewChanged)
+    Q_PROPERTY(QString toggleGlyphKey READ toggleGlyphKey NOTIFY toggleGlyphKeyChanged)
+    Q_PROPERTY(QString toggleName READ toggleName NOTIFY toggleNameChanged)
 
 public:
     explicit FavoritesPageState(QObject *parent = nullptr);
@@ -47,13 +47,21 @@ public:
 
     // Fills the results from the favourites as they are now.
     void loadFavorites();
-    Q_INVOKABLE void onTogglePressed();
-    Q_INVOKABLE void onToggleLongPressed(QQuickItem *context);
+    // Flips between list and grid, and stores the mode.
+    Q_INVOKABLE void toggleViewMode();
+    // In grid mode, opens the grid-size chooser over context's page.
+    Q_INVOKABLE void chooseGridSize(QQuickItem *context);
 
 signals:
-    void changed();
+    void isListViewChanged();
+    void toggleGlyphKeyChanged();
+    void toggleNameChanged();
 
 private:
+    // Emits the signals of the mode's properties when it is no longer
+    // wasListView.
+    void tellMode(bool wasListView);
+
     SearchResultModel *m_results;
     ResultViewMode m_mode;
     bool m_started = false;

@@ -79,7 +79,7 @@ void ResultButton::setHeartButton(QQuickItem *button)
     if (m_heartButton == button)
         return;
     m_heartButton = button;
-    emit buttonsChanged();
+    emit heartButtonChanged();
 }
 
 void ResultButton::setCopyButton(QQuickItem *button)
@@ -87,7 +87,7 @@ void ResultButton::setCopyButton(QQuickItem *button)
     if (m_copyButton == button)
         return;
     m_copyButton = button;
-    emit buttonsChanged();
+    emit copyButtonChanged();
 }
 
 QString ResultButton::iconKey() const

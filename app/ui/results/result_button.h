@@ -23,8 +23,8 @@ class ORBELIN_EXPORT ResultButton : public QQuickItemDelegate {
     Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged)
     Q_PROPERTY(bool favorite READ isFavorite WRITE setFavorite NOTIFY favoriteChanged)
     // The buttons in it, the keyboard's places after the result itself.
-    Q_PROPERTY(QQuickItem *heartButton READ heartButton WRITE setHeartButton NOTIFY buttonsChanged)
-    Q_PROPERTY(QQuickItem *copyButton READ copyButton WRITE setCopyButton NOTIFY buttonsChanged)
+    Q_PROPERTY(QQuickItem *heartButton READ heartButton WRITE setHeartButton NOTIFY heartButtonChanged)
+    Q_PROPERTY(QQuickItem *copyButton READ copyButton WRITE setCopyButton NOTIFY copyButtonChanged)
 
 public:
     explicit ResultButton(QQuickItem *parent = nullptr);
@@ -55,7 +55,8 @@ public:
 signals:
     void indexChanged();
     void favoriteChanged();
-    void buttonsChanged();
+    void heartButtonChanged();
+    void copyButtonChanged();
 
 private:
     int m_index = -1;

@@ -147,7 +147,7 @@ void ResultCellStyle::setHeartGlyph(const QVariant &glyph)
     m_heartGlyph = glyph;
     if (m_heart.setGlyph(glyph))
         m_heart.resolve(kHeartSize);
-    emit changed();
+    emit heartGlyphChanged();
 }
 
 ResultCell::ResultCell(QQuickItem *parent)
@@ -160,7 +160,7 @@ ResultCell::ResultCell(QQuickItem *parent)
     connect(this, &QQuickControl::visualFocusChanged, this, &ResultCell::makeHighlight);
     connect(this, &ResultButton::favoriteChanged, this, [this] {
         update();
-        emit heartChanged();
+        emit drawsHeartChanged();
     });
     connect(this, &QQuickAbstractButton::clicked, this, &ResultCell::open);
 }
@@ -172,9 +172,12 @@ void ResultCell::setGlyph(const QVariant &glyph)
     m_glyphValue = glyph;
     // A cell reused for another row often shows the same glyph again.
     if (m_glyph.setGlyph(glyph) && isComponentComplete()) {
+        const bool drew = drawsGlyph();
         m_glyph.resolve(m_metrics.glyphSize);
         update();
-        emit glyphGeometryChanged();
+        emit glyphBoxChanged();
+        if (drawsGlyph() != drew)
+            emit drawsGlyphChanged();
     }
     emit glyphChanged();
 }
@@ -186,8 +189,14 @@ void ResultCell::setStyle(ResultCellStyle *style)
     if (m_style)
         disconnect(m_style, nullptr, this, nullptr);
     m_style = style;
-    if (m_style)
-        connect(m_style, &ResultCellStyle::changed, this, &ResultCell::restyle);
+    if (m_style) {
+        connect(m_style, &ResultCellStyle::metricsChanged, this, &ResultCell::restyle);
+        connect(m_style, &ResultCellStyle::highlightChanged, this, &ResultCell::makeHighlight);
+        connect(m_style, &ResultCellStyle::heartGlyphChanged, this, &ResultCell::reheart);
+        for (auto colour : {&ResultCellStyle::cardColorChanged, &ResultCellStyle::shadowColorChanged,
+                            &ResultCellStyle::glyphColorChanged, &ResultCellStyle::heartColorChanged})
+            connect(m_style, colour, this, &QQuickItem::update);
+    }
     emit styleChanged();
     restyle();
 }
@@ -200,14 +209,30 @@ void ResultCell::restyle()
         return;
     const GridMetrics metrics = m_style ? m_style->metrics() : GridMetrics();
     const bool resize = metrics.glyphSize != m_metrics.glyphSize;
+    const QRectF square = glyphSquare();
+    const bool drew = drawsGlyph();
+    const bool drewHeart = drawsHeart();
     m_metrics = metrics;
     setSize(QSizeF(metrics.viewCellSide, metrics.viewCellSide));
     if (resize)
         m_glyph.resolve(metrics.glyphSize);
     makeHighlight();
     update();
-    emit glyphGeometryChanged();
-    emit heartChanged();
+    const bool moved = glyphSquare() != square;
+    if (moved)
+        emit glyphSquareChanged();
+    if (moved || resize)
+        emit glyphBoxChanged();
+    if (drawsGlyph() != drew)
+        emit drawsGlyphChanged();
+    if (drawsHeart() != drewHeart)
+        emit drawsHeartChanged();
+}
+
+void ResultCell::reheart()
+{
+    update();
+    emit drawsHeartChanged();
 }
 
 bool ResultCell::drawsHeart() const

@@ -29,54 +29,61 @@ namespace orbelin {
 class ORBELIN_EXPORT ResultCellStyle : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(orbelin::GridMetrics metrics READ metrics WRITE setMetrics NOTIFY changed)
-    Q_PROPERTY(QColor cardColor READ cardColor WRITE setCardColor NOTIFY changed)
-    Q_PROPERTY(QColor shadowColor READ shadowColor WRITE setShadowColor NOTIFY changed)
-    Q_PROPERTY(QColor glyphColor READ glyphColor WRITE setGlyphColor NOTIFY changed)
+    Q_PROPERTY(orbelin::GridMetrics metrics READ metrics WRITE setMetrics NOTIFY metricsChanged)
+    Q_PROPERTY(QColor cardColor READ cardColor WRITE setCardColor NOTIFY cardColorChanged)
+    Q_PROPERTY(QColor shadowColor READ shadowColor WRITE setShadowColor NOTIFY shadowColorChanged)
+    Q_PROPERTY(QColor glyphColor READ glyphColor WRITE setGlyphColor NOTIFY glyphColorChanged)
     // The small heart a favourite shows in its card's corner, at the sizes
     // without buttons.
-    Q_PROPERTY(QVariant heartGlyph READ heartGlyph WRITE setHeartGlyph NOTIFY changed)
-    Q_PROPERTY(QColor heartColor READ heartColor WRITE setHeartColor NOTIFY changed)
+    Q_PROPERTY(QVariant heartGlyph READ heartGlyph WRITE setHeartGlyph NOTIFY heartGlyphChanged)
+    Q_PROPERTY(QColor heartColor READ heartColor WRITE setHeartColor NOTIFY heartColorChanged)
     // What marks hover, press and keyboard focus: made for a cell, as its
     // child item, the first time one of them comes to it.
-    Q_PROPERTY(QQmlComponent *highlight READ highlight WRITE setHighlight NOTIFY changed)
+    Q_PROPERTY(QQmlComponent *highlight READ highlight WRITE setHighlight NOTIFY highlightChanged)
     // The grid's behaviour, which opens a clicked cell's row.
-    Q_PROPERTY(orbelin::ResultViewBehavior *behavior READ behavior WRITE setBehavior NOTIFY changed)
+    Q_PROPERTY(orbelin::ResultViewBehavior *behavior READ behavior WRITE setBehavior NOTIFY behaviorChanged)
 
 public:
     explicit ResultCellStyle(QObject *parent = nullptr);
 
     GridMetrics metrics() const { return m_metrics; }
-    void setMetrics(const GridMetrics &metrics) { assign(m_metrics, metrics); }
+    void setMetrics(const GridMetrics &metrics) { assign(m_metrics, metrics, &ResultCellStyle::metricsChanged); }
     QColor cardColor() const { return m_cardColor; }
-    void setCardColor(const QColor &c) { assign(m_cardColor, c); }
+    void setCardColor(const QColor &c) { assign(m_cardColor, c, &ResultCellStyle::cardColorChanged); }
     QColor shadowColor() const { return m_shadowColor; }
-    void setShadowColor(const QColor &c) { assign(m_shadowColor, c); }
+    void setShadowColor(const QColor &c) { assign(m_shadowColor, c, &ResultCellStyle::shadowColorChanged); }
     QColor glyphColor() const { return m_glyphColor; }
-    void setGlyphColor(const QColor &c) { assign(m_glyphColor, c); }
+    void setGlyphColor(const QColor &c) { assign(m_glyphColor, c, &ResultCellStyle::glyphColorChanged); }
     QVariant heartGlyph() const { return m_heartGlyph; }
     void setHeartGlyph(const QVariant &glyph);
     // The small heart's side, and its drawing, which every cell shares.
     static constexpr qreal kHeartSize = 15;
     const platform::GlyphDrawing &heart() const { return m_heart; }
     QColor heartColor() const { return m_heartColor; }
-    void setHeartColor(const QColor &c) { assign(m_heartColor, c); }
+    void setHeartColor(const QColor &c) { assign(m_heartColor, c, &ResultCellStyle::heartColorChanged); }
     QQmlComponent *highlight() const { return m_highlight; }
-    void setHighlight(QQmlComponent *component) { assign(m_highlight, component); }
+    void setHighlight(QQmlComponent *component) { assign(m_highlight, component, &ResultCellStyle::highlightChanged); }
     ResultViewBehavior *behavior() const { return m_behavior; }
-    void setBehavior(ResultViewBehavior *behavior) { assign(m_behavior, behavior); }
+    void setBehavior(ResultViewBehavior *behavior) { assign(m_behavior, behavior, &ResultCellStyle::behaviorChanged); }
 
 signals:
-    void changed();
+    void metricsChanged();
+    void cardColorChanged();
+    void shadowColorChanged();
+    void glyphColorChanged();
+    void heartGlyphChanged();
+    void heartColorChanged();
+    void highlightChanged();
+    void behaviorChanged();
 
 private:
     template<typename Member, typename Value>
-    void assign(Member &member, const Value &value)
+    void assign(Member &member, const Value &value, void (ResultCellStyle::*notify)())
     {
         if (member == value)
             return;
         member = value;
-        emit changed();
+        emit(this->*notify)();
     }
 
     GridMetrics m_metrics;
@@ -100,11 +107,11 @@ class ORBELIN_EXPORT ResultCell : public ResultButton {
     // The ripple and the focus ring, once made.
     Q_PROPERTY(QQuickItem *highlight READ highlight NOTIFY highlightChanged)
     // The glyph's square, and its advance and line box, in the cell.
-    Q_PROPERTY(QRectF glyphSquare READ glyphSquare NOTIFY glyphGeometryChanged)
-    Q_PROPERTY(QRectF glyphBox READ glyphBox NOTIFY glyphGeometryChanged)
-    Q_PROPERTY(bool drawsGlyph READ drawsGlyph NOTIFY glyphGeometryChanged)
+    Q_PROPERTY(QRectF glyphSquare READ glyphSquare NOTIFY glyphSquareChanged)
+    Q_PROPERTY(QRectF glyphBox READ glyphBox NOTIFY glyphBoxChanged)
+    Q_PROPERTY(bool drawsGlyph READ drawsGlyph NOTIFY drawsGlyphChanged)
     // The small heart, drawn for a favourite at the sizes without buttons.
-    Q_PROPERTY(bool drawsHeart READ drawsHeart NOTIFY heartChanged)
+    Q_PROPERTY(bool drawsHeart READ drawsHeart NOTIFY drawsHeartChanged)
 
 public:
     explicit ResultCell(QQuickItem *parent = nullptr);
@@ -124,8 +131,10 @@ signals:
     void glyphChanged();
     void styleChanged();
     void highlightChanged();
-    void glyphGeometryChanged();
-    void heartChanged();
+    void glyphSquareChanged();
+    void glyphBoxChanged();
+    void drawsGlyphChanged();
+    void drawsHeartChanged();
 
 protected:
     void componentComplete() override;
@@ -133,8 +142,10 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
-    // Follows a change of what the grid's cells share.
+    // Follows a change of the grid's metrics (or of the style itself).
     void restyle();
+    // Follows a change of the small heart's glyph.
+    void reheart();
     // Makes the highlight, when one is wanted and none is there yet.
     void makeHighlight();
     void open();

@@ -66,7 +66,7 @@ void ResultViewBehavior::setShowLink(bool show)
     if (m_showLink == show)
         return;
     m_showLink = show;
-    emit resultsChanged();
+    emit showLinkChanged();
 }
 
 double ResultViewBehavior::wheelStep()

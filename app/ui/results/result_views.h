@@ -55,7 +55,7 @@ class ORBELIN_EXPORT ResultViewBehavior : public QObject {
     // What a click opens: the detail sheet of the row of these results,
     // with or without its set's link.
     Q_PROPERTY(orbelin::SearchResultModel *results READ results WRITE setResults NOTIFY resultsChanged)
-    Q_PROPERTY(bool showLink READ showLink WRITE setShowLink NOTIFY resultsChanged)
+    Q_PROPERTY(bool showLink READ showLink WRITE setShowLink NOTIFY showLinkChanged)
 
 public:
     explicit ResultViewBehavior(QObject *parent = nullptr);
@@ -80,6 +80,7 @@ public:
 signals:
     void viewChanged();
     void resultsChanged();
+    void showLinkChanged();
     // The user's own scrolling started, stopped or turned.
     void userScrolled();
 

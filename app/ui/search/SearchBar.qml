@@ -66,7 +66,7 @@ Item {
         text: bar.pageState.fieldText
         maximumLength: bar.pageState.maxTextLength
         Accessible.name: bar.pageState.searchFieldName
-        onTextChanged: bar.pageState.onFieldTextChanged(text)
+        onTextChanged: bar.pageState.searchFor(text)
 
         TapHandler {
             acceptedButtons: Qt.BackButton
@@ -103,7 +103,7 @@ Item {
             onClicked: {
                 // Pressed from the keyboard: typing goes on in the field.
                 const fromKeyboard = clearButton.activeFocus
-                bar.pageState.onClear()
+                bar.pageState.clearSearch()
                 if (fromKeyboard)
                     input.forceActiveFocus(Qt.TabFocusReason)
             }

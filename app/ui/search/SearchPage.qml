@@ -69,8 +69,8 @@ Page {
         titleComponent: st.mode === SearchPageState.Query ? barSearchField : null
         onMenuPressed: page.drawer.open()
         onBackPressed: page.StackView.view.pop()
-        onTogglePressed: st.onTogglePressed()
-        onToggleLongPressed: button => st.onToggleLongPressed(button)
+        onTogglePressed: st.toggleViewMode()
+        onToggleLongPressed: button => st.chooseGridSize(button)
     }
     Component {
         id: barSearchField
@@ -138,7 +138,7 @@ Page {
     Connections {
         target: resultArea.item
         ignoreUnknownSignals: true
-        function onUserScrolled() { st.onUserScroll() }
+        function onUserScrolled() { st.releaseSearchFocusOnPhone() }
     }
 
     Component {

@@ -48,7 +48,7 @@ void SearchPageState::setTitle(const QString &title)
     if (m_title == title)
         return;
     m_title = title;
-    emit configurationChanged();
+    emit titleChanged();
 }
 
 QVariant SearchPageState::packageValue() const
@@ -58,8 +58,13 @@ QVariant SearchPageState::packageValue() const
 
 void SearchPageState::setPackageValue(const QVariant &value)
 {
-    m_package = optionalText(value);
-    emit configurationChanged();
+    std::optional<QString> package = optionalText(value);
+    if (package == m_package)
+        return;
+    const Configuration before = configuration();
+    m_package = std::move(package);
+    emit packageKeyChanged();
+    tell(before);
 }
 
 QVariant SearchPageState::initialSearchValue() const
@@ -69,8 +74,47 @@ QVariant SearchPageState::initialSearchValue() const
 
 void SearchPageState::setInitialSearchValue(const QVariant &value)
 {
-    m_initialSearch = optionalText(value);
-    emit configurationChanged();
+    std::optional<QString> word = optionalText(value);
+    if (word == m_initialSearch)
+        return;
+    const Configuration before = configuration();
+    m_initialSearch = std::move(word);
+    emit initialSearchChanged();
+    tell(before);
+}
+
+void SearchPageState::tell(const Configuration &before)
+{
+    const Mode now = mode();
+    if (now != before.mode) {
+        emit modeChanged();
+        if ((now == Mode::Package) != (before.mode == Mode::Package))
+            emit showLinkChanged();
+        if ((now == Mode::Query) != (before.mode == Mode::Query))
+            emit searchFieldInBodyChanged();
+    }
+    if (searchFieldName() != before.searchFieldName)
+        emit searchFieldNameChanged();
+    if (showsHelp() != before.showsHelp)
+        emit showsHelpChanged();
+}
+
+void SearchPageState::tell(const Shown &before)
+{
+    if (m_loading != before.loading)
+        emit loadingChanged();
+    if (m_searchText != before.searchText)
+        emit searchTextChanged();
+    if (m_fieldText != before.fieldText)
+        emit fieldTextChanged();
+    if (showsHelp() != before.showsHelp)
+        emit showsHelpChanged();
+    // The toggle's glyph and name follow the mode.
+    if (isListView() != before.isListView) {
+        emit isListViewChanged();
+        emit toggleGlyphKeyChanged();
+        emit toggleNameChanged();
+    }
 }
 
 SearchPageState::Mode SearchPageState::mode() const
@@ -115,23 +159,24 @@ void SearchPageState::start()
         break;
     }
 
+    const Shown beforeLoad = shown();
     m_mode.load();
-    emit changed();
+    tell(beforeLoad);
 
     if (mode() == Mode::Query) {
+        const Shown before = shown();
         m_searchText = *m_initialSearch;
         m_fieldText = *m_initialSearch;
-        startSearch(*m_initialSearch);
+        startSearch(*m_initialSearch, before);
     }
 }
 
-void SearchPageState::startSearch(const QString &text)
+void SearchPageState::startSearch(const QString &text, const Shown &before)
 {
     m_results->clear();
-    emit changed();
+    tell(before);
     if (text.isEmpty()) {
         m_results->setResults(m_allResults);
-        emit changed();
         return;
     }
     if (text.size() == 1)
@@ -174,9 +219,10 @@ QCoro::Task<void> SearchPageState::runSearches()
         // A newer text is searched next.
         if (text != m_searchText)
             continue;
+        const Shown before = shown();
         m_loading = false;
         m_results->setResults(std::move(*answer));
-        emit changed();
+        tell(before);
     }
     m_searching = false;
 }
@@ -226,9 +272,10 @@ QCoro::Task<void> SearchPageState::loadPackage()
             co_return;
     }
     m_allResults = all;
+    const Shown before = shown();
     m_loading = false;
     m_results->setResults(std::move(all));
-    emit changed();
+    tell(before);
 }
 
 QCoro::Task<void> SearchPageState::copyDatabase()
@@ -252,8 +299,9 @@ QCoro::Task<void> SearchPageState::copyDatabase()
         co_return;
     // The page opens either way: on the index in place when there is one,
     // else with a word of why searches find nothing.
+    const Shown before = shown();
     m_loading = false;
-    emit changed();
+    tell(before);
     if (failure && iconIndexMissing())
         showInstallFailure(failure);
 }
@@ -280,11 +328,12 @@ QCoro::Task<void> SearchPageState::checkMacVersion()
     co_await checkForUpdate();
 }
 
-void SearchPageState::onFieldTextChanged(const QString &text)
+void SearchPageState::searchFor(const QString &text)
 {
     // The field echoes texts the page wrote itself; those are no change.
     if (text == m_fieldText)
         return;
+    const Shown before = shown();
     m_fieldText = text;
     m_searchText = text;
     // From the first letter on, the icon fonts load and the catalogue's
@@ -294,23 +343,25 @@ void SearchPageState::onFieldTextChanged(const QString &text)
     prepareIconIndex();
     if (text.size() == 1)
         platform::startDetached(dbPrepareSearch(text));
-    startSearch(text);
+    startSearch(text, before);
 }
 
-void SearchPageState::onClear()
+void SearchPageState::clearSearch()
 {
+    const Shown before = shown();
     m_searchText.clear();
     m_fieldText.clear();
-    startSearch(QString());
+    startSearch(QString(), before);
 }
 
-void SearchPageState::onTogglePressed()
+void SearchPageState::toggleViewMode()
 {
+    const Shown before = shown();
     m_mode.toggle();
-    emit changed();
+    tell(before);
 }
 
-void SearchPageState::onToggleLongPressed(QQuickItem *context)
+void SearchPageState::chooseGridSize(QQuickItem *context)
 {
     if (m_mode.isListView())
         return;
@@ -318,7 +369,7 @@ void SearchPageState::onToggleLongPressed(QQuickItem *context)
     selectGridSize(context);
 }
 
-void SearchPageState::onUserScroll()
+void SearchPageState::releaseSearchFocusOnPhone()
 {
     if (platform::isAndroid() || platform::isIOS())
         emit searchFocusReleased();

@@ -27,28 +27,28 @@ class ORBELIN_EXPORT SearchPageState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     // The page's configuration, set once by the page before start().
-    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY configurationChanged)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
     // A set key, or undefined outside a set's page.
-    Q_PROPERTY(QVariant packageKey READ packageValue WRITE setPackageValue NOTIFY configurationChanged)
+    Q_PROPERTY(QVariant packageKey READ packageValue WRITE setPackageValue NOTIFY packageKeyChanged)
     // A word, or undefined outside a word's page.
-    Q_PROPERTY(QVariant initialSearch READ initialSearchValue WRITE setInitialSearchValue NOTIFY configurationChanged)
-    Q_PROPERTY(Mode mode READ mode NOTIFY configurationChanged)
-    Q_PROPERTY(bool showLink READ showLink NOTIFY configurationChanged)
-    Q_PROPERTY(bool searchFieldInBody READ searchFieldInBody NOTIFY configurationChanged)
+    Q_PROPERTY(QVariant initialSearch READ initialSearchValue WRITE setInitialSearchValue NOTIFY initialSearchChanged)
+    Q_PROPERTY(Mode mode READ mode NOTIFY modeChanged)
+    Q_PROPERTY(bool showLink READ showLink NOTIFY showLinkChanged)
+    Q_PROPERTY(bool searchFieldInBody READ searchFieldInBody NOTIFY searchFieldInBodyChanged)
 
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QString searchText READ searchText NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
     // The search field's text, as the page last knew it.
-    Q_PROPERTY(QString fieldText READ fieldText NOTIFY changed)
+    Q_PROPERTY(QString fieldText READ fieldText NOTIFY fieldTextChanged)
     Q_PROPERTY(orbelin::SearchResultModel *results READ results CONSTANT)
-    Q_PROPERTY(bool isListView READ isListView NOTIFY changed)
+    Q_PROPERTY(bool isListView READ isListView NOTIFY isListViewChanged)
     // The result area shows the help view rather than results.
-    Q_PROPERTY(bool showsHelp READ showsHelp NOTIFY changed)
-    Q_PROPERTY(QString toggleGlyphKey READ toggleGlyphKey NOTIFY changed)
-    Q_PROPERTY(QString toggleName READ toggleName NOTIFY changed)
+    Q_PROPERTY(bool showsHelp READ showsHelp NOTIFY showsHelpChanged)
+    Q_PROPERTY(QString toggleGlyphKey READ toggleGlyphKey NOTIFY toggleGlyphKeyChanged)
+    Q_PROPERTY(QString toggleName READ toggleName NOTIFY toggleNameChanged)
     // The search field's name for a screen reader: the help line's words,
     // with the set's own count on a set's page.
-    Q_PROPERTY(QString searchFieldName READ searchFieldName NOTIFY configurationChanged)
+    Q_PROPERTY(QString searchFieldName READ searchFieldName NOTIFY searchFieldNameChanged)
     // The most characters the search field takes: all it can hold.
     Q_PROPERTY(int maxTextLength READ maxTextLength CONSTANT)
 public:
@@ -93,15 +93,18 @@ public:
     // update), or searches the word.
     Q_INVOKABLE void start();
 
-    // The search field reports a change of its text.
-    Q_INVOKABLE void onFieldTextChanged(const QString &text);
-    // The clear button.
-    Q_INVOKABLE void onClear();
-    // The list/grid toggle.
-    Q_INVOKABLE void onTogglePressed();
-    Q_INVOKABLE void onToggleLongPressed(QQuickItem *context);
-    // The user scrolled the result area: phones give up the keyboard.
-    Q_INVOKABLE void onUserScroll();
+    // Takes the search field's new text and searches it; the field's echo
+    // of a text the page wrote itself changes nothing.
+    Q_INVOKABLE void searchFor(const QString &text);
+    // Empties the field and shows what an empty field shows.
+    Q_INVOKABLE void clearSearch();
+    // Flips between list and grid, and stores the mode.
+    Q_INVOKABLE void toggleViewMode();
+    // In grid mode, opens the grid-size chooser over context's page.
+    Q_INVOKABLE void chooseGridSize(QQuickItem *context);
+    // For the user's own scrolling of the result area: on a phone the
+    // search field gives up the keyboard.
+    Q_INVOKABLE void releaseSearchFocusOnPhone();
 
     // Searches the field's text, one search at a time: texts typed while
     // one runs wait, and only the latest of them is searched next. An
@@ -112,12 +115,47 @@ public:
     QCoro::Task<void> checkMacVersion();
 
 signals:
-    void configurationChanged();
-    void changed();
+    void titleChanged();
+    void packageKeyChanged();
+    void initialSearchChanged();
+    void modeChanged();
+    void showLinkChanged();
+    void searchFieldInBodyChanged();
+    void searchFieldNameChanged();
+    void loadingChanged();
+    void searchTextChanged();
+    void fieldTextChanged();
+    void isListViewChanged();
+    void showsHelpChanged();
+    void toggleGlyphKeyChanged();
+    void toggleNameChanged();
     // The search field is to give up the keyboard focus.
     void searchFocusReleased();
 private:
-    void startSearch(const QString &text);
+    // The values of the properties that follow from the page's set and word,
+    // and of those that change as the page works, as they stand: an emit
+    // site takes one before it changes anything and tells the difference.
+    struct Configuration {
+        Mode mode;
+        QString searchFieldName;
+        bool showsHelp;
+    };
+    struct Shown {
+        bool loading;
+        QString searchText;
+        QString fieldText;
+        bool showsHelp;
+        bool isListView;
+    };
+    Configuration configuration() const { return {mode(), searchFieldName(), showsHelp()}; }
+    Shown shown() const { return {m_loading, m_searchText, m_fieldText, showsHelp(), isListView()}; }
+    // Emits the signal of each property whose value differs from before.
+    void tell(const Configuration &before);
+    void tell(const Shown &before);
+
+    // Clears the results and tells what changed since before, then shows
+    // every result (no text) or searches the text.
+    void startSearch(const QString &text, const Shown &before);
     // True when the search is to be tried again.
     bool takeSearchFailure(std::exception_ptr failure);
     void showInstallFailure(std::exception_ptr failure);

@@ -35,24 +35,34 @@ QString UpdateNotice::barText() const
 
 void UpdateNotice::announce(const QString &version, const QString &url)
 {
-    m_updateAvailable = true;
-    m_updateUrl = url;
-    m_updateVersion = version;
-    emit changed();
+    setUpdate(true, url, version);
+}
+
+void UpdateNotice::setUpdate(bool available, std::optional<QString> url, std::optional<QString> version)
+{
+    const bool availableChanged = available != m_updateAvailable;
+    const bool textChanged = version.value_or(QString()) != m_updateVersion.value_or(QString());
+    m_updateAvailable = available;
+    m_updateUrl = std::move(url);
+    m_updateVersion = std::move(version);
+    if (availableChanged)
+        emit updateAvailableChanged();
+    if (textChanged)
+        emit barTextChanged();
 }
 
 UpdateNotice::Check::Check()
 {
     UpdateNotice &notice = instance();
-    ++notice.m_checks;
-    emit notice.changed();
+    if (notice.m_checks++ == 0)
+        emit notice.checkingChanged();
 }
 
 UpdateNotice::Check::~Check()
 {
     UpdateNotice &notice = instance();
-    --notice.m_checks;
-    emit notice.changed();
+    if (--notice.m_checks == 0)
+        emit notice.checkingChanged();
 }
 
 void UpdateNotice::download()
@@ -78,10 +88,7 @@ void UpdateNotice::setUpdateCheckUrlForTesting(const QString &url)
 
 void UpdateNotice::resetForTesting()
 {
-    m_updateAvailable = false;
-    m_updateUrl.reset();
-    m_updateVersion.reset();
-    emit changed();
+    setUpdate(false, std::nullopt, std::nullopt);
 }
 
 UpdateNotice *UpdateNoticeForeign::create(QQmlEngine *, QJSEngine *)

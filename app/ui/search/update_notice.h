@@ -16,10 +16,10 @@ namespace orbelin {
 
 class ORBELIN_EXPORT UpdateNotice : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool updateAvailable READ updateAvailable NOTIFY changed)
-    Q_PROPERTY(QString barText READ barText NOTIFY changed)
+    Q_PROPERTY(bool updateAvailable READ updateAvailable NOTIFY updateAvailableChanged)
+    Q_PROPERTY(QString barText READ barText NOTIFY barTextChanged)
     // An update check is under way.
-    Q_PROPERTY(bool checking READ checking NOTIFY changed)
+    Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
 
 public:
     static UpdateNotice &instance();
@@ -46,7 +46,9 @@ public:
     void resetForTesting();
 
 signals:
-    void changed();
+    void updateAvailableChanged();
+    void barTextChanged();
+    void checkingChanged();
 
 private:
     friend QCoro::Task<void> checkForUpdate();
@@ -60,6 +62,9 @@ private:
     };
 
     UpdateNotice() = default;
+    // Sets what the notice tells and emits the signal of each property
+    // that changed.
+    void setUpdate(bool available, std::optional<QString> url, std::optional<QString> version);
     int m_checks = 0;
     bool m_updateAvailable = false;
     std::optional<QString> m_updateUrl;
