@@ -39,7 +39,7 @@ bool reachable(QQuickItem *item)
 
 void collect(QQuickItem *item, QList<QQuickItem *> *out)
 {
-    if (!item->isVisible() || !item->isEnabled())
+    if (!isShown(item) || !item->isEnabled())
         return;
     if (reachable(item))
         out->append(item);

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QtQuick/private/qquickitem_p.h>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTemporaryDir>
@@ -85,9 +86,16 @@ protected:
 };
 
 // Every visible item under root with that object name, in tree order.
+// Whether an item is drawn: visible, and not culled, as a view leaves a
+// result it let go of but that something still holds.
+inline bool isShown(QQuickItem *item)
+{
+    return item && item->isVisible() && !QQuickItemPrivate::get(item)->culled;
+}
+
 inline void findVisibleItems(QQuickItem *root, const QString &name, QList<QQuickItem *> *out)
 {
-    if (!root || !root->isVisible())
+    if (!isShown(root))
         return;
     if (root->objectName() == name)
         out->append(root);

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QtQuick/private/qaccessiblequickitem_p.h>
+#include <QtQuick/private/qquickitem_p.h>
 #include <QtQuick/private/qquickitemview_p.h>
 
 #include "ui/results/result_model.h"
@@ -24,6 +25,15 @@ public:
             return own;
         const auto *button = qobject_cast<const ResultButton *>(object());
         return button ? button->iconKey() : QString();
+    }
+    // A result the view let go of but still holds is culled, not hidden:
+    // it is no longer on screen, whatever its visible flag says.
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleQuickItem::state();
+        if (QQuickItemPrivate::get(item())->culled)
+            state.invisible = true;
+        return state;
     }
 };
 
