@@ -15,9 +15,9 @@ Page {
     // {title, package} for a set's page, {title, initialSearch} for a word's.
     function pushSearchPage(properties) {
         const page = { title: properties.title }
-        // "package" is reserved in QML declarations; the page calls it packageKey.
+        // "package" is reserved in QML declarations; the page calls it setKey.
         if (properties["package"] !== undefined)
-            page.packageKey = properties["package"]
+            page.setKey = properties["package"]
         if (properties.initialSearch !== undefined)
             page.initialSearch = properties.initialSearch
         return stack.push(searchPageComponent, page)

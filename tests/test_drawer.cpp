@@ -88,7 +88,7 @@ TEST_F(DrawerAppTest, ListsTheSetsAboveTheLineAndTheFootButtons)
     QQuickItem *mdi = item("packageButton_MdiIcons");
     ASSERT_NE(mdi, nullptr);
     EXPECT_EQ(textOf(findItem(mdi, "packageCount")), "5145 icons / 842 KB");
-    EXPECT_EQ(textOf(findItem(mdi, "packageKey")), "MdiIcons");
+    EXPECT_EQ(textOf(findItem(mdi, "setKey")), "MdiIcons");
     EXPECT_EQ(textOf(findItem(mdi, "packageVersion")), " 4.0.5145");
     EXPECT_EQ(textOf(findItem(icons, "packageVersion")), " ") << "a blank after the key";
 

@@ -81,7 +81,7 @@ TEST_F(PagesScreenshotTest, DrawerInLightAndDark)
         EXPECT_LE(colourDistance(img.pixel(surface), look.bar), 6) << std::hex << img.pixel(surface);
         // The set key and its count are drawn in white on it.
         QQuickItem *mdi = item("packageButton_MdiIcons");
-        EXPECT_GT(inked(img, sceneRect(findItem(mdi, "packageKey")), look.bar), 60);
+        EXPECT_GT(inked(img, sceneRect(findItem(mdi, "setKey")), look.bar), 60);
         EXPECT_GT(inked(img, sceneRect(findItem(mdi, "packageCount")), look.bar), 40);
         // The line: white at alpha 50 over the surface.
         const QRect line = sceneRect(item("drawerLine"));

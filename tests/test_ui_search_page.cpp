@@ -25,7 +25,7 @@ protected:
         auto st = std::make_unique<SearchPageState>();
         st->setTitle(word ? QStringLiteral("Search") : package.value_or(QStringLiteral("Orbelin")));
         if (package)
-            st->setPackageValue(*package);
+            st->setSetKeyValue(*package);
         if (word)
             st->setInitialSearchValue(*word);
         st->start();
@@ -239,9 +239,9 @@ TEST_F(SearchPageTest, EachChangeTellsThePropertiesItChanged)
         SearchPageState st;
         EXPECT_EQ(notifiedBy(&st, own, [&] { st.setTitle("Icons"); }), QStringList({"title"}));
         EXPECT_EQ(notifiedBy(&st, own, [&] { st.setTitle("Icons"); }), QStringList());
-        EXPECT_EQ(notifiedBy(&st, own, [&] { st.setPackageValue(QStringLiteral("Icons")); }),
-                  QStringList({"mode", "packageKey", "searchFieldName", "showLink", "showsHelp"}));
-        EXPECT_EQ(notifiedBy(&st, own, [&] { st.setPackageValue(QStringLiteral("Icons")); }), QStringList());
+        EXPECT_EQ(notifiedBy(&st, own, [&] { st.setSetKeyValue(QStringLiteral("Icons")); }),
+                  QStringList({"mode", "searchFieldName", "setKey", "showLink", "showsHelp"}));
+        EXPECT_EQ(notifiedBy(&st, own, [&] { st.setSetKeyValue(QStringLiteral("Icons")); }), QStringList());
     }
     {
         SearchPageState st;

@@ -32,7 +32,7 @@ ItemDelegate {
             implicitHeight: key.implicitHeight
             Label {
                 id: key
-                objectName: "packageKey"
+                objectName: "setKey"
                 width: Math.min(implicitWidth, parent.width)
                 text: button.setKey
                 textFormat: Text.PlainText

@@ -6,11 +6,11 @@ import Orbelin
 import Orbelin.Platform
 
 // The search page in its three modes: the main page (no package, no
-// initialSearch), a set's page (packageKey) and a word's page (initialSearch).
+// initialSearch), a set's page (setKey) and a word's page (initialSearch).
 Page {
     id: page
 
-    property var packageKey: undefined
+    property var setKey: undefined
     property var initialSearch: undefined
     // This page's frame for snack bars.
     property SnackBarHost snackBarHost: SnackBarHost {}
@@ -25,7 +25,7 @@ Page {
     SearchPageState {
         id: st
         title: page.title
-        packageKey: page.packageKey
+        setKey: page.setKey
         initialSearch: page.initialSearch
     }
     Component.onCompleted: {

@@ -51,19 +51,19 @@ void SearchPageState::setTitle(const QString &title)
     emit titleChanged();
 }
 
-QVariant SearchPageState::packageValue() const
+QVariant SearchPageState::setKeyValue() const
 {
     return variantOf(m_package);
 }
 
-void SearchPageState::setPackageValue(const QVariant &value)
+void SearchPageState::setSetKeyValue(const QVariant &value)
 {
     std::optional<QString> package = optionalText(value);
     if (package == m_package)
         return;
     const Configuration before = configuration();
     m_package = std::move(package);
-    emit packageKeyChanged();
+    emit setKeyChanged();
     tell(before);
 }
 

@@ -29,7 +29,7 @@ class ORBELIN_EXPORT SearchPageState : public QObject {
     // The page's configuration, set once by the page before start().
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
     // A set key, or undefined outside a set's page.
-    Q_PROPERTY(QVariant packageKey READ packageValue WRITE setPackageValue NOTIFY packageKeyChanged)
+    Q_PROPERTY(QVariant setKey READ setKeyValue WRITE setSetKeyValue NOTIFY setKeyChanged)
     // A word, or undefined outside a word's page.
     Q_PROPERTY(QVariant initialSearch READ initialSearchValue WRITE setInitialSearchValue NOTIFY initialSearchChanged)
     Q_PROPERTY(Mode mode READ mode NOTIFY modeChanged)
@@ -61,8 +61,8 @@ public:
     QString title() const { return m_title; }
     void setTitle(const QString &title);
     std::optional<QString> package() const { return m_package; }
-    QVariant packageValue() const;
-    void setPackageValue(const QVariant &value);
+    QVariant setKeyValue() const;
+    void setSetKeyValue(const QVariant &value);
     std::optional<QString> initialSearch() const { return m_initialSearch; }
     QVariant initialSearchValue() const;
     void setInitialSearchValue(const QVariant &value);
@@ -116,7 +116,7 @@ public:
 
 signals:
     void titleChanged();
-    void packageKeyChanged();
+    void setKeyChanged();
     void initialSearchChanged();
     void modeChanged();
     void showLinkChanged();
