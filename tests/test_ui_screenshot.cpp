@@ -242,10 +242,9 @@ protected:
             if (results->at(i).icon == member)
                 row = i;
         EXPECT_GE(row, 0) << member.toStdString();
-        QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 1 /* Center */));
-        QQuickItem *cell = nullptr;
-        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell), Q_ARG(int, row));
-        return cell;
+        auto *view = as<QQuickItemView>(grid);
+        view->positionViewAtIndex(row, QQuickItemView::Center);
+        return view->itemAtIndex(row);
     }
 };
 
@@ -446,7 +445,7 @@ TEST_F(SetGridScreenshotTest, CollectionSetsDrawEveryGlyphWholeAndCentred)
             }
             while (seen.size() < c.rows) {
                 const qsizetype before = seen.size();
-                QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, int(before)), Q_ARG(int, 0 /* Beginning */));
+                as<QQuickItemView>(grid)->positionViewAtIndex(int(before), QQuickItemView::Beginning);
                 ASSERT_TRUE(waitForFrame(window));
                 SCOPED_TRACE(QStringLiteral("%1 at %2 from row %3").arg(c.set).arg(size).arg(before).toStdString());
                 checkCells(window->grabWindow().convertToFormat(QImage::Format_RGB32), false);
