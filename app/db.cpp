@@ -337,7 +337,7 @@ QCoro::Task<bool> openForQuery()
         const QString path = co_await databasePath();
         const IndexFile file{path, installs.generation()};
         if (s_unchecked == file) {
-            if (co_await IndexInstaller::Installation::isUsable(file.path)) {
+            if (co_await IndexInstaller::Installation::isUsableUnlessBusy(file.path)) {
                 if (s_unchecked == file)
                     s_unchecked.reset();
             } else {

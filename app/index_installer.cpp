@@ -335,6 +335,17 @@ QCoro::Task<bool> IndexInstaller::Installation::isUsable(QString path)
     }
 }
 
+QCoro::Task<bool> IndexInstaller::Installation::isUsableUnlessBusy(QString path)
+{
+    try {
+        co_return isUsableIndex(co_await platform::SqliteHost::instance().queryFile(path, kUsableIndex));
+    } catch (const platform::SqliteError &error) {
+        if (error.isBusy())
+            throw;
+        co_return false;
+    }
+}
+
 QCoro::Task<void> IndexInstaller::Installation::putDatabase()
 {
     co_await m_preparation->installed();
