@@ -674,6 +674,7 @@ QCoro::Task<void> clearDatabase()
     _db.reset();
     s_indexMissing = false; // the build makes a new index
     s_installed.reset();
+    s_unchecked.reset(); // the file is this run's own from now on
     const QString path = co_await databasePath();
     co_await host().deleteDatabase(path);
 }
@@ -696,7 +697,7 @@ QCoro::Task<void> detail::makeIndexOf(QStringList keys)
     // for the disk: they commit without a sync, and one synced commit at the
     // end makes the whole file durable (a sync writes out every page of the
     // file). An index cut short by a power loss fails the usability check at
-    // the next start and is installed again.
+    // the first query of the next run and is installed again.
     co_await setSynchronous(QStringLiteral("OFF"));
     std::exception_ptr failure;
     try {
