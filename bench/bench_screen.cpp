@@ -628,17 +628,32 @@ void usePrivateHome(QProcessEnvironment &env, const QString &home)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
 }
 
+// Set when main() chose the basic render loop for this process, not the
+// environment it was started in.
+bool &renderLoopChosenHere()
+{
+    static bool chosen = false;
+    return chosen;
+}
+
+// ownRenderer: the program draws as this process was told to (a child's
+// own probes), instead of with childRenderer().
 std::map<std::string, double> runProgram(const QString &program, const QStringList &arguments,
-                                         const QString &home = {})
+                                         const QString &home = {}, bool ownRenderer = false)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!home.isEmpty())
         usePrivateHome(env, home);
-    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
-    env.remove(QStringLiteral("QSG_RHI_BACKEND"));
-    if (!childRenderer().first.isEmpty()) {
+    if (ownRenderer) {
+        if (renderLoopChosenHere())
+            env.remove(QStringLiteral("QSG_RENDER_LOOP"));
+    } else {
+        env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+        env.remove(QStringLiteral("QSG_RHI_BACKEND"));
+    }
+    if (!ownRenderer && !childRenderer().first.isEmpty()) {
         env.insert(childRenderer().first, childRenderer().second);
         // Idle and start are measured with the render loop Qt picks.
         env.remove(QStringLiteral("QSG_RENDER_LOOP"));
@@ -1174,7 +1189,7 @@ int childStarts()
     QTemporaryDir home;
     double first = -1;
     for (int run = 0; run < 2; ++run) {
-        std::map<std::string, double> r = runProgram(QStringLiteral(BENCH_START_APP), {}, home.path());
+        std::map<std::string, double> r = runProgram(QStringLiteral(BENCH_START_APP), {}, home.path(), true);
         if (!r.count("start_ms") || !r.count("rss_kib"))
             return 1;
         if (run == 0) {
@@ -1223,8 +1238,10 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
-    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
+    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP")) {
         qputenv("QSG_RENDER_LOOP", "basic");
+        renderLoopChosenHere() = true;
+    }
     QString role;
     QString gridFile;
     for (int i = 1; i < argc; ++i) {
