@@ -16,23 +16,19 @@ std::size_t hashKey(const char *data, std::size_t len)
         h ^= h >> 32;
     }
     std::uint64_t tail = 0;
-    std::memcpy(&tail, data + i, len - i);
+    if (len > i)
+        std::memcpy(&tail, data + i, len - i);
     h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
     h ^= h >> 29;
     return std::size_t(h);
 }
 
-bool keyEquals(const char *rowKey, std::string_view key)
-{
-    return std::strncmp(rowKey, key.data(), key.size()) == 0 && rowKey[key.size()] == '\0';
-}
-
 } // namespace
 
-IconIndex::IconIndex(const IconRow *rows, std::size_t count)
-    : rows_(rows)
-    , count_(count)
+IconIndex::IconIndex(const IconTable &table)
+    : table_(table)
 {
+    const std::size_t count = table.count;
     if (count >= kEmpty)
         throw std::length_error("icon table too large for its index");
     std::size_t cap = 16;
@@ -41,12 +37,11 @@ IconIndex::IconIndex(const IconRow *rows, std::size_t count)
     slots_.assign(cap, kEmpty);
     const std::size_t mask = cap - 1;
     for (std::size_t r = 0; r < count; ++r) {
-        const char *key = rows[r].key;
-        const std::size_t len = std::strlen(key);
-        std::size_t i = hashKey(key, len) & mask;
+        const std::string_view key = table.key(r);
+        std::size_t i = hashKey(key.data(), key.size()) & mask;
         bool duplicate = false;
         for (; slots_[i] != kEmpty; i = (i + 1) & mask) {
-            if (keyEquals(rows[slots_[i]].key, std::string_view(key, len))) {
+            if (table.key(slots_[i]) == key) {
                 duplicate = true;
                 break;
             }
@@ -56,23 +51,23 @@ IconIndex::IconIndex(const IconRow *rows, std::size_t count)
     }
 }
 
-const IconRow *IconIndex::findRow(std::string_view key) const
+std::size_t IconIndex::findRow(std::string_view key) const
 {
-    if (slots_.empty() || key.find('\0') != std::string_view::npos)
-        return nullptr;
+    if (slots_.empty())
+        return npos;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hashKey(key.data(), key.size()) & mask; slots_[i] != kEmpty; i = (i + 1) & mask) {
-        const IconRow &row = rows_[slots_[i]];
-        if (keyEquals(row.key, key))
-            return &row;
+        if (table_.key(slots_[i]) == key)
+            return slots_[i];
     }
-    return nullptr;
+    return npos;
 }
 
 std::optional<IconGlyph> IconIndex::find(std::string_view key) const
 {
-    if (const IconRow *row = findRow(key))
-        return row->glyph();
+    const std::size_t row = findRow(key);
+    if (row != npos)
+        return table_.glyph(row);
     return std::nullopt;
 }
 

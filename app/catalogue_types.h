@@ -29,22 +29,43 @@ struct IconGlyph {
     friend bool operator==(const IconGlyph &, const IconGlyph &) = default;
 };
 
-// One literal row of the generated icon table.
+// One literal row of the generated icon table. It holds offsets into the
+// table's texts and an index into its fonts, no pointers: the table is
+// plain read-only data that the loader neither relocates nor copies.
 struct IconRow {
-    const char *key;
+    std::uint32_t key; // offset of the key's text
     char32_t codePoint;
-    const char *fontFamily;
-    const char *fontPackage; // nullptr: none
+    std::uint16_t font; // index into the table's fonts
+    std::uint8_t keyLength;
     bool matchTextDirection;
+};
 
-    IconGlyph glyph() const
+// One font of the icon table: family and package as offsets into its texts.
+struct IconFontRow {
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    std::uint32_t family;
+    std::uint32_t package; // kNone: none
+};
+
+// The generated icon table: its rows, the texts they point into (each text
+// ends with a NUL) and the fonts they name.
+struct IconTable {
+    const IconRow *rows;
+    std::size_t count;
+    const char *texts;
+    const IconFontRow *fonts;
+
+    std::string_view key(std::size_t i) const { return {texts + rows[i].key, rows[i].keyLength}; }
+    IconGlyph glyph(std::size_t i) const
     {
+        const IconRow &row = rows[i];
+        const IconFontRow &font = fonts[row.font];
         IconGlyph g;
-        g.codePoint = codePoint;
-        g.fontFamily = fontFamily;
-        if (fontPackage)
-            g.fontPackage = std::string_view(fontPackage);
-        g.matchTextDirection = matchTextDirection;
+        g.codePoint = row.codePoint;
+        g.fontFamily = texts + font.family;
+        if (font.package != IconFontRow::kNone)
+            g.fontPackage = std::string_view(texts + font.package);
+        g.matchTextDirection = row.matchTextDirection;
         return g;
     }
 };
@@ -226,45 +247,47 @@ public:
         using reference = Entry;
 
         Iterator() = default;
-        explicit Iterator(const IconRow *row) : row_(row) {}
-        Entry operator*() const { return Entry{row_->key, row_->glyph()}; }
+        Iterator(const IconTable *table, std::size_t at) : table_(table), at_(at) {}
+        Entry operator*() const { return Entry{table_->key(at_), table_->glyph(at_)}; }
         Iterator &operator++()
         {
-            ++row_;
+            ++at_;
             return *this;
         }
         Iterator operator++(int)
         {
             Iterator old = *this;
-            ++row_;
+            ++at_;
             return old;
         }
         friend bool operator==(const Iterator &, const Iterator &) = default;
 
     private:
-        const IconRow *row_ = nullptr;
+        const IconTable *table_ = nullptr;
+        std::size_t at_ = 0;
     };
 
-    // Indexes rows[0..count); a key that comes twice keeps its first row.
-    IconIndex(const IconRow *rows, std::size_t count);
+    static constexpr std::size_t npos = std::size_t(-1);
+
+    // Indexes the table's rows; a key that comes twice keeps its first row.
+    explicit IconIndex(const IconTable &table);
 
     // The glyph under key, or none.
     std::optional<IconGlyph> find(std::string_view key) const;
     std::optional<IconGlyph> get(std::string_view key) const { return find(key); }
-    bool contains(std::string_view key) const { return findRow(key) != nullptr; }
-    // The row under key, or nullptr.
-    const IconRow *findRow(std::string_view key) const;
+    bool contains(std::string_view key) const { return findRow(key) != npos; }
+    // The row number under key, or npos.
+    std::size_t findRow(std::string_view key) const;
 
-    std::size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
-    Entry operator[](std::size_t i) const { return Entry{rows_[i].key, rows_[i].glyph()}; }
-    Iterator begin() const { return Iterator(rows_); }
-    Iterator end() const { return Iterator(rows_ + count_); }
+    std::size_t size() const { return table_.count; }
+    bool empty() const { return table_.count == 0; }
+    Entry operator[](std::size_t i) const { return Entry{table_.key(i), table_.glyph(i)}; }
+    Iterator begin() const { return Iterator(&table_, 0); }
+    Iterator end() const { return Iterator(&table_, table_.count); }
 
 private:
     static constexpr std::uint16_t kEmpty = 0xFFFF;
-    const IconRow *rows_;
-    std::size_t count_;
+    IconTable table_;
     std::vector<std::uint16_t> slots_;
 };
 

@@ -62,6 +62,9 @@ struct IndexFile {
 std::optional<IndexFile> s_installed;
 // The file _db is open on.
 IndexFile s_opened;
+// A file that an earlier run left and this run's installation vouched for
+// by the info file alone, without opening it: its first open checks it.
+std::optional<IndexFile> s_unchecked;
 
 QCoro::Task<QString> databasePath()
 {
@@ -145,6 +148,7 @@ QCoro::Task<void> copyDatabaseFromAsset()
     IndexInstaller::Installation installation(installer());
     s_indexMissing = false;
     s_installed.reset();
+    s_unchecked.reset();
     QString dbPath;
     std::exception_ptr failure;
     try {
@@ -173,6 +177,8 @@ QCoro::Task<void> copyDatabaseFromAsset()
         std::rethrow_exception(failure);
     }
     s_installed = IndexFile{dbPath, installer().generation()};
+    if (!installation.isNeeded())
+        s_unchecked = s_installed;
     printLine(dbPath);
 }
 
@@ -313,12 +319,34 @@ void searchIn(platform::SqlSession &session, const QStringList &words, int limit
 // repair of one index says nothing of another.
 std::optional<IndexFile> s_repaired;
 
+QCoro::Task<void> repairDamage(quint64 generation, std::string why);
+
 // Opens the file for a query; false when a failed installation left no
 // index to open, so that the query answers nothing.
 QCoro::Task<bool> openForQuery()
 {
     if (!_db && s_indexMissing)
         co_return false;
+    if (!_db && s_unchecked) {
+        // Checked before the open, which would write a schema into a file
+        // that has none. One that is no usable index is installed again.
+        IndexInstaller &installs = installer();
+        while (installs.isInstalling())
+            co_await installs.installsEnded();
+        // No co_await inside a braced list: g++ 12 miscompiles it.
+        const QString path = co_await databasePath();
+        const IndexFile file{path, installs.generation()};
+        if (s_unchecked == file) {
+            if (co_await IndexInstaller::Installation::isUsableUnlessBusy(file.path)) {
+                if (s_unchecked == file)
+                    s_unchecked.reset();
+            } else {
+                co_await repairDamage(file.generation, "it is no usable index");
+                if (!_db && s_indexMissing)
+                    co_return false;
+            }
+        }
+    }
     if (!_db)
         co_await _openDatabase();
     co_return true;
@@ -645,6 +673,7 @@ QCoro::Task<void> clearDatabase()
     _db.reset();
     s_indexMissing = false; // the build makes a new index
     s_installed.reset();
+    s_unchecked.reset(); // the file is this run's own from now on
     const QString path = co_await databasePath();
     co_await host().deleteDatabase(path);
 }
@@ -667,7 +696,7 @@ QCoro::Task<void> detail::makeIndexOf(QStringList keys)
     // for the disk: they commit without a sync, and one synced commit at the
     // end makes the whole file durable (a sync writes out every page of the
     // file). An index cut short by a power loss fails the usability check at
-    // the next start and is installed again.
+    // the first query of the next run and is installed again.
     co_await setSynchronous(QStringLiteral("OFF"));
     std::exception_ptr failure;
     try {

@@ -96,17 +96,12 @@ std::shared_ptr<platform::DirectoryLock> holdDirectory(const IndexFiles &files)
 }
 
 // On a worker thread: whether the files call for the prebuilt index. The
-// info file is read only when the database is there, and the database
-// opened only when the info is the asset's.
+// info file is read only when the database is there. The database itself is
+// not opened: a start costs no SQLite, and the first query checks the file
+// and installs the index again when it is none.
 bool filesCallForIndex(const IndexFiles &files, const QString &assetText)
 {
-    if (!QFileInfo::exists(files.database) || infoDiffers(files.info, assetText))
-        return true;
-    try {
-        return !isUsableIndex(platform::SqliteHost::instance().queryFileWaiting(files.database, kUsableIndex));
-    } catch (const platform::SqliteError &) {
-        return true;
-    }
+    return !QFileInfo::exists(files.database) || infoDiffers(files.info, assetText);
 }
 
 // On a worker thread: the archive unpacked into a synced copy beside path,
@@ -336,6 +331,17 @@ QCoro::Task<bool> IndexInstaller::Installation::isUsable(QString path)
     try {
         co_return isUsableIndex(co_await platform::SqliteHost::instance().queryFile(path, kUsableIndex));
     } catch (const platform::SqliteError &) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> IndexInstaller::Installation::isUsableUnlessBusy(QString path)
+{
+    try {
+        co_return isUsableIndex(co_await platform::SqliteHost::instance().queryFile(path, kUsableIndex));
+    } catch (const platform::SqliteError &error) {
+        if (error.isBusy())
+            throw;
         co_return false;
     }
 }

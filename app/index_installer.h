@@ -106,13 +106,16 @@ public:
     // they are.
     QCoro::Task<void> prepare(IndexFiles files);
     // Whether the files in place call for the prebuilt index: the database
-    // or the info file missing, the info other than the asset's text, or
-    // the database no usable copy of the index.
+    // or the info file missing, or the info other than the asset's text.
+    // The database is not opened: its first query checks it.
     bool isNeeded() const;
     // Whether the file is a copy of the index the queries can use: a SQLite
     // file at user version 1 with the four tables, icons and words, and only
     // sets that the catalogue knows.
     static QCoro::Task<bool> isUsable(QString path);
+    // The same, except that a file another connection holds locked past
+    // the busy timeout fails with that error: it says nothing of the file.
+    static QCoro::Task<bool> isUsableUnlessBusy(QString path);
     // Waits until the index, unpacked from the bzip2 archive into a synced
     // copy beside the database, is in place of the database; the generation
     // then moves on. When that failed, the database is as it was and no

@@ -46,8 +46,11 @@ void main()
     platform::quitOnTerminationSignals();
     // The index is installed, when it must be, while the UI starts.
     prepareDatabaseFromAsset();
-    // The Material controls need their style before the first QML import.
-    if (QQuickStyle::name().isEmpty())
+    // The Material controls need their style before the first QML import;
+    // a style the environment names wins. (QQuickStyle::name() is never
+    // empty: it names the platform's default, which the controls' import
+    // would then load beside Material.)
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
         QQuickStyle::setStyle(QStringLiteral("Material"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     engine->setPreferredOrientation(Qt::PortraitOrientation);

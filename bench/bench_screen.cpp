@@ -24,7 +24,9 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -612,14 +614,47 @@ double monotonicMs()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-std::map<std::string, double> runChild(const QString &role, const QStringList &arguments)
+// A home of its own for a probe program: HOME and the XDG folders under it.
+void usePrivateHome(QProcessEnvironment &env, const QString &home)
+{
+    const QDir dir(home);
+    for (const char *sub : {".config", ".local/share", ".local/state", ".cache", "runtime"})
+        dir.mkpath(QString::fromLatin1(sub));
+    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral(".local/share")));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral(".local/state")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral(".cache")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+}
+
+// Set when main() chose the basic render loop for this process, not the
+// environment it was started in.
+bool &renderLoopChosenHere()
+{
+    static bool chosen = false;
+    return chosen;
+}
+
+// ownRenderer: the program draws as this process was told to (a child's
+// own probes), instead of with childRenderer().
+std::map<std::string, double> runProgram(const QString &program, const QStringList &arguments,
+                                         const QString &home = {}, bool ownRenderer = false)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
-    env.remove(QStringLiteral("QSG_RHI_BACKEND"));
-    if (!childRenderer().first.isEmpty()) {
+    if (!home.isEmpty())
+        usePrivateHome(env, home);
+    if (ownRenderer) {
+        if (renderLoopChosenHere())
+            env.remove(QStringLiteral("QSG_RENDER_LOOP"));
+    } else {
+        env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+        env.remove(QStringLiteral("QSG_RHI_BACKEND"));
+    }
+    if (!ownRenderer && !childRenderer().first.isEmpty()) {
         env.insert(childRenderer().first, childRenderer().second);
         // Idle and start are measured with the render loop Qt picks.
         env.remove(QStringLiteral("QSG_RENDER_LOOP"));
@@ -627,7 +662,7 @@ std::map<std::string, double> runChild(const QString &role, const QStringList &a
     // The child's start is timed from here: its process, libraries and all.
     env.insert(QStringLiteral("BENCH_STARTED_MS"), QString::number(monotonicMs(), 'f', 3));
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child=") + role} + arguments);
+    child.start(program, arguments);
     std::map<std::string, double> out;
     if (!child.waitForFinished(180000)) {
         child.kill();
@@ -636,7 +671,8 @@ std::map<std::string, double> runChild(const QString &role, const QStringList &a
     }
     const QByteArray errors = child.readAllStandardError();
     if (!errors.trimmed().isEmpty())
-        std::fprintf(stderr, "%s: %s", qPrintable(role), errors.constData());
+        std::fprintf(stderr, "%s: %s", qPrintable(QFileInfo(program).fileName() + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))),
+                     errors.constData());
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
         if (!line.startsWith("@result "))
             continue;
@@ -645,6 +681,21 @@ std::map<std::string, double> runChild(const QString &role, const QStringList &a
             out[parts[1].toStdString()] = parts[2].toDouble();
     }
     return out;
+}
+
+std::map<std::string, double> runChild(const QString &role, const QStringList &arguments)
+{
+    // Roles that start a probe program instead of this one: a bare window in
+    // a process that carries Qt Quick Controls alone, not the app's library.
+    if (role.startsWith(QLatin1String("probe-bare"))) {
+        QTemporaryDir home;
+        QStringList args = arguments;
+        args << QStringLiteral("--idle");
+        if (role == QLatin1String("probe-bare-animated"))
+            args << QStringLiteral("--animated");
+        return runProgram(QStringLiteral(BENCH_BARE_WINDOW), args, home.path());
+    }
+    return runProgram(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child=") + role} + arguments);
 }
 
 // One child's results, or none, with the benchmark marked failed, when the
@@ -809,7 +860,7 @@ void BM_IdleStartAndMemory(benchmark::State &state)
             for (int i = 0; i < processes(); ++i) {
                 // In turn: each round one of each, the order turned every round.
                 std::vector<std::pair<QString, QStringList>> roles{
-                    {QStringLiteral("rest-bare"), gridFile}, {QStringLiteral("rest-bare-animated"), gridFile},
+                    {QStringLiteral("probe-bare"), gridFile}, {QStringLiteral("probe-bare-animated"), gridFile},
                     {QStringLiteral("rest-page"), {}}, {QStringLiteral("rest-results"), {}},
                     {QStringLiteral("rest-simplest-grid"), gridFile}, {QStringLiteral("starts"), {}}};
                 if (i % 2)
@@ -821,11 +872,11 @@ void BM_IdleStartAndMemory(benchmark::State &state)
                         return;
                     }
                     auto &f = *found;
-                    if (role == QLatin1String("rest-bare")) {
+                    if (role == QLatin1String("probe-bare")) {
                         bare.push_back(f["cpu_ms_per_s"]);
                         bareStart.push_back(f["start_ms"]);
                         bareRss.push_back(f["rss_kib"] / 1024);
-                    } else if (role == QLatin1String("rest-bare-animated")) {
+                    } else if (role == QLatin1String("probe-bare-animated")) {
                         animated.push_back(f["cpu_ms_per_s"]);
                     } else if (role == QLatin1String("rest-page")) {
                         page.push_back(f["cpu_ms_per_s"]);
@@ -852,9 +903,10 @@ void BM_IdleStartAndMemory(benchmark::State &state)
             addPairs(state, "first start vs second start, fresh home" + tag, "ms", firstStart, secondStart,
                      "process start to the first frame of the main page's content; the first installs the index");
             addPairs(state, "second start vs bare window's start" + tag, "ms", secondStart, bareStart,
-                     "process start to the settled window; baseline: to the bare window's first frame");
+                     "process start to the settled window; baseline: to the first frame of a bare window "
+                     "in a program that links Qt Quick Controls alone");
             addPairs(state, "resident memory after start vs bare window" + tag, "MiB", rss, bareRss,
-                     "VmRSS a second after the second start settled; separate processes");
+                     "VmRSS a second after the second start settled; baseline: that bare window's program");
         }
         childRenderer() = {};
         state.SetIterationTime(0.001);
@@ -943,13 +995,9 @@ int childRssApp()
     return 0;
 }
 
-double sinceStarted();
-double nextFrameSinceStarted(QQuickWindow *window);
-
 // A bare Qt Quick Controls Material window of the size the app's window
-// has (the grid file tells it), shown at that size. firstFrame, when given,
-// gets its first frame's time since the process started.
-QQuickWindow *bareWindow(QQmlApplicationEngine &engine, const QJsonObject &file, double *firstFrame = nullptr)
+// has (the grid file tells it), shown at that size.
+QQuickWindow *bareWindow(QQmlApplicationEngine &engine, const QJsonObject &file)
 {
     engine.loadData(R"(
 import QtQuick
@@ -961,8 +1009,6 @@ ApplicationWindow { title: "bare" }
         return nullptr;
     window->resize(file[QStringLiteral("windowWidth")].toInt(), file[QStringLiteral("windowHeight")].toInt());
     window->show();
-    if (firstFrame)
-        *firstFrame = nextFrameSinceStarted(window);
     return window->isExposed() || QTest::qWaitForWindowExposed(window) ? window : nullptr;
 }
 
@@ -1068,12 +1114,6 @@ int childIdleCpu()
     return 0;
 }
 
-// Since the parent started this process, in ms.
-double sinceStarted()
-{
-    return monotonicMs() - qEnvironmentVariable("BENCH_STARTED_MS").toDouble();
-}
-
 // CPU per second while the window stays active for idleSeconds().
 double activeCpu(QQuickWindow *window)
 {
@@ -1082,45 +1122,6 @@ double activeCpu(QQuickWindow *window)
         std::fprintf(stderr, "note: the window did not become active\n");
     runFor(500);
     return cpuAndFrames(window, idleSeconds() * 1000).first;
-}
-
-// The first frame swapped from now, in ms since the process started.
-double nextFrameSinceStarted(QQuickWindow *window)
-{
-    QElapsedTimer t;
-    t.start();
-    firstFrameWhere(window, t, [] { return true; }, 5000);
-    return sinceStarted();
-}
-
-int childRestBare(const QString &gridFile, bool animated)
-{
-    const QJsonObject file = gridFileAt(gridFile);
-    QQmlApplicationEngine engine;
-    double start = -1;
-    QQuickWindow *window = file.isEmpty() ? nullptr : bareWindow(engine, file, &start);
-    if (!window)
-        return 1;
-    std::unique_ptr<QObject> moving;
-    if (animated) {
-        QQmlComponent component(&engine);
-        component.setData(R"(
-import QtQuick
-Rectangle {
-    width: 100; height: 40; color: "steelblue"
-    NumberAnimation on x { from: 0; to: 600; duration: 3000; loops: Animation.Infinite }
-}
-)", QUrl());
-        moving.reset(component.create());
-        if (auto *item = qobject_cast<QQuickItem *>(moving.get()))
-            item->setParentItem(window->contentItem());
-    }
-    settle(window);
-    runFor(1000);
-    printResult("start_ms", start);
-    printResult("rss_kib", double(residentKiB()));
-    printResult("cpu_ms_per_s", activeCpu(window));
-    return 0;
 }
 
 int childRestPage()
@@ -1181,77 +1182,26 @@ int childRestSimplestGrid(const QString &path)
 }
 
 // A first start in a fresh home, then a second one in the same home, each
-// in a process of its own: start to the first frame of the main page's
-// content, and the second's resident memory.
+// in a process of its own that carries what the program carries
+// (bench_start_app): start to the first frame of the main page's content,
+// and the second's resident memory.
 int childStarts()
 {
     QTemporaryDir home;
     double first = -1;
     for (int run = 0; run < 2; ++run) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("BENCH_STARTED_MS"), QString::number(monotonicMs(), 'f', 3));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child=start"), QStringLiteral("--grid=") + home.path()});
-        if (!child.waitForFinished(60000))
-            return 1;
-        double ms = -1, rss = -1;
-        for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
-            const QList<QByteArray> parts = line.split(' ');
-            if (parts.size() == 3 && parts[1] == "start_ms")
-                ms = parts[2].toDouble();
-            if (parts.size() == 3 && parts[1] == "rss_kib")
-                rss = parts[2].toDouble();
-        }
-        if (ms < 0)
+        std::map<std::string, double> r = runProgram(QStringLiteral(BENCH_START_APP), {}, home.path(), true);
+        if (!r.count("start_ms") || !r.count("rss_kib"))
             return 1;
         if (run == 0) {
-            first = ms;
+            first = r["start_ms"];
         } else {
             printResult("first_start_ms", first);
-            printResult("start_ms", ms);
-            printResult("rss_kib", rss);
+            printResult("start_ms", r["start_ms"]);
+            printResult("rss_kib", r["rss_kib"]);
         }
     }
     printResult("cpu_ms_per_s", 0);
-    return 0;
-}
-
-// The main page shows its content: the database is in place and the help
-// view stands where the spinner was.
-bool mainPageShown(const test::AppHost &host)
-{
-    QQuickItem *shell = host.shell();
-    QQuickItem *stack = shell ? test::findItem(shell, QStringLiteral("pageStack")) : nullptr;
-    auto *page = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
-    auto *state = page ? page->property("pageState").value<QObject *>() : nullptr;
-    return state && !state->property("loading").toBool() && test::findItem(page, QStringLiteral("helpView"));
-}
-
-int childStart(const QString &home)
-{
-    // Started as the shell starts it, and timed to the first frame that
-    // shows the main page's content, by the event loop: nothing polls.
-    test::RunningApp::useHome(home);
-    test::AppHost host;
-    double start = -1;
-    {
-        QEventLoop loop;
-        const auto c = QObject::connect(host.window(), &QQuickWindow::frameSwapped, &loop, [&] {
-            if (start < 0 && mainPageShown(host)) {
-                start = sinceStarted();
-                loop.quit();
-            }
-        });
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        loop.exec();
-        QObject::disconnect(c);
-    }
-    if (start < 0)
-        return 1;
-    runFor(1000);
-    printResult("start_ms", start);
-    printResult("rss_kib", double(residentKiB()));
     return 0;
 }
 
@@ -1271,10 +1221,6 @@ int runChildRole(const QString &role, const QString &gridFile)
         return childIdleCpu();
     if (role == QLatin1String("simplest-grid"))
         return childSimplestGrid(gridFile);
-    if (role == QLatin1String("rest-bare"))
-        return childRestBare(gridFile, false);
-    if (role == QLatin1String("rest-bare-animated"))
-        return childRestBare(gridFile, true);
     if (role == QLatin1String("rest-page"))
         return childRestPage();
     if (role == QLatin1String("rest-results"))
@@ -1283,8 +1229,6 @@ int runChildRole(const QString &role, const QString &gridFile)
         return childRestSimplestGrid(gridFile);
     if (role == QLatin1String("starts"))
         return childStarts();
-    if (role == QLatin1String("start"))
-        return childStart(gridFile);
     std::fprintf(stderr, "unknown role %s\n", qPrintable(role));
     return 2;
 }
@@ -1295,8 +1239,10 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
-    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
+    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP")) {
         qputenv("QSG_RENDER_LOOP", "basic");
+        renderLoopChosenHere() = true;
+    }
     QString role;
     QString gridFile;
     for (int i = 1; i < argc; ++i) {

@@ -220,7 +220,9 @@ void removeLeftoverCopies(const QString &path)
     const QFileInfo info(path);
     const QString name = info.fileName();
     const QDir dir = info.absoluteDir();
-    const QStringList entries = dir.entryList({name + kCopyMark + QStringLiteral("*")}, QDir::Files | QDir::Hidden);
+    // Compared by name rather than a name filter, which would build a
+    // regular expression: a start does not otherwise load that engine.
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
     for (const QString &entry : entries) {
         if (isCopyName(entry, name))
             QFile::remove(dir.filePath(entry));

@@ -11,13 +11,23 @@ namespace orbelin::platform {
 
 namespace {
 
+// Whether dir holds a device whose name begins with prefix, followed by a
+// digit when digit is set. Names are compared as text: name filters would
+// build a regular expression, whose engine a start does not otherwise load.
+bool deviceNamed(const QString &dir, QLatin1String prefix, bool digit)
+{
+    for (const QString &name : QDir(dir).entryList(QDir::System | QDir::Files)) {
+        if (name.startsWith(prefix) && (!digit || (name.size() > prefix.size() && name.at(prefix.size()).isDigit())))
+            return true;
+    }
+    return false;
+}
+
 bool gpuDeviceExists()
 {
-    const QStringList dri = QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*"), QStringLiteral("card*")},
-                                                                        QDir::System | QDir::Files);
-    if (!dri.isEmpty())
-        return true;
-    return !QDir(QStringLiteral("/dev")).entryList({QStringLiteral("nvidia[0-9]*")}, QDir::System | QDir::Files).isEmpty();
+    const QString dri = QStringLiteral("/dev/dri");
+    return deviceNamed(dri, QLatin1String("renderD"), false) || deviceNamed(dri, QLatin1String("card"), false)
+        || deviceNamed(QStringLiteral("/dev"), QLatin1String("nvidia"), true);
 }
 
 } // namespace

@@ -60,8 +60,10 @@ protected:
     QQuickItem *openFromDrawer(const QString &button)
     {
         openDrawer();
-        QQuickItem *b = item(button);
-        EXPECT_NE(b, nullptr) << button.toStdString();
+        // The sets' buttons come with the drawer's query, which may answer
+        // after the drawer has slid in.
+        QQuickItem *b = nullptr;
+        EXPECT_TRUE(waitFor([&] { return (b = item(button)) != nullptr; })) << button.toStdString();
         if (!b)
             return nullptr;
         click(b);

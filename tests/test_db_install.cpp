@@ -42,6 +42,30 @@ protected:
         return {QStringLiteral("deflating archive: ") + dbPath(), dbPath()};
     }
 
+    // What an earlier run installed, then bytes over it: a start vouches for
+    // the file by its info alone and keeps it; the first query finds it no
+    // index, tells so in one line, installs the prebuilt one and answers.
+    void expectInstalledAtFirstQuery(const QByteArray &bytes, const char *name)
+    {
+        QFile::remove(dbPath());
+        install();
+        _db.reset();
+        writeBytes(dbPath(), bytes);
+        writeBytes(infoPath(), kInfo);
+        EXPECT_EQ(install(), QStringList{dbPath()}) << name;
+        EXPECT_EQ(readBytes(dbPath()), bytes) << name;
+        testing::internal::CaptureStderr();
+        QStringList sets;
+        const QStringList lines = consoleLinesOf([&] { sets = awaitTask(dbGetPackageNames()); });
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(sets, (QStringList{QStringLiteral("Icons"), QStringLiteral("MdiIcons")})) << name;
+        EXPECT_EQ(lines, installLines()) << name;
+        EXPECT_EQ(err, "the icon index is damaged and is installed again: it is no usable index\n") << name;
+        EXPECT_EQ(readBytes(dbPath()), m_prebuilt) << name;
+        EXPECT_EQ(readBytes(infoPath()), kInfo) << name;
+        _db.reset();
+    }
+
     QByteArray m_prebuilt;
     QByteArray m_older;
 };
@@ -137,18 +161,14 @@ TEST_F(Install, AFileThatIsNoUsableIndexCountsAsMissing)
         {"empty index", emptyIndex},
         {"user version 0", versionZero},
     };
-    for (const Case &c : cases) {
-        writeBytes(dbPath(), c.bytes);
-        writeBytes(infoPath(), kInfo);
-        EXPECT_EQ(install(), installLines()) << c.name;
-        EXPECT_EQ(readBytes(dbPath()), m_prebuilt) << c.name;
-    }
+    for (const Case &c : cases)
+        expectInstalledAtFirstQuery(c.bytes, c.name);
 
     // A SQLite file without the index's tables.
-    QFile::remove(dbPath());
-    awaitTask(platform::SqliteHost::instance().openDatabase(dbPath(), 1, {}));
-    EXPECT_EQ(install(), installLines());
-    EXPECT_EQ(readBytes(dbPath()), m_prebuilt);
+    const QString bare = m_tmp.filePath(QStringLiteral("bare.db"));
+    awaitTask(platform::SqliteHost::instance().openDatabase(bare, 1, {}));
+    awaitTask(platform::SqliteHost::instance().queryFile(bare, QStringLiteral("PRAGMA user_version")));
+    expectInstalledAtFirstQuery(readBytes(bare), "no tables");
 }
 
 TEST_F(Install, StaleJournalsOfTheOldFileGo)
@@ -311,12 +331,11 @@ TEST_F(Install, IndexesWithoutIconsWordsOrKnownSetsAreReplaced)
         {"icons but no words", QStringLiteral("DELETE FROM iconidx")},
         {"a set the catalogue lacks", QStringLiteral("UPDATE package SET packageName = 'NoSuchSet'")},
     };
+    const QString scratch = m_tmp.filePath(QStringLiteral("scratch.db"));
     for (const Case &c : cases) {
-        writeBytes(dbPath(), unknownSet);
-        awaitTask(platform::SqliteHost::instance().queryFile(dbPath(), c.damage));
-        writeBytes(infoPath(), kInfo);
-        EXPECT_EQ(install(), installLines()) << c.name;
-        EXPECT_EQ(readBytes(dbPath()), m_prebuilt) << c.name;
+        writeBytes(scratch, unknownSet);
+        awaitTask(platform::SqliteHost::instance().queryFile(scratch, c.damage));
+        expectInstalledAtFirstQuery(readBytes(scratch), c.name);
     }
 }
 

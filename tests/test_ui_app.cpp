@@ -1,6 +1,8 @@
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QStyleHints>
@@ -48,6 +50,12 @@ TEST_F(AppTest, EntryPointShowsTheMainPage)
     EXPECT_TRUE(help->isVisible());
     EXPECT_EQ(textOf(help), "Search from 20417 icons");
     EXPECT_FALSE(item("updateBar")->isVisible());
+    // Its controls are Material's alone: the platform's default style, which
+    // an unset style would name, is never imported beside it.
+    EXPECT_EQ(QQuickStyle::name().toStdString(), "Material");
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("fusionstyle"));
 }
 
 TEST_F(AppTest, TypingShowsTheMatches)

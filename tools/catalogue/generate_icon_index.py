@@ -1213,7 +1213,7 @@ CPP_TAIL = """\
 const IconIndex &iconIndex()
 {
     static const IconIndex map = [] {
-        IconIndex m(kIconRows, std::size(kIconRows));
+        IconIndex m(kIconTable);
         g_iconIndexBuilt = true;
         return m;
     }();
@@ -1242,8 +1242,8 @@ std::optional<IconGlyph> fixedGlyph(std::string_view key)
         const std::size_t count = std::size_t(set.iconCount);
         if (key.size() > setKey.size() && key.substr(0, setKey.size()) == setKey && key[setKey.size()] == '.') {
             for (std::size_t r = first; r < first + count; ++r) {
-                if (key == kIconRows[r].key)
-                    return kIconRows[r].glyph();
+                if (key == kIconTable.key(r))
+                    return kIconTable.glyph(r);
             }
             return std::nullopt;
         }
@@ -1270,13 +1270,50 @@ def hex_cp(cp):
     return "0x%04X" % cp
 
 
+def c_str_block(texts):
+    # One literal made of many: each text ends with its NUL, a line each.
+    return "".join("    %s \"\\0\"\n" % c_str(t) for t in texts)
+
+
 def render_cpp(sets, rows):
-    out = [CPP_HEAD, "const IconRow kIconRows[] = {\n"]
+    # The rows name their texts by offset into one table: each family and
+    # package once, then the keys, so that the fixed glyphs' lookups among
+    # the first set's rows read one stretch of it.
+    texts, offsets, size = [], {}, 0
+
+    def text_at(t, shared=True):
+        nonlocal size
+        if shared and t in offsets:
+            return offsets[t]
+        at = size
+        texts.append(t)
+        size += len(t.encode("ascii")) + 1
+        if shared:
+            offsets[t] = at
+        return at
+
+    fonts, font_of = [], {}
     for r in rows:
-        pkg = c_str(r.package) if r.package is not None else "nullptr"
-        out.append("    {%s, %s, %s, %s, %s},\n" % (
-            c_str(r.key), hex_cp(r.cp), c_str(r.family), pkg, "true" if r.mirrored else "false"))
+        f = (r.family, r.package)
+        if f not in font_of:
+            font_of[f] = len(fonts)
+            fonts.append((text_at(r.family), None if r.package is None else text_at(r.package)))
+    key_at = [text_at(r.key, shared=False) for r in rows]
+    check(len(fonts) < 0xFFFF, "too many fonts for the table")
+    check(size < 0xFFFFFFFF, "texts too large for the table")
+    out = [CPP_HEAD, "const char kTexts[] =\n", c_str_block(texts), "    ;\n\n"]
+    out.append("const IconFontRow kFonts[] = {\n")
+    for family, package in fonts:
+        out.append("    {%d, %s},\n" % (family, "IconFontRow::kNone" if package is None else "%d" % package))
     out.append("};\n\n")
+    out.append("const IconRow kIconRows[] = {\n")
+    for r, at in zip(rows, key_at):
+        n = len(r.key.encode("ascii"))
+        check(n < 256, "key %r too long for the table" % r.key)
+        out.append("    {%d, %s, %d, %d, %s},\n" % (
+            at, hex_cp(r.cp), font_of[(r.family, r.package)], n, "true" if r.mirrored else "false"))
+    out.append("};\n\n")
+    out.append("constexpr IconTable kIconTable{kIconRows, std::size(kIconRows), kTexts, kFonts};\n\n")
     for s in sets:
         if s.fonts is None:
             continue

@@ -35,16 +35,35 @@ MUST_DRAW = [
     "LineariconsFree.linkedin_rect", "LineariconsFree.youtube",
 ]
 
-ROW = re.compile(r'^\s*\{"([A-Za-z]+)\.([A-Za-z0-9_]+)", 0x([0-9A-Fa-f]+), "([^"]*)", (nullptr|"[^"]*"), (?:true|false)\},$')
+# The generated table: its texts one a line, its fonts as offsets into them,
+# its rows as key offset, code point, font, key length and mirroring.
+TEXT = re.compile(r'^    "([^"]*)" "\\0"$')
+FONT = re.compile(r'^    \{(\d+), (IconFontRow::kNone|\d+)\},$')
+ROW = re.compile(r'^    \{(\d+), 0x([0-9A-Fa-f]+), (\d+), (\d+), (?:true|false)\},$')
 
 
 def catalogue_rows():
-    rows = []
+    texts, size = {}, 0
+    fonts, rows = [], []
+    section = None
     for line in CATALOGUE.read_text(encoding="utf-8").splitlines():
-        m = ROW.match(line)
-        if m:
-            set_key, member, cp, family, package = m.groups()
-            rows.append((set_key, member, int(cp, 16), family, "-" if package == "nullptr" else package[1:-1]))
+        if line.startswith("const char kTexts[]"):
+            section = "texts"
+        elif line.startswith("const IconFontRow kFonts[]"):
+            section = "fonts"
+        elif line.startswith("const IconRow kIconRows[]"):
+            section = "rows"
+        elif section == "texts" and (m := TEXT.match(line)):
+            texts[size] = m.group(1)
+            size += len(m.group(1)) + 1
+        elif section == "fonts" and (m := FONT.match(line)):
+            package = m.group(2)
+            fonts.append((texts[int(m.group(1))], "-" if package == "IconFontRow::kNone" else texts[int(package)]))
+        elif section == "rows" and (m := ROW.match(line)):
+            key, cp, font, _ = m.groups()
+            set_key, _, member = texts[int(key)].partition(".")
+            family, package = fonts[int(font)]
+            rows.append((set_key, member, int(cp, 16), family, package))
     if not rows:
         sys.exit("coverage: no rows in %s" % CATALOGUE.relative_to(ROOT))
     return rows
