@@ -162,6 +162,9 @@ TEST_F(ShellProgramTest, SearchOpenTheSheetCloseItAndQuit)
         listed = shoot(QStringLiteral("results"));
         return inked(listed, results, page) > before + 2000;
     }, 10000)) << "no results drawn";
+    // The answers to the first letters come before the word's: a click
+    // while the list is replaced may meet the row that goes.
+    (void)settledShot(QStringLiteral("results"), results);
 
     // A click on the first row opens its detail sheet, which dims the page.
     clickAt(empty.width() / 3, 152);
