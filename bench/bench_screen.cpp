@@ -61,6 +61,7 @@
 #include "running_app.h"
 #include "register_plugins.h"
 #include "report_stream.h"
+#include "process_probe.h"
 #include "side_by_side.h"
 #include "ui/controls/catalogue_qml.h"
 #include "ui/results/grid_metrics.h"
@@ -71,6 +72,11 @@ using bench::addAgainstZero;
 using bench::addPairs;
 using bench::percentile;
 using bench::report;
+
+using orbelin::bench::dumpSmaps;
+using orbelin::bench::monotonicMs;
+using orbelin::bench::processCpuMs;
+using orbelin::bench::residentKiB;
 
 namespace {
 
@@ -157,37 +163,6 @@ void settle(QQuickWindow *window)
     runFor(50);
     plainFrameMs(window);
     plainFrameMs(window);
-}
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    // Files under /proc tell no size: read them to their end.
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).simplified().split(' ').value(0).toLong();
-    return -1;
-}
-
-// BENCH_SMAPS=<path>: this process's memory map as it stands, into
-// <path><suffix>, to see where its resident memory lies.
-void dumpSmaps(const char *suffix)
-{
-    if (!qEnvironmentVariableIsSet("BENCH_SMAPS"))
-        return;
-    QFile in(QStringLiteral("/proc/self/smaps"));
-    QFile out(qEnvironmentVariable("BENCH_SMAPS") + QLatin1String(suffix));
-    if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
-        out.write(in.readAll());
-}
-
-double processCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 // What the window draws with, for the report.
@@ -605,13 +580,6 @@ std::pair<QString, QString> &childRenderer()
 {
     static std::pair<QString, QString> renderer;
     return renderer;
-}
-
-double monotonicMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 // A home of its own for a probe program: HOME and the XDG folders under it.

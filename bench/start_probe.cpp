@@ -35,6 +35,8 @@
 #include <functional>
 #include <memory>
 
+#include "process_probe.h"
+
 #ifdef ORBELIN_PROBE_APP
 #include "item_lookup.h"
 #include "register_plugins.h"
@@ -43,14 +45,12 @@
 #include "view_controller.h"
 #endif
 
-namespace {
+using orbelin::bench::dumpSmaps;
+using orbelin::bench::monotonicMs;
+using orbelin::bench::processCpuMs;
+using orbelin::bench::residentKiB;
 
-double monotonicMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+namespace {
 
 double sinceStarted()
 {
@@ -61,27 +61,6 @@ void printResult(const char *name, double value)
 {
     std::printf("@result %s %.3f\n", name, value);
     std::fflush(stdout);
-}
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).simplified().split(' ').value(0).toLong();
-    return -1;
-}
-
-void dumpSmaps(const char *suffix)
-{
-    if (!qEnvironmentVariableIsSet("BENCH_SMAPS"))
-        return;
-    QFile in(QStringLiteral("/proc/self/smaps"));
-    QFile out(qEnvironmentVariable("BENCH_SMAPS") + QLatin1String(suffix));
-    if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
-        out.write(in.readAll());
 }
 
 void runFor(int ms)
@@ -158,13 +137,6 @@ int run(int, char **)
 }
 
 #else
-
-double processCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
 
 // Waits up to ms for the window to become active.
 bool activate(QQuickWindow *window, int ms)
