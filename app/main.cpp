@@ -88,7 +88,8 @@ bool MyApp::build(platform::Engine &engine)
 }
 
 AppShell::AppShell(QQmlEngine *engine)
-    : m_engine(engine)
+    : QObject(engine)
+    , m_engine(engine)
 {
     if (auto *app = qobject_cast<QQmlApplicationEngine *>(engine))
         connect(app, &QQmlApplicationEngine::objectCreated, this, &AppShell::rootChanged);
@@ -96,7 +97,13 @@ AppShell::AppShell(QQmlEngine *engine)
 
 AppShell *AppShell::create(QQmlEngine *engine, QJSEngine *)
 {
-    return new AppShell(engine); // the engine owns its singletons
+    // The engine's child: it goes with the engine, not with its collector.
+    return new AppShell(engine);
+}
+
+AppShell *AppShell::of(QQmlEngine *engine)
+{
+    return engine ? engine->findChild<AppShell *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 QQuickItem *AppShell::rootFor(QQmlEngine *engine)

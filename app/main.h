@@ -53,6 +53,8 @@ class ORBELIN_EXPORT AppShell : public QObject {
 public:
     explicit AppShell(QQmlEngine *engine);
     static AppShell *create(QQmlEngine *engine, QJSEngine *);
+    // The engine's, once its QML has named it (the shell does), or nullptr.
+    static AppShell *of(QQmlEngine *engine);
 
     // Null until the shell is made, and in an engine that runs no shell.
     QQuickItem *root() const { return rootFor(m_engine); }

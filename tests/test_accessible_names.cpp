@@ -145,8 +145,7 @@ TEST_F(AccessibleNamesTest, EveryControlTheKeyboardReachesHasAName)
     waitForDrawerClosed();
 
     const auto push = [&](const QVariantMap &properties) {
-        QVariant pushed;
-        QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
+        pushSearchPage(shell(), properties);
         EXPECT_TRUE(waitFor([&] { return depth() == 2 && !stack()->property("busy").toBool(); }));
         auto *st = qvariant_cast<SearchPageState *>(currentPage()->property("pageState"));
         EXPECT_TRUE(waitFor([&] { return !st->loading(); }));

@@ -187,10 +187,8 @@ TEST_F(DrawerAppTest, FootButtonsPushTheFavouritesAndTheSettings)
 TEST_F(DrawerAppTest, OnlyTheMainPageHasTheDrawer)
 {
     launch(1000, 700);
-    QVariant pushed;
     const QVariantMap properties{{"title", "Icons"}, {"package", "Icons"}};
-    QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
-    auto *setPage = qvariant_cast<QQuickItem *>(pushed);
+    auto *setPage = pushSearchPage(shell(), properties);
     ASSERT_TRUE(waitFor([&] { return !stack()->isBusy(); }));
     EXPECT_FALSE(findItem(setPage, "menuButton")->isVisible());
     EXPECT_TRUE(findItem(setPage, "backButton")->isVisible());

@@ -135,7 +135,7 @@ TEST_F(HelpViewTest, ShimmerStopsWhileTheWindowIsHiddenOrTheViewCovered)
     const QVariantMap query{{"title", "Search"}, {"initialSearch", "alarm"}};
     QObject *root = engine->qmlEngine().rootObjects().value(0);
     ASSERT_NE(root, nullptr);
-    QMetaObject::invokeMethod(root, "pushSearchPage", Q_ARG(QVariant, QVariant(query)));
+    pushSearchPage(qobject_cast<QQuickItem *>(root), query);
     ASSERT_TRUE(waitFor([&] { return !mainHelp->isVisible(); }));
     EXPECT_FALSE(mainHelp->property("shimmering").toBool());
 }

@@ -335,9 +335,8 @@ TEST_F(KeyboardTest, AnOpeningSearchPageHasItsFieldReadyForTyping)
     typeText("cd");
     EXPECT_EQ(textOf(fieldOf(setPage)), "cd");
 
-    QVariant pushed;
     const QVariantMap properties{{"title", "Search"}, {"initialSearch", "plus"}};
-    QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
+    pushSearchPage(shell(), properties);
     ASSERT_TRUE(waitFor([&] { return depth() == 3 && !stack()->isBusy(); }));
     QQuickItem *wordPage = currentPage();
     EXPECT_EQ(focused(), fieldOf(wordPage)) << focusName().toStdString();
@@ -371,9 +370,8 @@ TEST_F(KeyboardTest, AnOpeningSearchPageHasItsFieldReadyForTyping)
 TEST_F(KeyboardTest, AWordsPageHasItsFieldInTheBarBetweenBackAndToggle)
 {
     launch(1000, 700);
-    QVariant pushed;
     const QVariantMap properties{{"title", "Search"}, {"initialSearch", "plus"}};
-    QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
+    pushSearchPage(shell(), properties);
     ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->isBusy(); }));
     QQuickItem *wordPage = currentPage();
     ASSERT_EQ(focusName(), "searchField") << "the page opens ready for typing";
@@ -400,9 +398,8 @@ TEST_F(KeyboardTest, TheBackKeyGoesBackFromAPage)
 {
     launch(1000, 700);
     ASSERT_TRUE(tabTo("menuButton"));
-    QVariant pushed;
     const QVariantMap properties{{"title", "Search"}, {"initialSearch", "plus"}};
-    QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
+    pushSearchPage(shell(), properties);
     ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->isBusy(); }));
 
     QPointer<QObject> sheet = openSearchBottomSheet(currentPage(), {"MdiIcons", "numeric9PlusBox", "MIT"}, true);
@@ -430,8 +427,7 @@ TEST_F(KeyboardTest, EscapeAndTheMouseBackButtonLeaveAPushedPage)
 {
     launch(1000, 700);
     const auto push = [&](const QVariantMap &properties) {
-        QVariant pushed;
-        QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
+        pushSearchPage(shell(), properties);
     };
     struct Opening {
         const char *page;
@@ -478,9 +474,8 @@ TEST_F(KeyboardTest, EscapeAndTheBackButtonCloseWhatIsOpenFirst)
     EXPECT_EQ(depth(), 1);
     EXPECT_EQ(focusName(), "menuButton");
 
-    QVariant pushed;
     const QVariantMap properties{{"title", "Search"}, {"initialSearch", "plus"}};
-    QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, properties));
+    pushSearchPage(shell(), properties);
     ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->isBusy(); }));
     QQuickItem *wordPage = currentPage();
 

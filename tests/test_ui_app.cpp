@@ -350,11 +350,8 @@ TEST_F(AppTest, PushedSetAndWordPages)
     launch();
     auto *stack = as<QQuickStackView>(findItem(root(), "pageStack"));
     ASSERT_NE(stack, nullptr);
-    QVariant pushed;
     const QVariantMap setPageProperties{{"title", "FontAwesomeIcons"}, {"package", "FontAwesomeIcons"}};
-    QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed),
-                              Q_ARG(QVariant, setPageProperties));
-    auto *setPage = qvariant_cast<QQuickItem *>(pushed);
+    auto *setPage = pushSearchPage(shell(), setPageProperties);
     ASSERT_NE(setPage, nullptr);
     auto *setState = stateOf<SearchPageState>(setPage);
     EXPECT_EQ(setState->mode(), SearchPageState::Mode::Package);
@@ -365,9 +362,7 @@ TEST_F(AppTest, PushedSetAndWordPages)
     EXPECT_NE(findItem(setPage, "bodySearchBar"), nullptr);
 
     const QVariantMap wordPageProperties{{"title", "Search"}, {"initialSearch", "arrow"}};
-    QMetaObject::invokeMethod(shell(), "pushSearchPage", Q_RETURN_ARG(QVariant, pushed),
-                              Q_ARG(QVariant, wordPageProperties));
-    auto *wordPage = qvariant_cast<QQuickItem *>(pushed);
+    auto *wordPage = pushSearchPage(shell(), wordPageProperties);
     auto *wordState = stateOf<SearchPageState>(wordPage);
     EXPECT_EQ(wordState->mode(), SearchPageState::Mode::Query);
     ASSERT_TRUE(waitFor([&] { return !wordState->loading(); }));

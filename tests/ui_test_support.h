@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMetaMethod>
 #include <QPainter>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQuick/private/qquickitem_p.h>
@@ -86,6 +87,25 @@ protected:
 };
 
 // Every visible item under root with that object name, in tree order.
+// Pushes a search page over the shell's current one as the drawer and the
+// detail sheet ask for it: a set's page for properties' "package", else a
+// word's page for its "initialSearch", titled by its "title"; the page
+// pushed, or nullptr.
+inline QQuickItem *pushSearchPage(QQuickItem *shell, const QVariantMap &properties)
+{
+    orbelin::AppShell *app = shell ? orbelin::AppShell::of(qmlEngine(shell)) : nullptr;
+    if (!app)
+        return nullptr;
+    const QString title = properties.value(QStringLiteral("title")).toString();
+    const QString setKey = properties.value(QStringLiteral("package")).toString();
+    emit app->searchPageRequested(title, setKey,
+                                  setKey.isEmpty() ? properties.value(QStringLiteral("initialSearch")).toString()
+                                                   : QString());
+    auto *stack = shell->findChild<QQuickItem *>(QStringLiteral("pageStack"));
+    auto *pages = qobject_cast<QQuickStackView *>(stack);
+    return pages ? pages->currentItem() : nullptr;
+}
+
 // Whether an item is drawn: visible, and not culled, as a view leaves a
 // result it let go of but that something still holds.
 inline bool isShown(QQuickItem *item)
