@@ -62,6 +62,11 @@ Item {
         color: bar.theme.bodyText2Color
         font.pixelSize: bar.theme.bodyText2Size
         selectByMouse: true
+        // A text field learns whether to take the hover from the controls
+        // above it only when it is put among them, not when they are put in
+        // the window later: the main page's field is made with the page,
+        // before the stack holds it, and is told here what they would say.
+        hoverEnabled: Qt.styleHints.useHoverEffects
         background: Item {}
         text: bar.pageState.fieldText
         maximumLength: bar.pageState.maxTextLength

@@ -291,10 +291,8 @@ QCoro::Task<void> SearchPageState::copyDatabase()
     if (failure)
         platform::reportUncaught(failure);
     // An installation done before the page asked for it ends while the page
-    // is still being made: its content then comes on the next turn of the
-    // event loop, once the page stands in the window. Made inside the
-    // page's own making, the search field would never see the mouse hover.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    // is still being made: its content is then made with it and shows in the
+    // window's first frame, with no spinner before it.
     if (!self)
         co_return;
     // The page opens either way: on the index in place when there is one,
