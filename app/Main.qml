@@ -118,11 +118,16 @@ Page {
 
     // The overlays the C++ side asks for, each made afresh on its request
     // and let go once it has closed: the detail sheet on the page it was
-    // opened from, the grid-size chooser over the whole shell.
+    // opened from, the grid-size chooser over the whole shell. Their files
+    // are read the first time one is asked for: a start pays nothing for them.
+    property Component searchBottomSheetComponent: null
+    property Component gridSizeSheetComponent: null
     Connections {
         target: Overlays
         function onSearchBottomSheetRequested(page, item, showLink, focusBefore, focusBeforeByKeyboard) {
-            const sheet = searchBottomSheetComponent.createObject(page, {
+            if (!shell.searchBottomSheetComponent)
+                shell.searchBottomSheetComponent = Qt.createComponent("ui/sheet/SearchBottomSheet.qml")
+            const sheet = shell.searchBottomSheetComponent.createObject(page, {
                 item: item,
                 showLink: showLink,
                 focusBefore: focusBefore,
@@ -135,19 +140,11 @@ Page {
             sheet.open()
         }
         function onGridSizeChooserRequested() {
-            const sheet = gridSizeSheetComponent.createObject(shell, { parent: shell })
+            if (!shell.gridSizeSheetComponent)
+                shell.gridSizeSheetComponent = Qt.createComponent("ui/frame/GridSizeSheet.qml")
+            const sheet = shell.gridSizeSheetComponent.createObject(shell, { parent: shell })
             if (sheet)
                 sheet.closed.connect(sheet.destroy)
         }
-    }
-
-    Component {
-        id: searchBottomSheetComponent
-        SearchBottomSheet {}
-    }
-
-    Component {
-        id: gridSizeSheetComponent
-        GridSizeSheet {}
     }
 }

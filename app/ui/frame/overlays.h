@@ -1,7 +1,7 @@
 #pragma once
 
 // The overlays the C++ side asks for: the detail sheet and the grid-size
-// chooser. The shell (Main.qml) declares both and makes one on each request;
+// chooser. The shell (Main.qml) makes one on each request;
 // this object only carries the request and, for the sheet, the answer.
 
 #include <QObject>
