@@ -64,6 +64,10 @@ protected:
 
 TEST_F(SearchPageTest, MainPageShowsSpinnerUntilTheDatabaseIsInstalled)
 {
+    // A first start: no index in place yet.
+    const QString databases = dir.filePath(QStringLiteral("databases"));
+    ASSERT_TRUE(QDir(databases).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(databases));
     auto st = makePage();
     EXPECT_EQ(st->mode(), SearchPageState::Mode::Main);
     EXPECT_TRUE(st->loading());
