@@ -294,11 +294,6 @@ TEST_F(ControlsLookTest, AccentIsTheAppsLightBlueInBothThemes)
         orbelin::appThemeSwitcher().setBrightnessWithoutStoring(dark ? orbelin::platform::Brightness::Dark
                                                                      : orbelin::platform::Brightness::Light);
         ASSERT_TRUE(orbelin::test::waitForFrame(app->window()));
-        QQuickItem *spinner = item("spinner");
-        ASSERT_NE(spinner, nullptr);
-        auto *spinning = spinner->property("contentItem").value<QQuickItem *>();
-        ASSERT_NE(spinning, nullptr);
-        EXPECT_EQ(spinning->property("color").value<QColor>().rgba(), lightBlue);
 
         // The caret as painted, just after a key (it blinks later).
         type("a");
@@ -409,8 +404,9 @@ TEST_F(ControlsLookTest, FocusRingInTheDrawerAndOnTheSettingsPage)
     struct BuildsOwn {
         ~BuildsOwn() { orbelin::setMakerForTesting(std::nullopt); }
     } restore;
-    auto *drawer = app->mainPage()->property("drawer").value<QObject *>();
-    ASSERT_NE(drawer, nullptr);
+    // The drawer comes just after the page's first frame.
+    QObject *drawer = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (drawer = app->mainPage()->property("drawer").value<QObject *>()); }, 5000));
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         setDark(dark);

@@ -207,7 +207,13 @@ TEST_F(InstallPage, AFirstStartShowsTheSpinnerUntilTheIndexIsInPlace)
         for (int frame = 0; frame < 3; ++frame)
             ASSERT_TRUE(waitForFrame(window));
         EXPECT_TRUE(state()->loading());
-        EXPECT_TRUE(item("spinner")->isVisible());
+        QQuickItem *spinner = item("spinner");
+        ASSERT_NE(spinner, nullptr);
+        EXPECT_TRUE(spinner->isVisible());
+        // It spins in the app's light-blue accent.
+        auto *spinning = spinner->property("contentItem").value<QQuickItem *>();
+        ASSERT_NE(spinning, nullptr);
+        EXPECT_EQ(spinning->property("color").value<QColor>().rgba(), 0xFF40C4FFu);
         EXPECT_FALSE(item("bodySearchBar")->isVisible());
         EXPECT_FALSE(QFile::exists(dbFile()));
 
@@ -215,7 +221,9 @@ TEST_F(InstallPage, AFirstStartShowsTheSpinnerUntilTheIndexIsInPlace)
         ::close(pipe);
         pipe = -1;
         ASSERT_TRUE(waitFor([&] { return !state()->loading(); }));
-        EXPECT_FALSE(item("spinner")->isVisible());
+        // The spinner has gone, or is going.
+        spinner = item("spinner");
+        EXPECT_TRUE(!spinner || !spinner->isVisible());
         EXPECT_TRUE(item("bodySearchBar")->isVisible());
     });
     if (pipe >= 0)

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Orbelin
 
 // The flat app bar of every page: the drawer's menu button or the back
@@ -50,43 +49,56 @@ ToolBar {
         onTapped: bar.goBack()
     }
 
-    RowLayout {
+    // In a row, each on the bar's middle line: the menu or the back button,
+    // the title (or what stands in its place) over the width between, and
+    // the toggle at the end.
+    Item {
+        id: row
         anchors.fill: parent
         anchors.leftMargin: menuButton.visible || backButton.visible ? 4 : 16
         anchors.rightMargin: 4
-        spacing: 8
+        readonly property real middleStart: leading.width > 0 ? leading.width + 8 : 0
+        readonly property real middleWidth: (toggle.visible ? toggle.x - 8 : width) - middleStart
 
-        IconButton {
-            id: menuButton
-            objectName: "menuButton"
-            visible: bar.showsMenu
-            glyphKey: "Icons.menu"
-            Accessible.name: "Open navigation menu"
-            focusRingOnPrimary: true
-            onClicked: bar.menuPressed()
-        }
-        IconButton {
-            id: backButton
-            objectName: "backButton"
-            visible: bar.showsBack
-            glyphKey: "Icons.arrow_back"
-            Accessible.name: "Back"
-            focusRingOnPrimary: true
-            onClicked: bar.backPressed()
-            // The system's own keys for going back (Alt+Left here) and
-            // Escape do what the button does, on the page that shows it.
-            // Whatever lies open over the page (the detail sheet, a chooser,
-            // a drop-down's list) takes Escape first and closes.
-            Shortcut {
-                sequences: [StandardKey.Back, "Escape"]
-                enabled: backButton.visible && backButton.enabled
-                onActivated: bar.goBack()
+        Row {
+            id: leading
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+
+            IconButton {
+                id: menuButton
+                objectName: "menuButton"
+                visible: bar.showsMenu
+                glyphKey: "Icons.menu"
+                Accessible.name: "Open navigation menu"
+                focusRingOnPrimary: true
+                onClicked: bar.menuPressed()
+            }
+            IconButton {
+                id: backButton
+                objectName: "backButton"
+                visible: bar.showsBack
+                glyphKey: "Icons.arrow_back"
+                Accessible.name: "Back"
+                focusRingOnPrimary: true
+                onClicked: bar.backPressed()
+                // The system's own keys for going back (Alt+Left here) and
+                // Escape do what the button does, on the page that shows it.
+                // Whatever lies open over the page (the detail sheet, a chooser,
+                // a drop-down's list) takes Escape first and closes.
+                Shortcut {
+                    sequences: [StandardKey.Back, "Escape"]
+                    enabled: backButton.visible && backButton.enabled
+                    onActivated: bar.goBack()
+                }
             }
         }
         Label {
             objectName: "titleLabel"
             visible: bar.titleComponent === null
-            Layout.fillWidth: true
+            x: row.middleStart
+            width: row.middleWidth
+            anchors.verticalCenter: parent.verticalCenter
             text: bar.title
             font.pixelSize: 20
             font.weight: Font.Medium
@@ -95,14 +107,18 @@ ToolBar {
         Loader {
             visible: active
             active: bar.titleComponent !== null
-            Layout.fillWidth: true
-            Layout.preferredHeight: 40
+            x: row.middleStart
+            width: row.middleWidth
+            height: 40
+            anchors.verticalCenter: parent.verticalCenter
             sourceComponent: bar.titleComponent
         }
         IconButton {
             id: toggle
             objectName: "viewToggle"
             visible: bar.toggleGlyphKey !== ""
+            x: row.width - width
+            anchors.verticalCenter: parent.verticalCenter
             glyphKey: bar.toggleGlyphKey
             Accessible.name: bar.toggleName
             glyphSize: 24

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import QtQuick.Templates as T
 import Orbelin
 import Orbelin.Platform
@@ -19,13 +18,13 @@ Item {
 
     objectName: "helpView"
 
-    ColumnLayout {
+    // The hint above, the update bar (when it shows) at the foot.
+    Item {
         anchors.fill: parent
-        spacing: 0
 
         Flickable {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+            width: parent.width
+            height: parent.height - (updateBar.visible ? updateBar.height : 0)
             contentWidth: width
             contentHeight: Math.max(height, line.y + line.height + 25)
             clip: true
@@ -100,9 +99,11 @@ Item {
 
         // A tap, or Space or Enter once Tab has reached it, downloads.
         T.AbstractButton {
+            id: updateBar
             objectName: "updateBar"
-            Layout.fillWidth: true
-            Layout.preferredHeight: 30
+            y: parent.height - height
+            width: parent.width
+            height: 30
             visible: UpdateNotice.updateAvailable
             focusPolicy: Qt.TabFocus
             Accessible.name: UpdateNotice.barText

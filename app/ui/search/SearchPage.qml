@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Orbelin
 import Orbelin.Platform
 
@@ -28,10 +27,26 @@ Page {
         setKey: page.setKey
         initialSearch: page.initialSearch
     }
-    Component.onCompleted: {
-        if (st.mode === SearchPageState.Main)
-            drawer = drawerComponent.createObject(page)
-        st.start()
+    Component.onCompleted: st.start()
+
+    // The main page's drawer is read and made once the page's first frame
+    // is under way, on the turn of the event loop after it: the start does
+    // not wait for it, and it is there for a swipe from the edge soon after.
+    // A press of the menu button before then makes it at once.
+    readonly property bool hasDrawer: st.mode === SearchPageState.Main
+    function makeDrawer() {
+        if (!drawer && hasDrawer) {
+            const made = Qt.createComponent("../drawer/MyDrawer.qml").createObject(page)
+            made.stack = Qt.binding(() => page.StackView.view)
+            // Shut, and not to be swiped open, while another page lies on top.
+            made.interactive = Qt.binding(() => page.StackView.status === StackView.Active)
+            drawer = made
+        }
+        return drawer
+    }
+    Connections {
+        target: page.hasDrawer && !page.drawer ? page.Window.window : null
+        function onAfterAnimating() { Qt.callLater(page.makeDrawer) }
     }
 
     // A page that opens gives its search field the keys, once, when the
@@ -48,26 +63,17 @@ Page {
         KeyFocus.giveOnOpening(field, page)
     }
 
-    Component {
-        id: drawerComponent
-        MyDrawer {
-            stack: page.StackView.view
-            // Shut, and not to be swiped open, while another page lies on top.
-            interactive: page.StackView.status === StackView.Active
-        }
-    }
-
     background: Rectangle { color: page.theme.backgroundColor }
 
     header: AppBar {
         title: st.title
-        showsMenu: page.drawer !== null
+        showsMenu: page.hasDrawer
         showsBack: page.StackView.index > 0
         toggleGlyphKey: st.toggleGlyphKey
         toggleName: st.toggleName
         // A word's page has the search field in its bar, flat.
         titleComponent: st.mode === SearchPageState.Query ? barSearchField : null
-        onMenuPressed: page.drawer.open()
+        onMenuPressed: page.makeDrawer().open()
         onBackPressed: page.StackView.view.pop()
         onTogglePressed: st.toggleViewMode()
         onToggleLongPressed: button => st.chooseGridSize(button)
@@ -82,25 +88,32 @@ Page {
         }
     }
 
-    BusyIndicator {
-        objectName: "spinner"
+    // Made only while there is something to wait for: a second start,
+    // which finds its index in place, never makes it.
+    Loader {
         anchors.centerIn: parent
-        visible: st.loading
-        running: st.loading
+        active: st.loading
+        sourceComponent: BusyIndicator {
+            objectName: "spinner"
+            running: true
+        }
     }
 
-    ColumnLayout {
+    // The search field 12 in from the edges, when the page has it in its
+    // body, and the result area below it to the foot.
+    Item {
         anchors.fill: parent
         visible: !st.loading
-        spacing: 0
 
         Loader {
+            id: bodySearchBar
             objectName: "bodySearchBar"
             active: st.searchFieldInBody && !st.loading
             visible: active
-            Layout.fillWidth: true
-            Layout.margins: 12
-            Layout.preferredHeight: 40
+            x: 12
+            y: 12
+            width: parent.width - 24
+            height: 40
             sourceComponent: SearchBar {
                 pageState: st
                 raised: true
@@ -128,8 +141,9 @@ Page {
                 setSource(shown, properties)
             }
 
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+            y: bodySearchBar.visible ? bodySearchBar.y + bodySearchBar.height + 12 : 0
+            width: parent.width
+            height: parent.height - y
             active: !st.loading
             onShownChanged: showView()
             Component.onCompleted: showView()
