@@ -1,12 +1,15 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Templates as T
 import Orbelin
 
 // The flat app bar of every page: the drawer's menu button or the back
 // button, the title (or an item in its place, such as a search field) and,
 // when the page has one, the list/grid toggle.
-ToolBar {
+// A bar on the primary colour without the Material tool bar's shadow, which
+// it never draws: the template alone, so that no shadow effect is read.
+T.ToolBar {
     id: bar
 
     property string title
@@ -26,10 +29,11 @@ ToolBar {
     signal toggleLongPressed(Item button)
 
     objectName: "appBar"
-    Material.elevation: 0
     Material.background: theme.primaryColor
     Material.foreground: theme.appBarTextColor
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)
     implicitHeight: 56
+    background: Rectangle { color: bar.theme.primaryColor }
 
     // What the back button does, when the page shows it.
     function goBack() {

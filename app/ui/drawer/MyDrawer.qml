@@ -1,12 +1,15 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Templates as T
 import Orbelin
 
 // The main page's side drawer: a button per icon set, a line, and the ways
 // to the favourites and the settings. Its content, and the state with it,
-// is made at each opening and goes when the drawer has closed.
-Drawer {
+// is made at each opening and goes when the drawer has closed. Built on the
+// template: it draws its own background, and the Material drawer's shadow
+// effect, which would be read for nothing, is not.
+T.Drawer {
     id: drawer
 
     // The stack the favourites and the settings are pushed onto.
@@ -46,7 +49,10 @@ Drawer {
     }
 
     objectName: "myDrawer"
+    parent: T.Overlay.overlay
     edge: Qt.LeftEdge
+    enter: Transition { SmoothedAnimation { velocity: 5 } }
+    exit: Transition { SmoothedAnimation { velocity: 5 } }
     // The keys go to the drawer while it is open: Tab walks its buttons,
     // Escape closes it.
     focus: true
