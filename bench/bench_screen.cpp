@@ -1219,6 +1219,11 @@ int main(int argc, char **argv)
         else if (QByteArray(argv[i]).startsWith("--grid="))
             gridFile = QString::fromLocal8Bit(argv[i] + 7);
     }
+    // A runtime folder of its own, for this process and its children, where
+    // the session gives none (Qt warns on stderr without one).
+    static std::optional<QTemporaryDir> runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.emplace().path()));
     report();
     QGuiApplication app(argc, argv);
     // A bare window's process has no plug-ins of the app's.
