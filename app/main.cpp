@@ -40,6 +40,13 @@ void main()
     platform::Engine *engine = platform::Engine::current();
     if (!engine)
         return;
+    // The default locale is set before the installation's worker below
+    // reads its first resource, and only when it differs: replacing it
+    // while another thread reads it (a resource lookup does) is a data race
+    // that crashed a later start in the same process.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    if (QLocale() != english)
+        QLocale::setDefault(english);
     // A session's end quits as the last window closing does; set before the
     // installation below begins, so that a quit at any point of it ends
     // through the program's own end, which removes its copies.
@@ -49,10 +56,10 @@ void main()
     // The Material controls need their style before the first QML import;
     // a style the environment names wins. (QQuickStyle::name() is never
     // empty: it names the platform's default, which the controls' import
-    // would then load beside Material.)
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
+    // would then load beside Material; a later start in the same process
+    // finds it set, and setting it again after the import is an error.)
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE") && QQuickStyle::name() != QLatin1String("Material"))
         QQuickStyle::setStyle(QStringLiteral("Material"));
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     engine->setPreferredOrientation(Qt::PortraitOrientation);
     // Network images (the other apps' icons) keep a disk cache.
     platform::installNetworkImageCache(engine->qmlEngine());

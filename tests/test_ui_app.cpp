@@ -1,6 +1,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -56,6 +57,23 @@ TEST_F(AppTest, EntryPointShowsTheMainPage)
     QFile maps(QStringLiteral("/proc/self/maps"));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     EXPECT_FALSE(maps.readAll().contains("fusionstyle"));
+}
+
+// A later start in the same process finds the style and the locale set by
+// the first: it leaves both as they are (setting the style again after the
+// controls' import is an error on stderr; replacing the default locale while
+// the installation's worker reads resources was a data race).
+TEST_F(AppTest, ASecondStartInTheSameProcessSaysNothingOnStderr)
+{
+    launch();
+    close();
+    testing::internal::CaptureStderr();
+    launch();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(QQuickStyle::name().toStdString(), "Material");
+    EXPECT_EQ(QLocale(), QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(state()->mode(), SearchPageState::Mode::Main);
 }
 
 TEST_F(AppTest, TypingShowsTheMatches)
