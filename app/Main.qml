@@ -120,14 +120,16 @@ Page {
     // and let go once it has closed: the detail sheet on the page it was
     // opened from, the grid-size chooser over the whole shell. Their files
     // are read the first time one is asked for: a start pays nothing for them.
-    property Component searchBottomSheetComponent: null
-    property Component gridSizeSheetComponent: null
+    property var overlayComponents: ({})
+    function overlayComponent(url) {
+        if (!overlayComponents[url])
+            overlayComponents[url] = Qt.createComponent(url)
+        return overlayComponents[url]
+    }
     Connections {
         target: Overlays
         function onSearchBottomSheetRequested(page, item, showLink, focusBefore, focusBeforeByKeyboard) {
-            if (!shell.searchBottomSheetComponent)
-                shell.searchBottomSheetComponent = Qt.createComponent("ui/sheet/SearchBottomSheet.qml")
-            const sheet = shell.searchBottomSheetComponent.createObject(page, {
+            const sheet = shell.overlayComponent("ui/sheet/SearchBottomSheet.qml").createObject(page, {
                 item: item,
                 showLink: showLink,
                 focusBefore: focusBefore,
@@ -140,9 +142,7 @@ Page {
             sheet.open()
         }
         function onGridSizeChooserRequested() {
-            if (!shell.gridSizeSheetComponent)
-                shell.gridSizeSheetComponent = Qt.createComponent("ui/frame/GridSizeSheet.qml")
-            const sheet = shell.gridSizeSheetComponent.createObject(shell, { parent: shell })
+            const sheet = shell.overlayComponent("ui/frame/GridSizeSheet.qml").createObject(shell, { parent: shell })
             if (sheet)
                 sheet.closed.connect(sheet.destroy)
         }
