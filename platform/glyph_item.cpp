@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "font_registry.h"
+#include "group_node.h"
 
 namespace orbelin::platform {
 
@@ -334,7 +335,7 @@ private:
 
 // A drawing's node: holds its picture while it shows it, and shows it
 // through an image node once the picture's texture is there.
-class GlyphNode : public QSGNode {
+class GlyphNode : public GroupNode {
 public:
     explicit GlyphNode(std::shared_ptr<GlyphPictures> pictures)
         : pictures(std::move(pictures))

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "group_node.h"
+
 namespace orbelin {
 
 namespace {
@@ -90,7 +92,7 @@ void setPaintedRect(QSGInternalRectangleNode *node, const QRectF &r, qreal radiu
 // The cell's node: shadow, card, glyph, heart, in that order. The shadow and
 // the card are geometry of ours where the renderer draws it (one batch for
 // every card of the grid), else the renderer's own rounded rectangles.
-class CellNode : public QSGNode {
+class CellNode : public platform::GroupNode {
 public:
     explicit CellNode(QSGContext *painted)
     {
