@@ -495,8 +495,8 @@ TEST_F(GridCellTest, ShowsHoverAndFocusAndTakesKeys)
         return nullptr;
     };
     auto rippleOn = [&](QQuickItem *cell) {
-        QQuickItem *ripple = part(cell, "QQuickMaterialRipple");
-        return ripple && ripple->property("active").toBool();
+        QQuickItem *ripple = part(cell, "orbelin::TouchRipple");
+        return ripple && ripple->property("tinted").toBool();
     };
     auto ringOn = [&](QQuickItem *cell) {
         QQuickItem *ring = findItem(as<ResultCell>(cell)->highlight(), "focusRing");

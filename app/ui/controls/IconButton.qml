@@ -19,28 +19,21 @@ ToolButton {
 
     focusPolicy: Qt.TabFocus
     ButtonKeys.enterPresses: true
-    // The style's round tint while hovered, focused or pressed, drawn as
-    // plain circles: the style's ripple is an animated node that Qt Quick's
-    // software renderer leaves undrawn.
+    // The style's round tint while hovered, focused or pressed, deeper
+    // while pressed, where the style draws it.
     background: Item {
         implicitWidth: control.Material.touchTarget
         implicitHeight: control.Material.touchTarget
 
-        Rectangle {
+        TouchRipple {
             readonly property bool square: control.contentItem.width <= control.contentItem.height
             anchors.centerIn: parent
             width: square ? parent.height / 2 : parent.width
             height: square ? parent.height / 2 : parent.height
             radius: square ? width / 2 : 2
+            waves: false
+            control: control
             color: control.Material.rippleColor
-            visible: control.enabled && (control.down || control.visualFocus || control.hovered)
-
-            Rectangle {
-                anchors.fill: parent
-                radius: parent.radius
-                color: control.Material.rippleColor
-                visible: control.down
-            }
         }
     }
     contentItem: GlyphItem {

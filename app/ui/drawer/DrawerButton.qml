@@ -18,6 +18,11 @@ ItemDelegate {
     leftPadding: 16
     rightPadding: 16
     topPadding: 10
+    background: TouchRipple {
+        implicitHeight: button.Material.delegateHeight
+        control: button
+        color: button.Material.rippleColor
+    }
     bottomPadding: 10
 
     contentItem: Row {

@@ -20,6 +20,11 @@ ItemDelegate {
     leftPadding: 16
     rightPadding: 16
     topPadding: 6
+    background: TouchRipple {
+        implicitHeight: button.Material.delegateHeight
+        control: button
+        color: button.Material.rippleColor
+    }
     bottomPadding: 6
 
     contentItem: Column {

@@ -79,6 +79,7 @@ Popup {
         Repeater {
             model: sheet.chooser.options
             delegate: Button {
+                id: sizeButton
                 required property var modelData
                 objectName: "sizeButton" + modelData.size
                 Layout.fillWidth: true
@@ -94,6 +95,13 @@ Popup {
                 ButtonKeys.enterPresses: true
                 ButtonKeys.arrowsWalk: true
                 onClicked: sheet.chooser.choose(modelData.size)
+                background: TouchRipple {
+                    implicitWidth: 64
+                    implicitHeight: sizeButton.Material.buttonHeight
+                    radius: 2
+                    control: sizeButton
+                    color: sizeButton.Material.rippleColor
+                }
 
                 FocusRing {}
             }

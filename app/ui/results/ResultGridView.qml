@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Controls.Material.impl
 import Orbelin
 import Orbelin.Platform
 
@@ -75,15 +74,13 @@ GridView {
             width: cell.width
             height: cell.height
 
-            Ripple {
+            TouchRipple {
                 x: grid.metrics.cardMargin
                 y: grid.metrics.cardMargin
                 width: parent.width - 2 * x
                 height: parent.height - 2 * y
-                clip: visible
-                pressed: highlight.cell.pressed
-                anchor: highlight.cell
-                active: highlight.cell.down || highlight.cell.visualFocus || highlight.cell.hovered
+                radius: 4
+                control: highlight.cell
                 color: grid.Material.rippleColor
             }
             // Along the cell's edge, in the gap between the cards: the ring

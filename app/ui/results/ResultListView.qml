@@ -1,13 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Controls.Material.impl
 import Orbelin
 import Orbelin.Platform
 
 // The result list: one row per icon with its licence, a favourite button
 // and a copy button; rows are made as they scroll into view and reused as
-// they scroll out.
+// they scroll out. A row makes its touch feedback and focus ring only when
+// the pointer or the focus first comes to it.
 ListView {
     id: list
 
@@ -36,6 +36,22 @@ ListView {
         onUserScrolled: list.userScrolled()
     }
 
+    // The touch feedback over a row and the keyboard focus's ring round it.
+    Component {
+        id: rowHighlight
+        TouchRipple {
+            id: ripple
+            // The row that made it, its parent from the start.
+            readonly property ResultButton row: parent
+            width: row.width
+            height: row.height
+            control: row
+            color: list.Material.rippleColor
+
+            FocusRing { shown: ripple.row.visualFocus }
+        }
+    }
+
     delegate: ResultButton {
         id: entry
 
@@ -52,21 +68,7 @@ ListView {
         heartButton: heart
         copyButton: copy
         onClicked: common.open(index)
-
-        FocusRing {}
-
-        background: Rectangle {
-            color: "transparent"
-            Ripple {
-                width: parent.width
-                height: parent.height
-                clip: visible
-                pressed: entry.pressed
-                anchor: entry
-                active: entry.down || entry.visualFocus || entry.hovered
-                color: entry.Material.rippleColor
-            }
-        }
+        highlightComponent: rowHighlight
 
         // The glyph's box of 40 by 40, the glyph drawn at 30 in its middle.
         contentItem: GlyphItem {

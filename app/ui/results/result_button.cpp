@@ -1,6 +1,7 @@
 #include "result_button.h"
 
 #include <QAccessible>
+#include <QQmlComponent>
 #include <QtQuick/private/qaccessiblequickitem_p.h>
 #include <QtQuick/private/qquickitem_p.h>
 #include <QtQuick/private/qquickitemview_p.h>
@@ -66,6 +67,44 @@ ResultButton::ResultButton(QQuickItem *parent)
     // spares every cell made the walk up the items to find the one it
     // would inherit.
     setLocale(QLocale());
+    connect(this, &QQuickControl::hoveredChanged, this, &ResultButton::makeHighlight);
+    connect(this, &QQuickAbstractButton::downChanged, this, &ResultButton::makeHighlight);
+    connect(this, &QQuickControl::visualFocusChanged, this, &ResultButton::makeHighlight);
+}
+
+void ResultButton::setHighlightComponent(QQmlComponent *component)
+{
+    if (m_highlightComponent == component)
+        return;
+    m_highlightComponent = component;
+    emit highlightComponentChanged();
+    makeHighlight();
+}
+
+void ResultButton::makeHighlight()
+{
+    if (m_highlight || !m_highlightComponent || !(isHovered() || isDown() || hasVisualFocus()))
+        return;
+    QQmlComponent *component = m_highlightComponent;
+    // Placed in the result before its bindings first run: it finds the
+    // result as its parent.
+    QObject *made = component->beginCreate(component->creationContext());
+    auto *item = qobject_cast<QQuickItem *>(made);
+    if (!item) {
+        if (made)
+            component->completeCreate();
+        delete made;
+        return;
+    }
+    item->setParent(this);
+    // Under everything the result shows: its glyph, texts and buttons.
+    const QList<QQuickItem *> children = childItems();
+    item->setParentItem(this);
+    if (!children.isEmpty())
+        item->stackBefore(children.front());
+    component->completeCreate();
+    m_highlight = item;
+    emit highlightChanged();
 }
 
 void ResultButton::setIndex(int index)

@@ -2,7 +2,9 @@
 
 // One result in the grid or the list: a button as the toolkit's buttons are
 // (a press and a release over it is a click, Space presses it, hover and
-// the keyboard's focus look), standing for one row of the results. Its
+// the keyboard's focus look), standing for one row of the results. What
+// marks its hover, press and focus is made the first time one of them comes
+// to it, from the view's component: most results never need one. Its
 // favourite and copy buttons, where it has them, are the keyboard's places
 // after the result itself; the view's ResultViewBehavior walks them. A
 // screen reader names it by the icon key it shows.
@@ -12,6 +14,8 @@
 #include <QtQuickTemplates2/private/qquickitemdelegate_p.h>
 
 #include "orbelin_export.h"
+
+class QQmlComponent;
 
 namespace orbelin {
 
@@ -25,6 +29,12 @@ class ORBELIN_EXPORT ResultButton : public QQuickItemDelegate {
     // The buttons in it, the keyboard's places after the result itself.
     Q_PROPERTY(QQuickItem *heartButton READ heartButton WRITE setHeartButton NOTIFY heartButtonChanged)
     Q_PROPERTY(QQuickItem *copyButton READ copyButton WRITE setCopyButton NOTIFY copyButtonChanged)
+    // What marks hover, press and the keyboard's focus: made from this, as
+    // the result's lowest child item, the first time one of them comes.
+    Q_PROPERTY(QQmlComponent *highlightComponent READ highlightComponent WRITE setHighlightComponent NOTIFY
+                   highlightComponentChanged)
+    // That mark, once made.
+    Q_PROPERTY(QQuickItem *highlight READ highlight NOTIFY highlightChanged)
 
 public:
     explicit ResultButton(QQuickItem *parent = nullptr);
@@ -37,6 +47,9 @@ public:
     void setHeartButton(QQuickItem *button);
     QQuickItem *copyButton() const { return m_copyButton; }
     void setCopyButton(QQuickItem *button);
+    QQmlComponent *highlightComponent() const { return m_highlightComponent; }
+    void setHighlightComponent(QQmlComponent *component);
+    QQuickItem *highlight() const { return m_highlight; }
 
     // The keyboard's places: 0 the result, 1 its heart, 2 its copy button.
     // The place of item, -1 for anything else; the item at a place, or
@@ -57,12 +70,19 @@ signals:
     void favoriteChanged();
     void heartButtonChanged();
     void copyButtonChanged();
+    void highlightComponentChanged();
+    void highlightChanged();
 
 private:
+    // Makes the highlight, when one is wanted and none is there yet.
+    void makeHighlight();
+
     int m_index = -1;
     bool m_favorite = false;
     QPointer<QQuickItem> m_heartButton;
     QPointer<QQuickItem> m_copyButton;
+    QPointer<QQmlComponent> m_highlightComponent;
+    QPointer<QQuickItem> m_highlight;
 };
 
 } // namespace orbelin

@@ -157,9 +157,6 @@ ResultCell::ResultCell(QQuickItem *parent)
     , m_rightToLeft(QGuiApplication::layoutDirection() == Qt::RightToLeft)
 {
     setFlag(ItemHasContents);
-    connect(this, &QQuickControl::hoveredChanged, this, &ResultCell::makeHighlight);
-    connect(this, &QQuickAbstractButton::downChanged, this, &ResultCell::makeHighlight);
-    connect(this, &QQuickControl::visualFocusChanged, this, &ResultCell::makeHighlight);
     connect(this, &ResultButton::favoriteChanged, this, [this] {
         update();
         emit drawsHeartChanged();
@@ -193,7 +190,8 @@ void ResultCell::setStyle(ResultCellStyle *style)
     m_style = style;
     if (m_style) {
         connect(m_style, &ResultCellStyle::metricsChanged, this, &ResultCell::restyle);
-        connect(m_style, &ResultCellStyle::highlightChanged, this, &ResultCell::makeHighlight);
+        connect(m_style, &ResultCellStyle::highlightChanged, this,
+                [this] { setHighlightComponent(m_style->highlight()); });
         connect(m_style, &ResultCellStyle::heartGlyphChanged, this, &ResultCell::reheart);
         for (auto colour : {&ResultCellStyle::cardColorChanged, &ResultCellStyle::shadowColorChanged,
                             &ResultCellStyle::glyphColorChanged, &ResultCellStyle::heartColorChanged})
@@ -218,7 +216,7 @@ void ResultCell::restyle()
     setSize(QSizeF(metrics.viewCellSide, metrics.viewCellSide));
     if (resize)
         m_glyph.resolve(metrics.glyphSize);
-    makeHighlight();
+    setHighlightComponent(m_style ? m_style->highlight() : nullptr);
     update();
     const bool moved = glyphSquare() != square;
     if (moved)
@@ -306,32 +304,6 @@ void ResultCell::itemChange(ItemChange change, const ItemChangeData &value)
     ResultButton::itemChange(change, value);
     if (change == ItemDevicePixelRatioHasChanged)
         update();
-}
-
-void ResultCell::makeHighlight()
-{
-    QQmlComponent *component = m_style ? m_style->highlight() : nullptr;
-    if (m_highlightItem || !component || !(isHovered() || isDown() || hasVisualFocus()))
-        return;
-    // Placed in the cell before its bindings first run: it finds the cell as
-    // its parent.
-    QObject *made = component->beginCreate(component->creationContext());
-    auto *item = qobject_cast<QQuickItem *>(made);
-    if (!item) {
-        if (made)
-            component->completeCreate();
-        delete made;
-        return;
-    }
-    item->setParent(this);
-    // Over the card and the glyph, under the cell's buttons and labels.
-    const QList<QQuickItem *> children = childItems();
-    item->setParentItem(this);
-    if (!children.isEmpty())
-        item->stackBefore(children.front());
-    component->completeCreate();
-    m_highlightItem = item;
-    emit highlightChanged();
 }
 
 void ResultCell::open()

@@ -104,8 +104,6 @@ class ORBELIN_EXPORT ResultCell : public ResultButton {
     Q_PROPERTY(QVariant glyph READ glyph WRITE setGlyph NOTIFY glyphChanged)
     // What the cells of the grid share; the cell takes its size from it.
     Q_PROPERTY(orbelin::ResultCellStyle *style READ style WRITE setStyle NOTIFY styleChanged)
-    // The ripple and the focus ring, once made.
-    Q_PROPERTY(QQuickItem *highlight READ highlight NOTIFY highlightChanged)
     // The glyph's square, and its advance and line box, in the cell.
     Q_PROPERTY(QRectF glyphSquare READ glyphSquare NOTIFY glyphSquareChanged)
     Q_PROPERTY(QRectF glyphBox READ glyphBox NOTIFY glyphBoxChanged)
@@ -121,7 +119,6 @@ public:
     void setGlyph(const QVariant &glyph);
     ResultCellStyle *style() const { return m_style; }
     void setStyle(ResultCellStyle *style);
-    QQuickItem *highlight() const { return m_highlightItem; }
     QRectF glyphSquare() const;
     QRectF glyphBox() const { return m_glyph.box(glyphSquare()); }
     bool drawsGlyph() const { return m_glyph.draws(); }
@@ -130,7 +127,6 @@ public:
 signals:
     void glyphChanged();
     void styleChanged();
-    void highlightChanged();
     void glyphSquareChanged();
     void glyphBoxChanged();
     void drawsGlyphChanged();
@@ -146,8 +142,6 @@ private:
     void restyle();
     // Follows a change of the small heart's glyph.
     void reheart();
-    // Makes the highlight, when one is wanted and none is there yet.
-    void makeHighlight();
     void open();
 
     QVariant m_glyphValue;
@@ -155,7 +149,6 @@ private:
     QPointer<ResultCellStyle> m_style;
     GridMetrics m_metrics; // the style's, as last taken
     bool m_rightToLeft = false;
-    QPointer<QQuickItem> m_highlightItem;
 };
 
 } // namespace orbelin

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Controls.Material.impl
 import Orbelin
 import Orbelin.Platform
 
@@ -42,13 +41,10 @@ ItemDelegate {
         color: row.backgroundColor
 
         // The style's own press, hover and focus look, in the row's corners.
-        Ripple {
+        TouchRipple {
             anchors.fill: parent
-            clip: true
-            clipRadius: parent.radius
-            pressed: row.pressed
-            anchor: row
-            active: row.enabled && (row.down || row.visualFocus || row.hovered)
+            radius: parent.radius
+            control: row
             color: row.Material.rippleColor
         }
     }

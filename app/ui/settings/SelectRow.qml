@@ -57,6 +57,12 @@ Item {
             font.pixelSize: row.theme.bodyText1Size
             Material.foreground: row.theme.bodyText1Color
             onActivated: index => st.pick(index)
+            background: TouchRipple {
+                implicitWidth: 120
+                implicitHeight: dropDown.Material.buttonHeight
+                control: dropDown
+                color: dropDown.Material.rippleColor
+            }
             // The list's shadow as an image, which both of Qt Quick's
             // renderers draw.
             popup.background: Item {
@@ -73,6 +79,7 @@ Item {
             }
 
             delegate: MenuItem {
+                id: option
                 required property var modelData
                 required property int index
                 objectName: "dropDownItem" + modelData.value
@@ -81,6 +88,17 @@ Item {
                 font.pixelSize: row.theme.bodyText1Size
                 Material.foreground: row.theme.bodyText1Color
                 highlighted: dropDown.highlightedIndex === index
+                background: Rectangle {
+                    implicitWidth: 200
+                    implicitHeight: option.Material.menuItemHeight
+                    color: option.highlighted ? option.Material.listHighlightColor : "transparent"
+                    TouchRipple {
+                        anchors.fill: parent
+                        control: option
+                        highlighted: option.highlighted
+                        color: option.Material.rippleColor
+                    }
+                }
             }
 
             FocusRing { radius: 2 }

@@ -30,6 +30,11 @@ ItemDelegate {
     bottomPadding: 0
     implicitHeight: 52
     onClicked: tapped()
+    background: TouchRipple {
+        implicitHeight: row.Material.delegateHeight
+        control: row
+        color: row.Material.rippleColor
+    }
 
     contentItem: RowLayout {
         spacing: 12

@@ -26,6 +26,11 @@ ItemDelegate {
     bottomPadding: 0
     implicitHeight: 56
     onClicked: st.onTap(!st.enabled)
+    background: TouchRipple {
+        implicitHeight: row.Material.delegateHeight
+        control: row
+        color: row.Material.rippleColor
+    }
 
     SwitchRowState {
         id: st
@@ -63,14 +68,15 @@ ItemDelegate {
                     radius: width / 2
                     elevation: 1
                 }
-                Ripple {
+                TouchRipple {
                     x: parent.handle.x + parent.handle.width / 2 - width / 2
                     y: parent.handle.y + parent.handle.height / 2 - height / 2
                     width: 28
                     height: 28
                     z: 2
-                    pressed: toggle.pressed
-                    active: enabled && (toggle.down || toggle.visualFocus || toggle.hovered)
+                    radius: 14
+                    waves: false
+                    control: toggle
                     color: toggle.checked ? toggle.Material.highlightedRippleColor : toggle.Material.rippleColor
                 }
             }

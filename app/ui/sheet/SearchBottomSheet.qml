@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Controls.Material.impl
 import Orbelin
 import Orbelin.Platform
 
@@ -434,13 +433,11 @@ FocusScope {
                 radius: height / 2
                 color: sheet.theme.isDark ? "#1FFFFFFF" : "#1F000000"
 
-                Ripple {
+                TouchRipple {
                     anchors.fill: parent
-                    clip: true
-                    clipRadius: parent.radius
-                    pressed: chip.pressed
-                    anchor: chip
-                    active: chip.down || chip.hovered || chip.visualFocus
+                    radius: parent.radius
+                    waves: false
+                    control: chip
                     color: chip.Material.rippleColor
                 }
             }

@@ -1,0 +1,384 @@
+#include "touch_ripple.h"
+
+#include <QAbstractAnimation>
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGOpacityNode>
+#include <QSGRectangleNode>
+#include <QtQuick/private/qquickitem_p.h>
+#include <QtQuick/private/qsgadaptationlayer_p.h>
+#include <QtQuick/private/qsgcontext_p.h>
+#include <QtQuickTemplates2/private/qquickabstractbutton_p.h>
+#include <QtQuickTemplates2/private/qquickabstractbutton_p_p.h>
+#include <algorithm>
+#include <cmath>
+
+#include "group_node.h"
+
+namespace orbelin {
+
+namespace {
+
+// The side of the disc's picture; a wave scales it to its own diameter.
+constexpr int kDiscSide = 256;
+
+// A disc of one colour, antialiased, the one picture of that colour every
+// wave draws. Waves are made on the window's render thread.
+QImage discImage(QRgb colour)
+{
+    static QMutex mutex;
+    static QHash<QRgb, QImage> discs;
+    const QMutexLocker lock(&mutex);
+    auto it = discs.find(colour);
+    if (it == discs.end()) {
+        QImage disc(kDiscSide, kDiscSide, QImage::Format_ARGB32_Premultiplied);
+        disc.fill(Qt::transparent);
+        QPainter painter(&disc);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgba(colour));
+        painter.drawEllipse(QRectF(0, 0, kDiscSide, kDiscSide));
+        painter.end();
+        it = discs.insert(colour, disc);
+    }
+    return *it;
+}
+
+// A tint: a plain rectangle, which the software renderer fills as it is;
+// with rounded corners, the renderer's own rounded rectangle.
+class TintNode : public platform::GroupNode {
+public:
+    TintNode(QQuickItem *item, bool rounded)
+        : rounded(rounded)
+    {
+        if (rounded) {
+            round = QQuickItemPrivate::get(item)->sceneGraphContext()->createInternalRectangleNode();
+            round->setAntialiasing(true);
+            round->setPenWidth(0);
+            appendChildNode(round);
+        } else {
+            plain = item->window()->createRectangleNode();
+            appendChildNode(plain);
+        }
+    }
+
+    void set(const QRectF &rect, qreal radius, const QColor &colour)
+    {
+        if (round) {
+            round->setRect(rect);
+            round->setRadius(radius);
+            round->setColor(colour);
+            round->update();
+        } else {
+            plain->setRect(rect);
+            plain->setColor(colour);
+        }
+    }
+
+    const bool rounded;
+    QSGInternalRectangleNode *round = nullptr;
+    QSGRectangleNode *plain = nullptr;
+};
+
+// A wave: the disc's picture at the wave's place and size, at its opacity.
+class WaveNode : public QSGOpacityNode {
+public:
+    WaveNode(QQuickWindow *window, const QColor &colour)
+        : rgba(colour.rgba())
+    {
+        image = window->createImageNode();
+        image->setTexture(window->createTextureFromImage(discImage(rgba)));
+        image->setOwnsTexture(true);
+        image->setFiltering(QSGTexture::Linear);
+        appendChildNode(image);
+    }
+
+    const QRgb rgba;
+    QSGImageNode *image = nullptr;
+};
+
+// The item's node, which its tints and waves come and go under.
+class RippleNode : public platform::GroupNode {
+public:
+    TintNode *tint = nullptr;
+    TintNode *deeper = nullptr;
+    std::vector<WaveNode *> waves;
+};
+
+// Brings a tint to what it should show: made, changed or dropped.
+void updateTint(RippleNode *root, TintNode *&tint, QQuickItem *item, bool shown, qreal radius, const QColor &colour,
+                QSGNode *after)
+{
+    const bool rounded = radius > 0;
+    if (tint && (!shown || tint->rounded != rounded)) {
+        root->removeChildNode(tint);
+        delete tint;
+        tint = nullptr;
+    }
+    if (!shown)
+        return;
+    if (!tint) {
+        tint = new TintNode(item, rounded);
+        if (after)
+            root->insertChildNodeAfter(tint, after);
+        else
+            root->prependChildNode(tint);
+    }
+    tint->set(item->boundingRect(), radius, colour);
+}
+
+} // namespace
+
+// Ticks with the window's animations while a wave shows.
+class TouchRipple::Clock : public QAbstractAnimation {
+public:
+    explicit Clock(TouchRipple *ripple)
+        : m_ripple(ripple)
+    {
+    }
+    int duration() const override { return -1; }
+
+protected:
+    void updateCurrentTime(int ms) override { m_ripple->advance(ms); }
+
+private:
+    TouchRipple *m_ripple;
+};
+
+TouchRipple::TouchRipple(QQuickItem *parent)
+    : QQuickItem(parent)
+    , m_clock(std::make_unique<Clock>(this))
+{
+    setFlag(ItemHasContents);
+    // The waves stay in the control's rectangle.
+    setClip(true);
+    m_enterDelay.setSingleShot(true);
+    m_enterDelay.setInterval(kEnterDelayMs);
+    connect(&m_enterDelay, &QTimer::timeout, this, &TouchRipple::enterWave);
+}
+
+TouchRipple::~TouchRipple() = default;
+
+int TouchRipple::growMs(qreal diameter)
+{
+    // As Material: the time a wave accelerating at 1024 px/s² takes to
+    // cross half the diagonal.
+    return int(std::lround(1000.0 * std::sqrt(std::max<qreal>(0, diameter) / 2.0 / 1024.0)));
+}
+
+void TouchRipple::setControl(QQuickAbstractButton *control)
+{
+    if (m_control == control)
+        return;
+    if (m_control)
+        disconnect(m_control, nullptr, this, nullptr);
+    m_control = control;
+    if (m_control) {
+        connect(m_control, &QQuickControl::hoveredChanged, this, &TouchRipple::follow);
+        connect(m_control, &QQuickControl::visualFocusChanged, this, &TouchRipple::follow);
+        connect(m_control, &QQuickAbstractButton::downChanged, this, &TouchRipple::follow);
+        connect(m_control, &QQuickItem::enabledChanged, this, &TouchRipple::follow);
+        connect(m_control, &QQuickAbstractButton::pressedChanged, this, &TouchRipple::onPressedChanged);
+    }
+    emit controlChanged();
+    follow();
+    onPressedChanged();
+}
+
+void TouchRipple::setHighlighted(bool highlighted)
+{
+    if (m_highlighted == highlighted)
+        return;
+    m_highlighted = highlighted;
+    emit highlightedChanged();
+    follow();
+}
+
+void TouchRipple::setColor(const QColor &color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    emit colorChanged();
+    update();
+}
+
+void TouchRipple::setRadius(qreal radius)
+{
+    if (m_radius == radius)
+        return;
+    m_radius = radius;
+    emit radiusChanged();
+    update();
+}
+
+void TouchRipple::setWaves(bool waves)
+{
+    if (m_wavesEnabled == waves)
+        return;
+    m_wavesEnabled = waves;
+    setClip(waves);
+    if (!waves) {
+        m_enterDelay.stop();
+        m_waves.clear();
+        m_clock->stop();
+    }
+    emit wavesChanged();
+    update();
+}
+
+void TouchRipple::follow()
+{
+    const bool enabled = m_control && m_control->isEnabled();
+    const bool tinted =
+        m_highlighted || (enabled && (m_control->isDown() || m_control->hasVisualFocus() || m_control->isHovered()));
+    if (tinted == m_tinted)
+        return;
+    m_tinted = tinted;
+    update();
+    emit shownChanged();
+}
+
+void TouchRipple::onPressedChanged()
+{
+    const bool pressed = m_control && m_control->isPressed();
+    if (pressed == m_pressed)
+        return;
+    m_pressed = pressed;
+    if (!m_wavesEnabled) {
+        update(); // the deeper tint
+        return;
+    }
+    if (pressed && m_control->isEnabled())
+        m_enterDelay.start();
+    else
+        exitWaves();
+}
+
+QPointF TouchRipple::anchorPoint() const
+{
+    const QRectF bounds = boundingRect();
+    const QPointF centre = bounds.center();
+    if (!m_control)
+        return centre;
+    const QPointF press = mapFromItem(m_control, QQuickAbstractButtonPrivate::get(m_control)->pressPoint);
+    // A press outside the circle round the control starts the wave where
+    // the line from the middle to the press meets that circle.
+    const qreal r = std::hypot(bounds.width(), bounds.height()) / 2;
+    const QPointF d = press - centre;
+    const qreal length = std::hypot(d.x(), d.y());
+    return length < r ? press : centre + d * (r / length);
+}
+
+void TouchRipple::enterWave()
+{
+    Wave wave;
+    wave.from = anchorPoint();
+    wave.centre = wave.from;
+    m_waves.push_back(wave);
+    if (m_clock->state() != QAbstractAnimation::Running) {
+        m_clockMs = 0;
+        m_clock->start();
+    }
+    update();
+    emit shownChanged();
+}
+
+void TouchRipple::exitWaves()
+{
+    m_enterDelay.stop();
+    for (Wave &wave : m_waves)
+        if (wave.exitAt < 0)
+            wave.exitAt = wave.elapsed;
+}
+
+void TouchRipple::advance(qreal ms)
+{
+    const qreal step = std::max<qreal>(0, ms - m_clockMs);
+    m_clockMs = ms;
+    const QRectF bounds = boundingRect();
+    const qreal full = std::hypot(bounds.width(), bounds.height());
+    const qreal grow = std::max(1, growMs(full));
+    const std::size_t before = m_waves.size();
+    std::erase_if(m_waves, [&](Wave &wave) {
+        wave.elapsed += step;
+        qreal size = full * std::min<qreal>(1, wave.elapsed / grow);
+        wave.opacity = 1;
+        if (wave.exitAt >= 0) {
+            // Let go: it grows on to the full size as it fades.
+            const qreal atExit = full * std::min<qreal>(1, wave.exitAt / grow);
+            const qreal t = std::min<qreal>(1, (wave.elapsed - wave.exitAt) / kExitMs);
+            size = atExit + (full - atExit) * t;
+            wave.opacity = 1 - t;
+            if (t >= 1)
+                return true;
+        }
+        // From the press towards the middle as it grows.
+        const qreal p = full > 0 ? size / full : 1;
+        wave.centre = wave.from + (bounds.center() - wave.from) * p;
+        wave.diameter = size;
+        return false;
+    });
+    if (m_waves.empty())
+        m_clock->stop();
+    update();
+    if (m_waves.size() != before)
+        emit shownChanged();
+}
+
+bool TouchRipple::pressedDeeper() const
+{
+    return !m_wavesEnabled && m_pressed && m_control && m_control->isEnabled();
+}
+
+void TouchRipple::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (m_tinted || !m_waves.empty())
+        update();
+}
+
+QSGNode *TouchRipple::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *root = static_cast<RippleNode *>(old);
+    const bool deeper = pressedDeeper();
+    if (!window() || (!m_tinted && !deeper && m_waves.empty()) || m_color.alpha() == 0 || width() <= 0
+        || height() <= 0) {
+        delete root;
+        return nullptr;
+    }
+    if (!root)
+        root = new RippleNode;
+    updateTint(root, root->tint, this, m_tinted, m_radius, m_color, nullptr);
+    updateTint(root, root->deeper, this, deeper, m_radius, m_color, root->tint);
+
+    // One node for each wave, in the waves' order, after the tints.
+    while (root->waves.size() > m_waves.size()
+           || (!root->waves.empty() && root->waves.front()->rgba != m_color.rgba())) {
+        root->removeChildNode(root->waves.front());
+        delete root->waves.front();
+        root->waves.erase(root->waves.begin());
+    }
+    while (root->waves.size() < m_waves.size()) {
+        auto *node = new WaveNode(window(), m_color);
+        root->appendChildNode(node);
+        root->waves.push_back(node);
+    }
+    // The oldest waves fade first and go first: the nodes kept are the
+    // newest waves'.
+    for (std::size_t i = 0; i < m_waves.size(); ++i) {
+        const Wave &wave = m_waves[i];
+        WaveNode *node = root->waves[i];
+        const qreal r = wave.diameter / 2;
+        node->image->setRect(QRectF(wave.centre.x() - r, wave.centre.y() - r, wave.diameter, wave.diameter));
+        node->image->setSourceRect(QRectF(0, 0, kDiscSide, kDiscSide));
+        node->setOpacity(wave.opacity);
+    }
+    return root;
+}
+
+} // namespace orbelin

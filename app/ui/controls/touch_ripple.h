@@ -1,0 +1,122 @@
+#pragma once
+
+// The touch feedback of the app's buttons, rows and cells, drawn with nodes
+// that both of Qt Quick's renderers draw: a tint over the control while the
+// pointer is over it, the keyboard's focus is on it or it is held down, and
+// on a press a wave that grows from the press (from the middle, for a key)
+// and fades once let go, as Material's ripple does. Material's own ripple
+// draws its tint and its waves as circles in a clip that Qt Quick's
+// software renderer does not apply, each from a picture the circle's size:
+// a disc as wide as a list row over the whole window, and one such picture
+// kept for every row the pointer touched.
+//
+// Here a tint is one rectangle, a wave one small picture of a disc scaled
+// to its size, clipped to the control's rectangle; while nothing shows, the
+// item has no node at all. A round control (waves: false) shows a press as
+// a deeper tint instead of a wave, which a rectangular clip would cut.
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QQuickItem>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+#include <QtQuickTemplates2/private/qquickabstractbutton_p.h>
+#include <memory>
+#include <vector>
+
+#include "orbelin_export.h"
+
+namespace orbelin {
+
+class ORBELIN_EXPORT TouchRipple : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    // The button whose states it shows: hovered, focused by the keyboard,
+    // down; and pressed, from its press point.
+    Q_PROPERTY(QQuickAbstractButton *control READ control WRITE setControl NOTIFY controlChanged)
+    // Tinted as if hovered, too: the highlighted entry of a list.
+    Q_PROPERTY(bool highlighted READ highlighted WRITE setHighlighted NOTIFY highlightedChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    // The tint's corners.
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
+    // A press shows a wave (true) or a deeper tint (false).
+    Q_PROPERTY(bool waves READ waves WRITE setWaves NOTIFY wavesChanged)
+    // What shows now, for the tests: the tint, and how many waves.
+    Q_PROPERTY(bool tinted READ tinted NOTIFY shownChanged)
+    Q_PROPERTY(int waveCount READ waveCount NOTIFY shownChanged)
+
+public:
+    explicit TouchRipple(QQuickItem *parent = nullptr);
+    ~TouchRipple() override;
+
+    QQuickAbstractButton *control() const { return m_control; }
+    void setControl(QQuickAbstractButton *control);
+    bool highlighted() const { return m_highlighted; }
+    void setHighlighted(bool highlighted);
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
+    bool waves() const { return m_wavesEnabled; }
+    void setWaves(bool waves);
+    bool tinted() const { return m_tinted; }
+    int waveCount() const { return int(m_waves.size()); }
+
+    // The wave's timing, as Material's: it starts this long after the
+    // press (a press that a drag or a flick takes over shows none), grows
+    // to cover the control in a time that grows with the control's
+    // diagonal, and fades over this long once let go.
+    static constexpr int kEnterDelayMs = 80;
+    static constexpr int kExitMs = 333;
+    static int growMs(qreal diameter);
+
+    struct Wave {
+        QPointF from; // where it started, in this item
+        qreal elapsed = 0; // ms since it started
+        qreal exitAt = -1; // ms at which it was let go; -1: held
+        // What it shows now: its centre, diameter and opacity.
+        QPointF centre;
+        qreal diameter = 0;
+        qreal opacity = 1;
+    };
+
+signals:
+    void controlChanged();
+    void highlightedChanged();
+    void colorChanged();
+    void radiusChanged();
+    void wavesChanged();
+    void shownChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    class Clock;
+
+    // Follows the control's hover, focus and press.
+    void follow();
+    void onPressedChanged();
+    void enterWave();
+    void exitWaves();
+    // Brings the waves to the time the clock tells, and drops those faded.
+    void advance(qreal ms);
+    QPointF anchorPoint() const;
+    bool pressedDeeper() const;
+
+    QPointer<QQuickAbstractButton> m_control;
+    bool m_highlighted = false;
+    QColor m_color = QColor::fromRgba(0x10000000);
+    qreal m_radius = 0;
+    bool m_wavesEnabled = true;
+    bool m_tinted = false;
+    bool m_pressed = false;
+    QTimer m_enterDelay;
+    std::vector<Wave> m_waves;
+    std::unique_ptr<Clock> m_clock;
+    qreal m_clockMs = 0;
+};
+
+} // namespace orbelin
