@@ -63,8 +63,10 @@ Item {
                 control: dropDown
                 color: dropDown.Material.rippleColor
             }
-            // The list's shadow as an image, which both of Qt Quick's
-            // renderers draw.
+            // The list on the theme's surface, its shadow drawn as
+            // rectangles, which both of Qt Quick's renderers draw. (The
+            // style's own list takes the box's background colour, which a
+            // flat box has none of.)
             popup.background: Item {
                 ElevationShadow {
                     anchors.fill: parent
@@ -74,7 +76,7 @@ Item {
                 Rectangle {
                     anchors.fill: parent
                     radius: 2
-                    color: dropDown.Material.dialogColor
+                    color: row.theme.cardColor
                 }
             }
 
