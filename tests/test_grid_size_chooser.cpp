@@ -99,4 +99,44 @@ TEST_F(GridSizeSheetTest, EachRequestMakesASheetWithItsOwnChooser)
     EXPECT_EQ(shell()->findChild<QObject *>("gridSizeSheet"), nullptr);
 }
 
+// A drag downwards closes it as a tap outside does, storing nothing, from
+// one of its buttons too; a short one lets it settle back where it stood.
+TEST_F(GridSizeSheetTest, ADragDownwardsClosesItWithoutAChoice)
+{
+    launch(800, 700);
+    Settings::setGridViewIconSize(70);
+    QSignalSpy notified(&Preferences::instance(), &Preferences::gridViewIconSizeChanged);
+    const auto drag = [&](QObject *sheet, const char *from, int distance) {
+        QQuickItem *button = findItem(sheet->property("contentItem").value<QQuickItem *>(), from);
+        ASSERT_NE(button, nullptr);
+        QPoint at = centreOf(button);
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        // Slowly: 5 px each 16 ms, well below the speed of a flick.
+        for (int moved = 0; moved < distance; moved += 5) {
+            at.ry() += 5;
+            QTest::mouseMove(window, at, 16);
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at, 16);
+    };
+    for (const char *from : {"sizeButton200", "sizeButton50"}) {
+        SCOPED_TRACE(from);
+        testing::internal::CaptureStdout();
+        selectGridSize(page());
+        testing::internal::GetCapturedStdout();
+        QPointer<QObject> sheet = shell()->findChild<QObject *>("gridSizeSheet");
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(waitFor([&] { return sizeChooserOpened(); }));
+        const double restingY = sheet->property("y").toDouble();
+
+        drag(sheet, from, 40);
+        EXPECT_TRUE(waitFor([&] { return sheet && sheet->property("y").toDouble() == restingY; }));
+        ASSERT_TRUE(sheet) << "a short drag leaves it open";
+
+        drag(sheet, from, 200);
+        EXPECT_TRUE(waitFor([&] { return sheet.isNull(); }));
+        EXPECT_EQ(Settings::gridViewIconSize(), 70);
+        EXPECT_EQ(notified.count(), 0);
+    }
+}
+
 } // namespace

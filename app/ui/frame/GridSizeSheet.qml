@@ -7,6 +7,7 @@ import Orbelin
 // The grid-size chooser: a modal sheet 300 high at the window's foot with a
 // title and one button per size, the current one marked. It opens as soon as
 // it is made, with a chooser of its own, and says closed() when it is done.
+// A tap outside it, Escape or a drag downwards closes it without a choice.
 Popup {
     id: sheet
 
@@ -16,12 +17,14 @@ Popup {
     // there when the sheet closes.
     property Item focusBefore: null
     property bool focusBeforeByKeyboard: false
+    // How far a drag has pulled the sheet down from where it stands.
+    property real dragOffset: 0
 
     objectName: "gridSizeSheet"
     modal: true
     dim: true
     x: 0
-    y: parent ? parent.height - height : 0
+    y: parent ? parent.height - height + dragOffset : 0
     width: parent ? parent.width : 0
     height: 300
     padding: 0
@@ -51,8 +54,36 @@ Popup {
         NumberAnimation { property: "y"; to: sheet.parent.height; duration: 150; easing.type: Easing.InCubic }
     }
 
+    NumberAnimation {
+        id: settleAnimation
+        target: sheet
+        property: "dragOffset"
+        to: 0
+        duration: 150
+        easing.type: Easing.OutCubic
+    }
+
     background: Rectangle {
         color: sheet.theme.cardColor
+
+        // A drag anywhere on the sheet, its buttons too (a button that the
+        // drag takes from is not pressed): let go past half its height, or
+        // flicked down, it closes; else it settles back.
+        DragHandler {
+            target: null
+            xAxis.enabled: false
+            onTranslationChanged: sheet.dragOffset = Math.max(0, translation.y)
+            onActiveChanged: {
+                if (active) {
+                    settleAnimation.stop()
+                    return
+                }
+                if (sheet.dragOffset > sheet.height / 2 || centroid.velocity.y > 700)
+                    sheet.close()
+                else
+                    settleAnimation.start()
+            }
+        }
         radius: 8
         Rectangle {
             // Square lower corners: the sheet stands on the window's edge.
