@@ -2,7 +2,6 @@
 // what each row shows and opens on which system, and the image cache that
 // the rows' icons load through.
 
-#include <QBuffer>
 #include <QDirIterator>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -311,13 +310,7 @@ TEST_F(OtherAppsTest, ImagesLoadThroughTheDiskCache)
 // square holds the place.
 TEST_F(OtherAppsTest, AnImageTheEngineAlreadyHoldsShowsAtOnce)
 {
-    QImage red(80, 80, QImage::Format_RGB32);
-    red.fill(0xFFE53935);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    red.save(&buffer, "PNG");
-    server.route("/otherapps/images/red.png", HttpTestServer::response(200, "image/png", png));
+    server.route("/otherapps/images/red.png", HttpTestServer::response(200, "image/png", iconPng(0xFFE53935)));
     const QByteArray url = server.url("/otherapps/images/red.png").toUtf8();
     QmlSnippet qml(R"(
         import QtQuick

@@ -2,7 +2,6 @@
 // and their links, and the other apps, stored and fetched from a server of
 // the test's own.
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -626,18 +625,6 @@ TEST_F(SettingsPageAppTest, FetchedAppsWithTheirIconsAndStoreMarks)
     click(findItem(rows[0], "appTitle"));
     ASSERT_TRUE(waitForFrame(window));
     EXPECT_EQ(opened, QStringList{"https://s.example/ios"}) << "a tap beside the marks opens nothing here";
-}
-
-// An app icon: a square of one colour, as a PNG.
-QByteArray iconPng(QRgb colour)
-{
-    QImage icon(80, 80, QImage::Format_RGB32);
-    icon.fill(colour);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    icon.save(&buffer, "PNG");
-    return png;
 }
 
 // Every app row whose icon lies wholly in the scroller's view, by its
