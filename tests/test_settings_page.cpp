@@ -16,6 +16,7 @@
 #include "maker.h"
 #include "model/favorites.h"
 #include "model/settings.h"
+#include "model_checks.h"
 #include "network_image_cache.h"
 #include "os_info.h"
 #include "pages_test_support.h"
@@ -264,6 +265,30 @@ TEST_F(SettingsPageTest, LargeListsAndLongTextsAreShownBounded)
         next.loadApps();
         EXPECT_EQ(next.apps(), st.apps());
     }
+}
+
+// The app list tells its rows as Qt's model tester expects of a model: the
+// stored list (or the built-in entry) at once, then the server's in its
+// place, and an empty answer leaves no row.
+TEST_F(SettingsPageTest, TheAppListTellsItsRowsAsAModelMust)
+{
+    server.route(appsPath("m", "1.1.0"), json(R"([{"title":"A","desc":"a"},{"title":"B"}])"));
+    {
+        SettingsPageState st;
+        ModelChecked checked(st.appRows());
+        st.componentComplete();
+        EXPECT_EQ(st.appRows()->rowCount(), 1) << "the built-in entry";
+        ASSERT_TRUE(waitFor([&] { return st.appRows()->rowCount() == 2; }));
+        const QModelIndex second = st.appRows()->index(1);
+        EXPECT_EQ(second.data(RowListModel::RowRole).toMap().value("appTitle").toString(), "B");
+    }
+    server.route(appsPath("m", "1.1.0"), json("[]"));
+    SettingsPageState st;
+    ModelChecked checked(st.appRows());
+    st.componentComplete();
+    EXPECT_EQ(st.appRows()->rowCount(), 2) << "the stored list";
+    settle(st, 2);
+    EXPECT_EQ(st.appRows()->rowCount(), 0);
 }
 
 TEST_F(SettingsPageTest, OtherSystemsShowTheirVersionWhenTheSystemAnswers)
