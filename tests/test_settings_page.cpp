@@ -823,12 +823,12 @@ protected:
             return std::any_of(texts.begin(), texts.end(),
                                [&](QQuickItem *t) { return t->property("text").toString() == told; });
         })) << "on screen";
-        const int serial = frame->serial();
+        const int messages = frame->shownCountForTesting();
         frame->hide();
 
         change();
         ASSERT_TRUE(waitFor([&] { return failed.count() >= 2; }, 15000)) << "the store tries again";
-        EXPECT_EQ(frame->serial(), serial) << "told once";
+        EXPECT_EQ(frame->shownCountForTesting(), messages) << "told once";
         EXPECT_FALSE(frame->shown());
         const std::string err = ::testing::internal::GetCapturedStderr();
         capturing = false;
