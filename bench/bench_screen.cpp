@@ -1000,6 +1000,25 @@ int childRssBare(const QString &gridFile)
     return 0;
 }
 
+// The simplest grid, without cells yet, placed in the bare window where the
+// file says the app's grid is, the fonts registered.
+std::unique_ptr<QObject> plainGridIn(QQmlApplicationEngine &engine, QQuickWindow *window, const QJsonObject &file)
+{
+    registeredFamilies();
+    QQmlComponent component(&engine);
+    component.setData(kPlainGridQml, QUrl());
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(
+        {{QStringLiteral("glyphSize"), file[QStringLiteral("glyphSize")].toDouble()},
+         {QStringLiteral("cellWidth"), file[QStringLiteral("cellWidth")].toDouble()},
+         {QStringLiteral("cellHeight"), file[QStringLiteral("cellHeight")].toDouble()}}));
+    if (auto *grid = qobject_cast<QQuickItem *>(object.get())) {
+        grid->setParentItem(window->contentItem());
+        grid->setPosition({file[QStringLiteral("x")].toDouble(), file[QStringLiteral("y")].toDouble()});
+        grid->setSize({file[QStringLiteral("width")].toDouble(), file[QStringLiteral("height")].toDouble()});
+    }
+    return object;
+}
+
 // A bare Material window of the app's size showing the simplest grid of the
 // results in the file at path: the time from giving the grid its cells to
 // the first frame that shows them (the fonts registered, none read yet, no
@@ -1012,19 +1031,10 @@ int childSimplestGrid(const QString &path)
     QQuickWindow *window = file.isEmpty() ? nullptr : bareWindow(engine, file);
     if (!window)
         return 1;
-    registeredFamilies();
-    QQmlComponent component(&engine);
-    component.setData(kPlainGridQml, QUrl());
-    std::unique_ptr<QObject> object(component.createWithInitialProperties(
-        {{QStringLiteral("glyphSize"), file[QStringLiteral("glyphSize")].toDouble()},
-         {QStringLiteral("cellWidth"), file[QStringLiteral("cellWidth")].toDouble()},
-         {QStringLiteral("cellHeight"), file[QStringLiteral("cellHeight")].toDouble()}}));
+    std::unique_ptr<QObject> object = plainGridIn(engine, window, file);
     auto *grid = qobject_cast<QQuickItem *>(object.get());
     if (!grid)
         return 1;
-    grid->setParentItem(window->contentItem());
-    grid->setPosition({file[QStringLiteral("x")].toDouble(), file[QStringLiteral("y")].toDouble()});
-    grid->setSize({file[QStringLiteral("width")].toDouble(), file[QStringLiteral("height")].toDouble()});
     settle(window);
     const QVariantList cells = file[QStringLiteral("cells")].toArray().toVariantList();
     QElapsedTimer t;
@@ -1118,19 +1128,10 @@ int childRestSimplestGrid(const QString &path)
     QQuickWindow *window = file.isEmpty() ? nullptr : bareWindow(engine, file);
     if (!window)
         return 1;
-    registeredFamilies();
-    QQmlComponent component(&engine);
-    component.setData(kPlainGridQml, QUrl());
-    std::unique_ptr<QObject> object(component.createWithInitialProperties(
-        {{QStringLiteral("glyphSize"), file[QStringLiteral("glyphSize")].toDouble()},
-         {QStringLiteral("cellWidth"), file[QStringLiteral("cellWidth")].toDouble()},
-         {QStringLiteral("cellHeight"), file[QStringLiteral("cellHeight")].toDouble()}}));
+    std::unique_ptr<QObject> object = plainGridIn(engine, window, file);
     auto *grid = qobject_cast<QQuickItem *>(object.get());
     if (!grid)
         return 1;
-    grid->setParentItem(window->contentItem());
-    grid->setPosition({file[QStringLiteral("x")].toDouble(), file[QStringLiteral("y")].toDouble()});
-    grid->setSize({file[QStringLiteral("width")].toDouble(), file[QStringLiteral("height")].toDouble()});
     grid->setProperty("model", file[QStringLiteral("cells")].toArray().toVariantList());
     // Above it, where the app has its search field, a Material text field
     // with the keyboard focus: its caret blinks as the app's does.

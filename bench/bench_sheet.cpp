@@ -49,7 +49,11 @@ void closeAtOnce(QPointer<QObject> sheet)
 
 const orbelin::SearchResult kItem{QStringLiteral("MdiIcons"), QStringLiteral("numeric9PlusBox"), QStringLiteral("MIT")};
 
-void BM_OpenToFirstFrame(benchmark::State &state)
+// Opens the sheet again and again, each time from the tap's call until
+// ready(sheet, clock) holds and the next frame has come, and closes it at
+// once after each.
+template<typename Ready>
+void timeOpenings(benchmark::State &state, Ready ready, const char *failure)
 {
     QQuickWindow *window = app().window();
     QQuickItem *page = app().mainPage();
@@ -57,8 +61,8 @@ void BM_OpenToFirstFrame(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         QPointer<QObject> sheet = orbelin::openSearchBottomSheet(page, kItem, true);
-        if (!sheet || !nextFrame(window)) {
-            state.SkipWithError("the sheet did not show");
+        if (!sheet || !ready(sheet.data(), t) || !nextFrame(window)) {
+            state.SkipWithError(failure);
             break;
         }
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
@@ -66,27 +70,21 @@ void BM_OpenToFirstFrame(benchmark::State &state)
         nextFrame(window);
     }
 }
+
+void BM_OpenToFirstFrame(benchmark::State &state)
+{
+    timeOpenings(state, [](QObject *, const QElapsedTimer &) { return true; }, "the sheet did not show");
+}
 BENCHMARK(BM_OpenToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 void BM_OpenToCentredChips(benchmark::State &state)
 {
-    QQuickWindow *window = app().window();
-    QQuickItem *page = app().mainPage();
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        QPointer<QObject> sheet = orbelin::openSearchBottomSheet(page, kItem, true);
-        auto *st = sheet ? sheet->findChild<orbelin::SearchBottomSheetState *>() : nullptr;
+    timeOpenings(state, [](QObject *sheet, const QElapsedTimer &t) {
+        auto *st = sheet->findChild<orbelin::SearchBottomSheetState *>();
         while (st && st->chipsLead() == 0 && t.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        if (!st || !nextFrame(window)) {
-            state.SkipWithError("the chips were not centred");
-            break;
-        }
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        closeAtOnce(sheet);
-        nextFrame(window);
-    }
+        return st != nullptr;
+    }, "the chips were not centred");
 }
 BENCHMARK(BM_OpenToCentredChips)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 

@@ -101,7 +101,6 @@ public:
     // Keys of every registration, in order; a key that registered twice
     // shows twice.
     const QStringList &registeredPlugins() const { return *m_registered; }
-    bool hasPlugin(const QString &key) const { return m_registered->contains(key); }
 
 private:
     // Shared with the registrars weakly: one that outlives its host

@@ -864,13 +864,6 @@ QCoro::Task<void> SqliteHost::replaceDatabase(QString path, QString replacement)
                   std::function<void()>([w, path, replacement] { w->replaceFile(path, replacement); }));
 }
 
-SqlRows SqliteHost::queryFileWaiting(const QString &path, const QString &sql)
-{
-    const auto allowed = waitingCallAllowed();
-    HostThread *w = m_worker.get();
-    return waitForHost(w, onFile(path), std::function<SqlRows()>([&] { return queryOnce(w, path, sql, {}); }));
-}
-
 void SqliteHost::replaceDatabaseWaiting(const QString &path, const QString &replacement)
 {
     const auto allowed = waitingCallAllowed();

@@ -232,9 +232,8 @@ public:
     // on the old file.
     QCoro::Task<void> replaceDatabase(QString path, QString replacement);
 
-    // queryFile and replaceDatabase for a worker thread without an event
-    // loop, which waits for them; never from the UI thread or the host's own.
-    SqlRows queryFileWaiting(const QString &path, const QString &sql);
+    // replaceDatabase for a worker thread without an event loop, which waits
+    // for it; never from the UI thread or the host's own.
     void replaceDatabaseWaiting(const QString &path, const QString &replacement);
 
     // How long a statement waits for a lock that another program holds

@@ -34,9 +34,12 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# Icon fonts and their metadata, pinned by the lockfile.
-if [ ! -f node_modules/.package-lock.json ] || ! cmp -s package-lock.json node_modules/.orbelin-lock; then
-    npm ci --ignore-scripts --no-audit --no-fund
+# Icon fonts and their metadata, pinned by the lockfile. Their packages'
+# peer dependencies (a JavaScript toolchain the fonts do not need) are left
+# out; a tree that still holds them is installed again.
+if [ ! -f node_modules/.package-lock.json ] || ! cmp -s package-lock.json node_modules/.orbelin-lock ||
+    grep -q '"peer": true' node_modules/.package-lock.json; then
+    npm ci --omit=peer --ignore-scripts --no-audit --no-fund
     cp package-lock.json node_modules/.orbelin-lock
 fi
 

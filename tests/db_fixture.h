@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
-#include <ostream>
 
 #include "app_dirs.h"
 #include "asset_bundle.h"
@@ -19,12 +18,6 @@
 #include "db.h"
 #include "model/settings.h"
 #include "preference_store.h"
-
-// Readable failure messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace orbelin::test {
 

@@ -2,12 +2,14 @@
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests: answers each GET with the
 // whole response given for its path (404 for others) and closes the
-// connection, or, for a path it holds, never answers at all. Runs on the
-// test's event loop.
+// connection, or, for a path it holds, never answers at all. Beside it, a
+// listener that takes connections and stays silent. Both run on the test's
+// event loop.
 
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QTcpServer>
@@ -99,6 +101,43 @@ private:
     QSet<QByteArray> m_held;
     int m_open = 0;
     QList<QByteArray> m_requests;
+};
+
+// Takes every connection on 127.0.0.1 and never says a word, not even the
+// first of a TLS handshake: a client's request to it can only time out.
+class SilentListener {
+public:
+    SilentListener()
+    {
+        if (!m_server.listen(QHostAddress::LocalHost, 0))
+            throw std::runtime_error("test listener cannot listen");
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                m_accepted.append(socket); // read nothing, say nothing
+        });
+    }
+    SilentListener(const SilentListener &) = delete;
+    SilentListener &operator=(const SilentListener &) = delete;
+
+    quint16 port() const { return m_server.serverPort(); }
+    // A client has connected.
+    bool connected() const { return !m_accepted.isEmpty(); }
+
+    // Every client that connected has closed its connection again. What
+    // they sent (a ClientHello, say) is read and dropped.
+    bool allClosed() const
+    {
+        for (QTcpSocket *socket : m_accepted) {
+            socket->readAll();
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    QTcpServer m_server;
+    QList<QTcpSocket *> m_accepted;
 };
 
 } // namespace orbelin::test

@@ -2,8 +2,11 @@
 
 // Reading screenshots: how far two colours lie apart, their contrast ratio
 // as the web's accessibility guidelines define it, and how much of a
-// rectangle is drawn in something other than its surface.
+// rectangle is drawn in something other than its surface; and the one-colour
+// app icons the tests' servers hand out, whose colour a screenshot then finds.
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QRgb>
@@ -46,6 +49,18 @@ inline int inked(const QImage &img, const QRect &rect, QRgb surface)
         for (int x = r.left(); x <= r.right(); ++x)
             n += colourDistance(img.pixel(x, y), surface) > 80;
     return n;
+}
+
+// An app icon: a square of one colour, as a PNG.
+inline QByteArray iconPng(QRgb colour)
+{
+    QImage icon(80, 80, QImage::Format_RGB32);
+    icon.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    icon.save(&buffer, "PNG");
+    return png;
 }
 
 } // namespace orbelin::test

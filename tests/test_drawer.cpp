@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "db.h"
+#include "model_checks.h"
 #include "pages_test_support.h"
 
 using namespace orbelin;
@@ -48,17 +49,30 @@ TEST_F(DrawerTest, StateAsksTheDatabaseOnceWhenMade)
     const QStringList names = awaitTask(dbGetPackageNames());
     ASSERT_EQ(names.size(), 29);
     MyDrawerState st;
-    QSignalSpy answered(&st, &MyDrawerState::packageButtonsChanged);
+    QSignalSpy answered(&st, &MyDrawerState::packageNamesChanged);
     st.componentComplete();
     EXPECT_TRUE(st.packageNames().isEmpty()) << "empty until the answer";
     ASSERT_TRUE(answered.wait(5000));
     EXPECT_EQ(st.packageNames(), names);
-    EXPECT_EQ(st.packageButtons().first().toMap().value("countText").toString(), "985 icons");
+    EXPECT_EQ(st.packageButtons()->rows().first().toMap().value("countText").toString(), "985 icons");
     st.componentComplete();
     // Queries are answered in order: once this one is, so would be a
     // second query of the state's.
     awaitTask(dbGetPackageNames());
     EXPECT_EQ(answered.size(), 1) << "one query per state";
+}
+
+// The set list tells its rows as Qt's model tester expects of a model,
+// from the empty list a drawer opens with to the database's answer.
+TEST_F(DrawerTest, TheSetListTellsItsRowsAsAModelMust)
+{
+    MyDrawerState st;
+    ModelChecked checked(st.packageButtons());
+    st.componentComplete();
+    EXPECT_EQ(st.packageButtons()->rowCount(), 0);
+    ASSERT_TRUE(waitFor([&] { return st.packageButtons()->rowCount() == 29; }));
+    const QModelIndex first = st.packageButtons()->index(0);
+    EXPECT_EQ(first.data(RowListModel::RowRole).toMap().value("setKey").toString(), "Icons");
 }
 
 TEST_F(DrawerTest, AnAnswerAfterTheDrawerClosedIsDropped)

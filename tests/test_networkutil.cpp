@@ -1,6 +1,5 @@
 #include <QStringList>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QUrl>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 using orbelin::httpGetJson;
 using orbelin::test::awaitTask;
 using orbelin::test::HttpTestServer;
+using orbelin::test::SilentListener;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -274,31 +274,17 @@ TEST(HttpGetJson, ASilentServerTimesOut)
 TEST(HttpGetJson, AHungTlsHandshakeTimesOutAndClosesItsConnection)
 {
     orbelin::detail::setRequestTimeoutForTesting(300);
-    QTcpServer listener;
-    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
-    QList<QTcpSocket *> accepted;
-    QObject::connect(&listener, &QTcpServer::newConnection, &listener, [&] {
-        while (QTcpSocket *socket = listener.nextPendingConnection())
-            accepted.append(socket); // read nothing, say nothing
-    });
-    const QString url = QStringLiteral("https://127.0.0.1:%1/orbelin/version.php").arg(listener.serverPort());
+    SilentListener listener;
+    const QString url = QStringLiteral("https://127.0.0.1:%1/orbelin/version.php").arg(listener.port());
     auto request = httpGetJson(url);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !accepted.isEmpty(); }, 5000)) << "no connection made";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.connected(); }, 5000)) << "no connection made";
     try {
         awaitTask(std::move(request), 5000);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error &e) {
         EXPECT_STREQ(e.what(), "http timed out");
     }
-    const auto allClosed = [&] {
-        for (QTcpSocket *socket : accepted) {
-            socket->readAll(); // the ClientHello, if one came
-            if (socket->state() == QAbstractSocket::ConnectedState)
-                return false;
-        }
-        return true;
-    };
-    EXPECT_TRUE(QTest::qWaitFor(allClosed, 5000)) << "the client kept the connection open";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listener.allClosed(); }, 5000)) << "the client kept the connection open";
 
     // The next request to a server that answers is made as before.
     HttpTestServer server;

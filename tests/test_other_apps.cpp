@@ -2,13 +2,10 @@
 // what each row shows and opens on which system, and the image cache that
 // the rows' icons load through.
 
-#include <QBuffer>
 #include <QDirIterator>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -311,13 +308,7 @@ TEST_F(OtherAppsTest, ImagesLoadThroughTheDiskCache)
 // square holds the place.
 TEST_F(OtherAppsTest, AnImageTheEngineAlreadyHoldsShowsAtOnce)
 {
-    QImage red(80, 80, QImage::Format_RGB32);
-    red.fill(0xFFE53935);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    red.save(&buffer, "PNG");
-    server.route("/otherapps/images/red.png", HttpTestServer::response(200, "image/png", png));
+    server.route("/otherapps/images/red.png", HttpTestServer::response(200, "image/png", iconPng(0xFFE53935)));
     const QByteArray url = server.url("/otherapps/images/red.png").toUtf8();
     QmlSnippet qml(R"(
         import QtQuick
@@ -396,13 +387,7 @@ TEST_F(OtherAppsTest, ImageRequestsAreBounded)
 // TLS handshake fails at the timeout, and its connection closes with it.
 TEST_F(OtherAppsTest, AnImageWhoseTlsHandshakeHangsClosesItsConnection)
 {
-    QTcpServer listener;
-    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
-    QList<QTcpSocket *> accepted;
-    QObject::connect(&listener, &QTcpServer::newConnection, &listener, [&] {
-        while (QTcpSocket *socket = listener.nextPendingConnection())
-            accepted.append(socket); // read nothing, say nothing
-    });
+    SilentListener listener;
     QTemporaryDir cacheDir;
     ASSERT_TRUE(cacheDir.isValid());
     platform::DiskCacheNetworkFactory factory(cacheDir.path(), 300);
@@ -410,21 +395,14 @@ TEST_F(OtherAppsTest, AnImageWhoseTlsHandshakeHangsClosesItsConnection)
     engine.setNetworkAccessManagerFactory(&factory);
     QQmlComponent component(&engine);
     component.setData(QStringLiteral("import QtQuick\nImage { source: \"https://127.0.0.1:%1/i.png\" }")
-                          .arg(listener.serverPort())
+                          .arg(listener.port())
                           .toUtf8(),
                       QUrl());
     std::unique_ptr<QObject> image(component.create());
     ASSERT_TRUE(image) << component.errorString().toStdString();
-    ASSERT_TRUE(waitFor([&] { return !accepted.isEmpty(); }, 5000)) << "no connection made";
+    ASSERT_TRUE(waitFor([&] { return listener.connected(); }, 5000)) << "no connection made";
     EXPECT_TRUE(waitFor([&] { return image->property("status").toInt() == 3; }, 5000)) << "Error";
-    EXPECT_TRUE(waitFor([&] {
-        for (QTcpSocket *socket : accepted) {
-            socket->readAll();
-            if (socket->state() == QAbstractSocket::ConnectedState)
-                return false;
-        }
-        return true;
-    }, 5000)) << "the connection stayed open";
+    EXPECT_TRUE(waitFor([&] { return listener.allClosed(); }, 5000)) << "the connection stayed open";
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 // real window on an X server, in light and dark, with checks that their
 // Material surfaces and texts are painted.
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -121,18 +120,6 @@ TEST_F(PagesScreenshotTest, FavouritesPageInLightAndDark)
                 red += colourDistance(img.pixel(x, y), 0xFFF44336) < 30;
         EXPECT_GT(red, 60);
     }
-}
-
-// An app icon: a square of one colour, as a PNG.
-QByteArray iconPng(QRgb colour)
-{
-    QImage icon(80, 80, QImage::Format_RGB32);
-    icon.fill(colour);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    icon.save(&buffer, "PNG");
-    return png;
 }
 
 TEST_F(PagesScreenshotTest, SettingsPageInLightAndDark)

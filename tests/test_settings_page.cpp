@@ -2,7 +2,6 @@
 // and their links, and the other apps, stored and fetched from a server of
 // the test's own.
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -17,6 +16,7 @@
 #include "maker.h"
 #include "model/favorites.h"
 #include "model/settings.h"
+#include "model_checks.h"
 #include "network_image_cache.h"
 #include "os_info.h"
 #include "pages_test_support.h"
@@ -265,6 +265,30 @@ TEST_F(SettingsPageTest, LargeListsAndLongTextsAreShownBounded)
         next.loadApps();
         EXPECT_EQ(next.apps(), st.apps());
     }
+}
+
+// The app list tells its rows as Qt's model tester expects of a model: the
+// stored list (or the built-in entry) at once, then the server's in its
+// place, and an empty answer leaves no row.
+TEST_F(SettingsPageTest, TheAppListTellsItsRowsAsAModelMust)
+{
+    server.route(appsPath("m", "1.1.0"), json(R"([{"title":"A","desc":"a"},{"title":"B"}])"));
+    {
+        SettingsPageState st;
+        ModelChecked checked(st.appRows());
+        st.componentComplete();
+        EXPECT_EQ(st.appRows()->rowCount(), 1) << "the built-in entry";
+        ASSERT_TRUE(waitFor([&] { return st.appRows()->rowCount() == 2; }));
+        const QModelIndex second = st.appRows()->index(1);
+        EXPECT_EQ(second.data(RowListModel::RowRole).toMap().value("appTitle").toString(), "B");
+    }
+    server.route(appsPath("m", "1.1.0"), json("[]"));
+    SettingsPageState st;
+    ModelChecked checked(st.appRows());
+    st.componentComplete();
+    EXPECT_EQ(st.appRows()->rowCount(), 2) << "the stored list";
+    settle(st, 2);
+    EXPECT_EQ(st.appRows()->rowCount(), 0);
 }
 
 TEST_F(SettingsPageTest, OtherSystemsShowTheirVersionWhenTheSystemAnswers)
@@ -628,18 +652,6 @@ TEST_F(SettingsPageAppTest, FetchedAppsWithTheirIconsAndStoreMarks)
     EXPECT_EQ(opened, QStringList{"https://s.example/ios"}) << "a tap beside the marks opens nothing here";
 }
 
-// An app icon: a square of one colour, as a PNG.
-QByteArray iconPng(QRgb colour)
-{
-    QImage icon(80, 80, QImage::Format_RGB32);
-    icon.fill(colour);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    icon.save(&buffer, "PNG");
-    return png;
-}
-
 // Every app row whose icon lies wholly in the scroller's view, by its
 // index in the list ("App <index>").
 QMap<int, QQuickItem *> rowsInView(QQuickItem *page)
@@ -811,12 +823,12 @@ protected:
             return std::any_of(texts.begin(), texts.end(),
                                [&](QQuickItem *t) { return t->property("text").toString() == told; });
         })) << "on screen";
-        const int serial = frame->serial();
+        const int messages = frame->shownCountForTesting();
         frame->hide();
 
         change();
         ASSERT_TRUE(waitFor([&] { return failed.count() >= 2; }, 15000)) << "the store tries again";
-        EXPECT_EQ(frame->serial(), serial) << "told once";
+        EXPECT_EQ(frame->shownCountForTesting(), messages) << "told once";
         EXPECT_FALSE(frame->shown());
         const std::string err = ::testing::internal::GetCapturedStderr();
         capturing = false;

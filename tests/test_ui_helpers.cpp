@@ -129,9 +129,9 @@ TEST(CopyToClipboard, SecondCopyShowsItsOwnBar)
 {
     Frame frame;
     awaitTask(copyToClipboard(&frame.cell, "Icons", "add", "BSD"));
-    const int firstSerial = frame.host.serial();
+    const int messages = frame.host.shownCountForTesting();
     awaitTask(copyToClipboard(&frame.cell, "Icons", "remove", "BSD"));
-    EXPECT_EQ(frame.host.serial(), firstSerial + 1);
+    EXPECT_EQ(frame.host.shownCountForTesting(), messages + 1);
     EXPECT_EQ(frame.host.text(), "Icon(Icons.remove)\ncopied to clipboard");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Icon(Icons.remove)");
 }

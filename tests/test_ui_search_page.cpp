@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 
 #include "db.h"
+#include "model/favorites.h"
 #include "model/settings.h"
+#include "model_checks.h"
 #include "os_info.h"
 #include "ui/search/search_page.h"
 #include "ui/search/update_notice.h"
@@ -184,6 +186,43 @@ TEST_F(SearchPageTest, PackagePageListsItsSetAndSearchesWithin)
     st->clearSearch();
     drain("arrow", QStringLiteral("FontAwesomeIcons"));
     EXPECT_EQ(st->results()->results(), all);
+}
+
+// The results tell every change as Qt's model tester expects of a model:
+// filled by an answer and replaced by the next, their hearts told changed
+// by the favourites, emptied by a text too short and by clearing; a set's
+// page filled with its set, searched within and cleared back to the set.
+TEST_F(SearchPageTest, TheResultsTellEachChangeAsAModelMust)
+{
+    auto st = readyMainPage();
+    {
+        ModelChecked checked(st->results());
+        for (const char *text : {"ar", "arrow"}) {
+            st->searchFor(text);
+            const QList<SearchResult> expected = awaitTask(dbSearch(text));
+            ASSERT_FALSE(expected.isEmpty());
+            ASSERT_TRUE(waitFor([&] { return st->results()->results() == expected; }));
+        }
+        const QString key = st->results()->at(0).key();
+        Favorites::instance().add(key);
+        Favorites::instance().remove(key);
+        st->searchFor("a");
+        drain("a");
+        EXPECT_EQ(st->results()->count(), 0);
+        st->searchFor("arrow");
+        ASSERT_TRUE(waitFor([&] { return st->results()->count() > 0; }));
+        st->clearSearch();
+        EXPECT_EQ(st->results()->count(), 0);
+    }
+    auto set = makePage(QStringLiteral("FontAwesomeIcons"));
+    ModelChecked checked(set->results());
+    const QList<SearchResult> all = awaitTask(dbListPackage("FontAwesomeIcons"));
+    ASSERT_TRUE(waitFor([&] { return set->results()->results() == all; }));
+    set->searchFor("arrow");
+    const QList<SearchResult> within = awaitTask(dbSearch("arrow", QStringLiteral("FontAwesomeIcons")));
+    ASSERT_TRUE(waitFor([&] { return set->results()->results() == within; }));
+    set->clearSearch();
+    EXPECT_EQ(set->results()->results(), all);
 }
 
 TEST_F(SearchPageTest, QueryPageSearchesItsWordAtOnce)

@@ -66,7 +66,7 @@ void SnackBarHost::show(const QString &text, const QVariant &glyph, std::chrono:
     m_text = text;
     m_glyph = glyph;
     m_shown = true;
-    ++m_serial;
+    ++m_shownCount;
     m_timer.start(duration);
     if (newText)
         emit textChanged();
@@ -74,7 +74,6 @@ void SnackBarHost::show(const QString &text, const QVariant &glyph, std::chrono:
         emit glyphChanged();
     if (newlyShown)
         emit shownChanged();
-    emit serialChanged();
 }
 
 void SnackBarHost::hide()

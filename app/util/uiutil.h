@@ -47,8 +47,6 @@ class ORBELIN_EXPORT SnackBarHost : public QObject {
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
     Q_PROPERTY(QVariant glyph READ glyph NOTIFY glyphChanged)
     Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
-    // Counts the messages shown, so a view can animate each one in.
-    Q_PROPERTY(int serial READ serial NOTIFY serialChanged)
 
 public:
     explicit SnackBarHost(QObject *parent = nullptr);
@@ -56,7 +54,9 @@ public:
     QString text() const { return m_text; }
     QVariant glyph() const { return m_glyph; }
     bool shown() const { return m_shown; }
-    int serial() const { return m_serial; }
+    // Tests: how many messages were shown, so that a message shown again
+    // with the same text can be told from none.
+    int shownCountForTesting() const { return m_shownCount; }
     // How long the message on show stays, in all.
     int durationMs() const { return m_timer.interval(); }
     int remainingMs() const { return m_timer.isActive() ? m_timer.remainingTime() : 0; }
@@ -68,13 +68,12 @@ signals:
     void textChanged();
     void glyphChanged();
     void shownChanged();
-    void serialChanged();
 
 private:
     QString m_text;
     QVariant m_glyph;
     bool m_shown = false;
-    int m_serial = 0;
+    int m_shownCount = 0;
     QTimer m_timer;
 };
 

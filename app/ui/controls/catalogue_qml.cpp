@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QThreadPool>
-#include <QVariantList>
 #include <QVariantMap>
 
 #include "glyph_item.h"
@@ -87,28 +86,6 @@ void prepareIconIndex()
 int CatalogueQml::numIcons() const
 {
     return orbelin::numIcons;
-}
-
-QVariant CatalogueQml::packageInfo(const QString &setKey) const
-{
-    const IconSetInfo *info = packageInfoOf(setKey);
-    if (!info)
-        return {};
-    QVariantMap m;
-    m.insert(QStringLiteral("name"), QString::fromStdString(info->name));
-    m.insert(QStringLiteral("license"), QString::fromStdString(info->license));
-    m.insert(QStringLiteral("page"), QString::fromStdString(info->page));
-    m.insert(QStringLiteral("version"), QString::fromStdString(info->version));
-    m.insert(QStringLiteral("iconCount"), info->iconCount);
-    if (info->font) {
-        QVariantList fonts;
-        for (const IconFontFile &f : *info->font)
-            fonts.append(QVariantMap{{QStringLiteral("name"), QString::fromStdString(f.name)},
-                                     {QStringLiteral("size"), qint64(f.size)}});
-        m.insert(QStringLiteral("font"), fonts);
-    }
-    m.insert(QStringLiteral("fontSize"), qint64(info->fontSize));
-    return m;
 }
 
 } // namespace orbelin

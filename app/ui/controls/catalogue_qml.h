@@ -1,7 +1,7 @@
 #pragma once
 
 // The icon catalogue as the screens see it: glyphs as the maps GlyphItem
-// draws, the icon count, and the sets' package records.
+// draws, and the icon count.
 
 #include <QObject>
 #include <QVariant>
@@ -38,10 +38,6 @@ public:
 
     // A glyph the screen always shows; undefined in QML for an absent key.
     Q_INVOKABLE QVariant glyph(const QString &key) const { return fixedGlyphValue(key); }
-
-    // The set's package record (name, license, page, version, iconCount,
-    // fontSize, and font when the record has it); undefined for an absent set.
-    Q_INVOKABLE QVariant packageInfo(const QString &setKey) const;
 };
 
 } // namespace orbelin

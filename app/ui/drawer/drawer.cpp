@@ -37,15 +37,17 @@ MyDrawerState::MyDrawerState(QObject *parent)
 {
 }
 
-QVariantList MyDrawerState::packageButtons() const
+namespace {
+QVariantList buttonsOf(const QStringList &packages)
 {
     QVariantList buttons;
-    for (const QString &package : m_packageNames)
+    for (const QString &package : packages)
         buttons.append(QVariantMap{{QStringLiteral("setKey"), package},
                                    {QStringLiteral("version"), packageVersion(package)},
                                    {QStringLiteral("countText"), packageCountText(package)}});
     return buttons;
 }
+} // namespace
 
 void MyDrawerState::start()
 {
@@ -64,8 +66,8 @@ QCoro::Task<void> MyDrawerState::getPackageNames()
     if (names == m_packageNames)
         co_return;
     m_packageNames = std::move(names);
+    m_packageButtons->setRows(buttonsOf(m_packageNames));
     emit packageNamesChanged();
-    emit packageButtonsChanged();
 }
 
 } // namespace orbelin

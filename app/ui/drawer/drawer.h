@@ -9,10 +9,10 @@
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QStringList>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include "orbelin_export.h"
+#include "ui/controls/row_list_model.h"
 
 namespace orbelin {
 
@@ -46,14 +46,14 @@ class ORBELIN_EXPORT MyDrawerState : public QObject, public QQmlParserStatus {
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QStringList packageNames READ packageNames NOTIFY packageNamesChanged)
-    // One entry per set: {setKey, version, countText}.
-    Q_PROPERTY(QVariantList packageButtons READ packageButtons NOTIFY packageButtonsChanged)
+    // One row per set: {setKey, version, countText}.
+    Q_PROPERTY(orbelin::RowListModel *packageButtons READ packageButtons CONSTANT)
 
 public:
     explicit MyDrawerState(QObject *parent = nullptr);
 
     QStringList packageNames() const { return m_packageNames; }
-    QVariantList packageButtons() const;
+    RowListModel *packageButtons() const { return m_packageButtons; }
 
     Q_INVOKABLE orbelin::DrawerLayout layout(double height, double footHeight) const
     {
@@ -71,11 +71,11 @@ public:
 
 signals:
     void packageNamesChanged();
-    // The buttons follow the names.
-    void packageButtonsChanged();
 
 private:
     QStringList m_packageNames;
+    // The buttons follow the names.
+    RowListModel *m_packageButtons = new RowListModel(this);
     bool m_started = false;
 };
 

@@ -74,7 +74,6 @@ public:
     QString searchText() const { return m_searchText; }
     QString fieldText() const { return m_fieldText; }
     SearchResultModel *results() const { return m_results; }
-    const QList<SearchResult> &allResults() const { return m_allResults; }
     bool isListView() const { return m_mode.isListView(); }
     bool showsHelp() const;
     QString toggleGlyphKey() const { return m_mode.toggleGlyphKey(); }

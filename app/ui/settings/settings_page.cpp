@@ -81,12 +81,13 @@ QString SettingsPageState::feedbackMailLink() const
         + QStringLiteral("%20") + platform::operatingSystemName();
 }
 
-QVariantList SettingsPageState::appsList() const
+void SettingsPageState::setApps(QList<OtherApp> apps)
 {
+    m_apps = std::move(apps);
     QVariantList rows;
-    for (const OtherApp &app : m_apps)
+    for (const OtherApp &app : std::as_const(m_apps))
         rows.append(appRowValues(app));
-    return rows;
+    m_appRows->setRows(std::move(rows));
 }
 
 void SettingsPageState::start()
@@ -101,8 +102,7 @@ void SettingsPageState::start()
 
 void SettingsPageState::loadApps()
 {
-    m_apps = decodeStoredOtherApps(Settings::otherApps());
-    emit appsChanged();
+    setApps(decodeStoredOtherApps(Settings::otherApps()));
 }
 
 QCoro::Task<void> SettingsPageState::loadVersionThenApps(QPointer<SettingsPageState> page)
@@ -151,8 +151,7 @@ void SettingsPageState::showVersion(const platform::ApplicationVersion &version)
 
 void SettingsPageState::showApps(const nlohmann::ordered_json &answer)
 {
-    m_apps = otherAppsOf(answer);
-    emit appsChanged();
+    setApps(otherAppsOf(answer));
 }
 
 void SettingsPageState::openHomePage()

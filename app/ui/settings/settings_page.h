@@ -7,12 +7,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include "app_version.h"
 #include "model/settings.h"
 #include "orbelin_export.h"
+#include "ui/controls/row_list_model.h"
 #include "ui/settings/other_apps.h"
 
 namespace orbelin {
@@ -32,8 +32,8 @@ class ORBELIN_EXPORT SettingsPageState : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool opensHomePage READ opensHomePage CONSTANT)
     Q_PROPERTY(bool opensFeedbackMail READ opensFeedbackMail CONSTANT)
     Q_PROPERTY(bool showsReindexRow READ showsReindexRow CONSTANT)
-    // The other apps: one entry per row, as appRowValues gives it.
-    Q_PROPERTY(QVariantList apps READ appsList NOTIFY appsChanged)
+    // The other apps: one row each, as appRowValues gives it.
+    Q_PROPERTY(orbelin::RowListModel *apps READ appRows CONSTANT)
     Q_PROPERTY(QColor appRowBackground READ appRowBackground CONSTANT)
     Q_PROPERTY(QColor kestrixColor READ kestrixColor CONSTANT)
     Q_PROPERTY(bool footerShowsAndroid READ footerShowsAndroid CONSTANT)
@@ -60,7 +60,7 @@ public:
     static bool opensHomePage();
     static bool opensFeedbackMail();
     static bool showsReindexRow() { return Settings::isDebugMode; }
-    QVariantList appsList() const;
+    RowListModel *appRows() const { return m_appRows; }
     static QColor appRowBackground() { return QColor::fromRgba(orbelin::appRowBackground); }
     static QColor kestrixColor() { return QColor::fromRgba(orbelin::kestrixColor); }
     static bool footerShowsAndroid() { return orbelin::footerShowsAndroid(); }
@@ -104,8 +104,6 @@ signals:
     void appBuildChanged();
     void versionTextChanged();
     void loadingAppsChanged();
-    // The list of apps was replaced.
-    void appsChanged();
 
 private:
     // The version, then the list for it, each step also when the page has
@@ -113,8 +111,10 @@ private:
     static QCoro::Task<void> loadVersionThenApps(QPointer<SettingsPageState> page);
     void showVersion(const platform::ApplicationVersion &version);
     void showApps(const nlohmann::ordered_json &answer);
+    void setApps(QList<OtherApp> apps);
 
     QList<OtherApp> m_apps;
+    RowListModel *m_appRows = new RowListModel(this);
     QString m_appVersion;
     QString m_appBuild;
     bool m_started = false;

@@ -270,10 +270,4 @@ void SearchBottomSheetState::openHomePage()
     platform::startDetached(launchUrl(m_page));
 }
 
-void BottomSheet::showSearchBottomSheet(QQuickItem *context, const SearchResult &item, bool showLink) const
-{
-    platform::startDetached(orbelin::showSearchBottomSheet(QPointer<QQuickItem>(context), item, showLink));
-}
-
-
 } // namespace orbelin

@@ -195,16 +195,4 @@ private:
     int m_revision = 0;
 };
 
-// The sheet for QML: opening it.
-class ORBELIN_EXPORT BottomSheet : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-public:
-    using QObject::QObject;
-
-    Q_INVOKABLE void showSearchBottomSheet(QQuickItem *context, const orbelin::SearchResult &item,
-                                           bool showLink) const;
-};
-
 } // namespace orbelin
