@@ -14,7 +14,15 @@
 // - CPU time while the help view shows and the window is not active;
 // - for reference, the simplest grid (one Text item per cell) in a fresh bare
 //   Material window: its first showing of the 500 results against a plain
-//   frame, and its resident memory once scrolled, against the bare window.
+//   frame, and its resident memory once scrolled, against the bare window;
+// - the list, the app's default view, beside the grid: the same keystrokes
+//   in the list against the grid and against a plain frame; a wheel notch to
+//   the settled window in the list against the grid; scrolling the list
+//   against the simplest list (one Text item per row); its first search
+//   after start, its resident memory once scrolled and its CPU at rest as
+//   the grid's are measured; and, under both renderers, the resident memory
+//   after a search with the pointer moved over the results, and the CPU at
+//   rest with the pointer over one, in the list against the grid.
 //
 // Run it in a real window: xvfb-run -a -s "-screen 0 1280x800x24" with
 // QT_QPA_PLATFORM=xcb. Frames are timed with QSG_RENDER_LOOP=basic, which it
@@ -45,9 +53,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -65,6 +77,7 @@
 #include "side_by_side.h"
 #include "ui/controls/catalogue_qml.h"
 #include "ui/results/grid_metrics.h"
+#include "ui/results/result_views.h"
 #include "ui/search/search_page.h"
 
 using namespace orbelin;
@@ -104,10 +117,30 @@ constexpr int kTypingGapMs = 120;
 constexpr double kLateMs = 1000.0 / 60 + 1;
 // Scrolling speed, in pixels per second.
 constexpr double kScrollSpeed = 1200;
+// How far the list of 500 results is scrolled and back, in pixels: at
+// kScrollSpeed the whole of it would take most of a minute each way.
+constexpr double kListScrollSpan = 3000;
+// Places down the results area the pointer passes over, and the time it
+// stays at each: a hand moving the mouse down the rows.
+constexpr int kHoverPlaces = 12;
+constexpr int kHoverMs = 250;
+// A window has settled when it has swapped no frame for this long.
+constexpr int kQuietMs = 150;
 
 double nowMs(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// A row's note with figures in it, formatted as printf formats them.
+[[gnu::format(printf, 1, 2)]] std::string noteOf(const char *format, ...)
+{
+    char note[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(note, sizeof note, format, args);
+    va_end(args);
+    return note;
 }
 
 // Runs the event loop for a while.
@@ -165,6 +198,12 @@ void settle(QQuickWindow *window)
     plainFrameMs(window);
 }
 
+// A place in view, as fractions of its width and height, in the window.
+QPoint placeIn(QQuickItem *view, double x, double y)
+{
+    return view->mapToScene(QPointF(view->width() * x, view->height() * y)).toPoint();
+}
+
 // What the window draws with, for the report.
 QString renderingOf(QQuickWindow *window)
 {
@@ -192,12 +231,12 @@ QString renderingOf(QQuickWindow *window)
     return api + QStringLiteral(" on ") + renderer;
 }
 
-// Scrolls a view of window to its end and back at kScrollSpeed; the frames'
-// intervals, in milliseconds.
-std::vector<double> scrollThroughIn(QQuickWindow *window, QQuickItem *view)
+// Scrolls a view of window to its end, or span pixels down when that is
+// nearer, and back at kScrollSpeed; the frames' intervals, in milliseconds.
+std::vector<double> scrollThroughIn(QQuickWindow *window, QQuickItem *view, double span = qInf())
 {
     const double top = view->property("originY").toDouble();
-    const double end = top + view->property("contentHeight").toDouble() - view->height();
+    const double end = top + std::min(span, view->property("contentHeight").toDouble() - view->height());
     std::vector<double> intervals;
     QElapsedTimer t;
     t.start();
@@ -220,6 +259,36 @@ std::vector<double> scrollThroughIn(QQuickWindow *window, QQuickItem *view)
     }
     QObject::disconnect(c);
     return intervals;
+}
+
+// Shows every row of a view: steps it to its end and back half a page at a
+// time, a frame drawn at each step.
+void pageThroughIn(QQuickWindow *window, QQuickItem *view)
+{
+    const double top = view->property("originY").toDouble();
+    // A list's content height grows as its rows are made.
+    auto end = [&] { return std::max(top, top + view->property("contentHeight").toDouble() - view->height()); };
+    const double step = std::max(1.0, view->height() / 2);
+    auto showAt = [&](double y) {
+        view->setProperty("contentY", y);
+        plainFrameMs(window);
+    };
+    double y = top;
+    while (y < end())
+        showAt(y = std::min(y + step, end()));
+    while (y > top)
+        showAt(y = std::max(top, y - step));
+}
+
+// Every row or cell of a view shown on the way to its end and back: a grid
+// scrolled at kScrollSpeed, a list of as many results (many times as long)
+// a step at a time.
+void scrollThroughAll(QQuickWindow *window, QQuickItem *view)
+{
+    if (view->inherits("QQuickListView"))
+        pageThroughIn(window, view);
+    else
+        scrollThroughIn(window, view);
 }
 
 // The application, started as the host starts it, on its main page.
@@ -246,6 +315,9 @@ public:
     }
     QQuickItem *field() const { return item("searchField"); }
     QQuickItem *grid() const { return item("resultGrid"); }
+    QQuickItem *list() const { return item("resultList"); }
+    // The list or the grid, as the page's mode has it.
+    QQuickItem *view() const { return state()->isListView() ? list() : grid(); }
 
     // Grid mode at an icon size, as the toggle and the size chooser set them.
     void useGrid(int iconSize)
@@ -256,9 +328,23 @@ public:
         if (state()->isListView())
             state()->toggleViewMode();
     }
+    // List mode, as the toggle sets it.
+    void useList()
+    {
+        if (!state()->isListView())
+            state()->toggleViewMode();
+    }
+    // The list, or the grid at an icon size.
+    void useView(bool list, int iconSize)
+    {
+        if (list)
+            useList();
+        else
+            useGrid(iconSize);
+    }
 
-    // The grid on screen shows the answer for text, with its cells made;
-    // an expected count below zero takes any answer that is not empty.
+    // The view on screen shows the answer for text, with its rows or cells
+    // made; an expected count below zero takes any answer that is not empty.
     bool showsResults(const QString &text, int expected) const
     {
         const int count = state()->results()->count();
@@ -266,7 +352,7 @@ public:
             return false;
         // The view's own count: its rows or its cells, but none while it
         // still stands emptied by the keystroke.
-        QQuickItem *g = grid();
+        QQuickItem *g = view();
         if (!g || !g->isVisible() || (g->property("count").toInt() > 0) != (count > 0))
             return false;
         if (count == 0)
@@ -320,7 +406,10 @@ public:
         return r;
     }
 
-    std::vector<double> scrollThrough(QQuickItem *view) { return scrollThroughIn(window(), view); }
+    std::vector<double> scrollThrough(QQuickItem *view, double span = qInf())
+    {
+        return scrollThroughIn(window(), view, span);
+    }
 
 private:
     std::unique_ptr<test::RunningApp> m_app;
@@ -338,31 +427,62 @@ int resultCount(const QString &text)
     return int(test::awaitTask(dbSearch(text, std::nullopt, Settings::maxSearchResults())).size());
 }
 
+// The 500 results shown afresh, the help view first: the view that shows them.
+QQuickItem *showAfresh500(Screen &s)
+{
+    s.show(QString(), 0);
+    s.show(kWord500, resultCount(kWord500));
+    return s.view();
+}
+
 // ---------------------------------------------------------------------------
 // Measures in this process.
+
+// A word's last keystroke, typed after the rest of the word shows its results.
+struct LastKey {
+    explicit LastKey(const QString &w)
+        : word(w)
+        , prefix(w.left(w.size() - 1))
+        , expected(resultCount(w))
+        , before(prefix.size() >= 2 ? resultCount(prefix) : 0)
+    {
+    }
+
+    // The time from the key to the first frame that shows the word's
+    // results, in the view the page shows; -1 when they did not show.
+    double time(Screen &s) const
+    {
+        s.show(prefix, before);
+        const double ms = s.typeAndShow(word.back(), word, expected);
+        if (ms >= 0)
+            settle(s.window());
+        return ms;
+    }
+
+    QString word;
+    QString prefix;
+    int expected;
+    int before;
+};
 
 void keystrokeToResults(benchmark::State &state, const QString &word, const char *label)
 {
     Screen &s = screen();
     s.useGrid(70);
-    const QString prefix = word.left(word.size() - 1);
-    const int expected = resultCount(word);
-    const int before = prefix.size() >= 2 ? resultCount(prefix) : 0;
+    const LastKey key(word);
     std::vector<double> typed;
     std::vector<double> plain;
     for (auto _ : state) {
-        s.show(prefix, before);
-        const double ms = s.typeAndShow(word.back(), word, expected);
+        const double ms = key.time(s);
         if (ms < 0) {
             state.SkipWithError("the results did not show");
             return;
         }
-        settle(s.window());
         typed.push_back(ms);
         plain.push_back(plainFrameMs(s.window()));
         state.SetIterationTime(ms / 1e3);
     }
-    state.counters["results"] = expected;
+    state.counters["results"] = key.expected;
     addPairs(state, std::string("keystroke to results, grid, ") + label, "ms", typed, plain,
              "baseline: one plain frame of the same window showing those results");
 }
@@ -399,6 +519,34 @@ GridView {
     }
 }
 )";
+// The simplest list that draws the same glyphs: one Text item per row, in
+// the glyph's font at the size the list's rows draw it, each row as high as
+// theirs (cellHeight, as a view file names it; cellWidth is the width).
+const char *kPlainListQml = R"(
+import QtQuick
+ListView {
+    id: list
+    required property real glyphSize
+    property real cellWidth
+    property real cellHeight
+    clip: true
+    delegate: Text {
+        required property var modelData
+        width: list.width
+        height: list.cellHeight
+        verticalAlignment: Text.AlignVCenter
+        font.family: modelData.family
+        font.pixelSize: list.glyphSize
+        text: modelData.text
+    }
+}
+)";
+// The simplest view a view file asks for: the list, or the grid.
+const char *plainViewQml(const QJsonObject &file)
+{
+    return file[QStringLiteral("list")].toBool() ? kPlainListQml : kPlainGridQml;
+}
+
 // The icon fonts as the font database knows them, by "package/family": the
 // build's copies of them, each under a family name of its own, since the
 // font database tells fonts apart by family alone.
@@ -442,25 +590,23 @@ QVariantList plainCells(const QList<SearchResult> &results)
     return cells;
 }
 
-// The simplest grid of the 500 results at an icon size, written for a child
-// process that shows it in a bare window: the window's and the grid's
-// geometry, the cell metrics and each cell's family and text. The file's
-// path, for the child's --grid= argument.
-QString simplestGridFile(int iconSize)
+// Where the view files of this run go: a folder of its own.
+QString viewFilePath(const QString &name)
 {
     static QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("grid-%1.json").arg(iconSize));
-    if (QFile::exists(path))
-        return path;
-    Screen &s = screen();
-    s.useGrid(iconSize);
-    s.show(QString(), 0);
-    s.show(kWord500, resultCount(kWord500));
-    QQuickItem *grid = s.grid();
-    const QPointF at = grid->mapToScene(QPointF(0, 0));
+    return dir.filePath(name);
+}
+
+// The simplest view of the results that view shows, for a child process
+// that shows it in a bare window: the window's, the field's and the view's
+// geometry and each cell's family and text; the view's metrics are the
+// caller's to add.
+QJsonObject viewFileOf(Screen &s, QQuickItem *view)
+{
+    const QPointF at = view->mapToScene(QPointF(0, 0));
     QQuickItem *field = s.field();
     const QPointF fieldAt = field->mapToScene(QPointF(0, 0));
-    QJsonObject file{
+    return QJsonObject{
         {QStringLiteral("fieldX"), fieldAt.x()},
         {QStringLiteral("fieldY"), fieldAt.y()},
         {QStringLiteral("fieldWidth"), field->width()},
@@ -469,16 +615,71 @@ QString simplestGridFile(int iconSize)
         {QStringLiteral("windowHeight"), s.window()->height()},
         {QStringLiteral("x"), at.x()},
         {QStringLiteral("y"), at.y()},
-        {QStringLiteral("width"), grid->width()},
-        {QStringLiteral("height"), grid->height()},
-        {QStringLiteral("cellWidth"), grid->property("cellWidth").toDouble()},
-        {QStringLiteral("cellHeight"), grid->property("cellHeight").toDouble()},
-        {QStringLiteral("glyphSize"), gridMetrics(grid->width(), iconSize).glyphSize},
+        {QStringLiteral("width"), view->width()},
+        {QStringLiteral("height"), view->height()},
         {QStringLiteral("cells"), QJsonArray::fromVariantList(plainCells(s.state()->results()->results()))}};
+}
+
+// Writes a view file at path; the path.
+QString writeViewFile(const QString &path, const QJsonObject &file)
+{
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(file).toJson()) < 0)
         qFatal("cannot write %s", qPrintable(path));
     return path;
+}
+
+// The simplest grid of the 500 results at an icon size, written for a child
+// process that shows it in a bare window: the file's path, for the child's
+// --grid= argument.
+QString simplestGridFile(int iconSize)
+{
+    const QString path = viewFilePath(QStringLiteral("grid-%1.json").arg(iconSize));
+    if (QFile::exists(path))
+        return path;
+    Screen &s = screen();
+    s.useGrid(iconSize);
+    s.show(QString(), 0);
+    s.show(kWord500, resultCount(kWord500));
+    QQuickItem *grid = s.grid();
+    QJsonObject file = viewFileOf(s, grid);
+    file.insert(QStringLiteral("cellWidth"), grid->property("cellWidth").toDouble());
+    file.insert(QStringLiteral("cellHeight"), grid->property("cellHeight").toDouble());
+    file.insert(QStringLiteral("glyphSize"), gridMetrics(grid->width(), iconSize).glyphSize);
+    return writeViewFile(path, file);
+}
+
+// The list's rows as its first row has them: its height and its glyph's size.
+struct RowMetrics {
+    double height = 0;
+    double glyphSize = 0;
+};
+RowMetrics rowMetricsOf(QQuickItem *list)
+{
+    QQuickItem *row = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0));
+    QQuickItem *glyph = row ? test::findItem(row, QStringLiteral("rowGlyph")) : nullptr;
+    if (!glyph)
+        qFatal("the list shows no row with a glyph");
+    return {row->height(), glyph->property("size").toDouble()};
+}
+
+// The simplest list of the 500 results, as simplestGridFile writes the grid.
+QString simplestListFile()
+{
+    const QString path = viewFilePath(QStringLiteral("list.json"));
+    if (QFile::exists(path))
+        return path;
+    Screen &s = screen();
+    s.useList();
+    QQuickItem *list = showAfresh500(s);
+    const RowMetrics rows = rowMetricsOf(list);
+    QJsonObject file = viewFileOf(s, list);
+    file.insert(QStringLiteral("list"), true);
+    file.insert(QStringLiteral("cellWidth"), list->width());
+    file.insert(QStringLiteral("cellHeight"), rows.height);
+    file.insert(QStringLiteral("glyphSize"), rows.glyphSize);
+    return writeViewFile(path, file);
 }
 
 struct FrameFigures {
@@ -499,6 +700,75 @@ FrameFigures figuresOf(const std::vector<double> &intervals)
     return f;
 }
 
+// The simplest view of the same results, made from qml with properties in
+// view's engine, lying exactly over view and hidden; none, with the
+// benchmark marked failed, when it did not build.
+std::unique_ptr<QObject> plainViewOver(benchmark::State &state, QQuickItem *view, const char *qml,
+                                       const QVariantMap &properties)
+{
+    QQmlComponent component(qmlEngine(view));
+    component.setData(qml, QUrl());
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
+    auto *plain = qobject_cast<QQuickItem *>(object.get());
+    if (!plain) {
+        state.SkipWithError(qPrintable(component.errorString()));
+        return nullptr;
+    }
+    plain->setParentItem(view->parentItem());
+    plain->setPosition(view->position());
+    plain->setSize(view->size());
+    plain->setVisible(false);
+    return object;
+}
+
+// Scrolls view and plain, which lies over it, in turn (to their end, or span
+// pixels down, and back), each taking the other's place while it runs: rows
+// of their frame intervals and late frames, named after what.
+void scrollBesidePlain(benchmark::State &state, Screen &s, QQuickItem *view, QQuickItem *plain,
+                       const std::string &what, const char *baseline, double span = qInf())
+{
+    // Scrolls one of the two, the other hidden.
+    auto scroll = [&](QQuickItem *shown, QQuickItem *hidden) {
+        hidden->setVisible(false);
+        shown->setVisible(true);
+        settle(s.window());
+        // BENCH_SHOT=<file.png>: a picture of the plain view, to see that it
+        // draws every glyph.
+        if (shown == plain && qEnvironmentVariableIsSet("BENCH_SHOT"))
+            s.window()->grabWindow().save(qEnvironmentVariable("BENCH_SHOT"));
+        return figuresOf(s.scrollThrough(shown, span));
+    };
+    std::vector<double> p50, p95, late, baseP50, baseP95, baseLate;
+    bool realFirst = true;
+    for (auto _ : state) {
+        // Each round takes the two in the other order than the round before.
+        FrameFigures real;
+        FrameFigures simple;
+        if (realFirst) {
+            real = scroll(view, plain);
+            simple = scroll(plain, view);
+        } else {
+            simple = scroll(plain, view);
+            real = scroll(view, plain);
+        }
+        realFirst = !realFirst;
+        p50.push_back(real.p50);
+        p95.push_back(real.p95);
+        late.push_back(real.latePercent);
+        baseP50.push_back(simple.p50);
+        baseP95.push_back(simple.p95);
+        baseLate.push_back(simple.latePercent);
+        state.SetIterationTime(real.p95 / 1e3);
+    }
+    plain->setVisible(false);
+    view->setVisible(true);
+    addPairs(state, what + ": frame interval p50", "ms", p50, baseP50, baseline);
+    addPairs(state, what + ": frame interval p95", "ms", p95, baseP95);
+    char note[96];
+    std::snprintf(note, sizeof note, "late: more than %.1f ms after the frame before", kLateMs);
+    addPairs(state, what + ": late frames", "%", late, baseLate, note);
+}
+
 void BM_ScrollGrid500(benchmark::State &state)
 {
     Screen &s = screen();
@@ -508,67 +778,181 @@ void BM_ScrollGrid500(benchmark::State &state)
     QQuickItem *grid = s.grid();
 
     // The baseline lies exactly over the grid and takes its place while it runs.
-    QQmlComponent component(qmlEngine(grid));
-    component.setData(kPlainGridQml, QUrl());
     const GridMetrics metrics = gridMetrics(grid->width(), 50);
-    std::unique_ptr<QObject> object(component.createWithInitialProperties(
+    const std::unique_ptr<QObject> plain = plainViewOver(
+        state, grid, kPlainGridQml,
         {{QStringLiteral("model"), plainCells(s.state()->results()->results())},
          {QStringLiteral("glyphSize"), metrics.glyphSize},
          {QStringLiteral("cellWidth"), grid->property("cellWidth")},
-         {QStringLiteral("cellHeight"), grid->property("cellHeight")}}));
-    auto *plainGrid = qobject_cast<QQuickItem *>(object.get());
-    if (!plainGrid) {
-        state.SkipWithError(qPrintable(component.errorString()));
+         {QStringLiteral("cellHeight"), grid->property("cellHeight")}});
+    if (!plain)
         return;
-    }
-    plainGrid->setParentItem(grid->parentItem());
-    plainGrid->setPosition(grid->position());
-    plainGrid->setSize(grid->size());
-    plainGrid->setVisible(false);
-
-    // Scrolls one of the two grids, the other hidden.
-    auto scroll = [&](QQuickItem *shown, QQuickItem *hidden) {
-        hidden->setVisible(false);
-        shown->setVisible(true);
-        settle(s.window());
-        // BENCH_SHOT=<file.png>: a picture of the plain grid, to see that it
-        // draws every glyph.
-        if (shown == plainGrid && qEnvironmentVariableIsSet("BENCH_SHOT"))
-            s.window()->grabWindow().save(qEnvironmentVariable("BENCH_SHOT"));
-        return figuresOf(s.scrollThrough(shown));
-    };
-    std::vector<double> p50, p95, late, baseP50, baseP95, baseLate;
-    bool realFirst = true;
-    for (auto _ : state) {
-        // Each round takes the two in the other order than the round before.
-        FrameFigures real;
-        FrameFigures plain;
-        if (realFirst) {
-            real = scroll(grid, plainGrid);
-            plain = scroll(plainGrid, grid);
-        } else {
-            plain = scroll(plainGrid, grid);
-            real = scroll(grid, plainGrid);
-        }
-        realFirst = !realFirst;
-        p50.push_back(real.p50);
-        p95.push_back(real.p95);
-        late.push_back(real.latePercent);
-        baseP50.push_back(plain.p50);
-        baseP95.push_back(plain.p95);
-        baseLate.push_back(plain.latePercent);
-        state.SetIterationTime(real.p95 / 1e3);
-    }
-    plainGrid->setVisible(false);
-    grid->setVisible(true);
-    addPairs(state, "scroll 500-result grid at 50: frame interval p50", "ms", p50, baseP50,
-             "baseline: the same grid, one Text item per cell in the glyph's font");
-    addPairs(state, "scroll 500-result grid at 50: frame interval p95", "ms", p95, baseP95);
-    char note[96];
-    std::snprintf(note, sizeof note, "late: more than %.1f ms after the frame before", kLateMs);
-    addPairs(state, "scroll 500-result grid at 50: late frames", "%", late, baseLate, note);
+    scrollBesidePlain(state, s, grid, qobject_cast<QQuickItem *>(plain.get()), "scroll 500-result grid at 50",
+                      "baseline: the same grid, one Text item per cell in the glyph's font");
 }
 BENCHMARK(BM_ScrollGrid500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds());
+
+// ---------------------------------------------------------------------------
+// The list beside the grid, in this process.
+
+// The same keystroke in the list and in the grid at 70, in turn in the same
+// window, the order turned every round; the list's beside a plain frame too.
+void keystrokeListAndGrid(benchmark::State &state, const QString &word, const char *label)
+{
+    Screen &s = screen();
+    const LastKey key(word);
+    std::vector<double> list, grid, plain;
+    bool listFirst = true;
+    for (auto _ : state) {
+        for (const bool inList : {listFirst, !listFirst}) {
+            s.useView(inList, 70);
+            const double ms = key.time(s);
+            if (ms < 0) {
+                state.SkipWithError("the results did not show");
+                return;
+            }
+            (inList ? list : grid).push_back(ms);
+            if (inList)
+                plain.push_back(plainFrameMs(s.window()));
+        }
+        listFirst = !listFirst;
+        state.SetIterationTime(list.back() / 1e3);
+    }
+    state.counters["results"] = key.expected;
+    addPairs(state, std::string("keystroke to results, list, ") + label, "ms", list, plain,
+             "baseline: one plain frame of the same window showing those results");
+    addPairs(state, std::string("keystroke to results, list vs grid, ") + label, "ms", list, grid,
+             "baseline: the same keystroke in the grid at 70, in turn in the same window");
+}
+
+BENCHMARK_CAPTURE(keystrokeListAndGrid, 41, kWord41, "41 results")
+    ->Name("BM_KeystrokeToResultsList/41")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(rounds());
+BENCHMARK_CAPTURE(keystrokeListAndGrid, 500, kWord500, "500 results")
+    ->Name("BM_KeystrokeToResultsList/500")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(rounds());
+
+void BM_ScrollList500(benchmark::State &state)
+{
+    Screen &s = screen();
+    s.useList();
+    QQuickItem *list = showAfresh500(s);
+
+    // The baseline lies exactly over the list and takes its place while it runs.
+    const RowMetrics rows = rowMetricsOf(list);
+    const std::unique_ptr<QObject> plain = plainViewOver(
+        state, list, kPlainListQml,
+        {{QStringLiteral("model"), plainCells(s.state()->results()->results())},
+         {QStringLiteral("glyphSize"), rows.glyphSize},
+         {QStringLiteral("cellHeight"), rows.height}});
+    if (!plain)
+        return;
+    const std::string note = noteOf("%.0f px down and back; baseline: the same list, one Text item per row in the "
+                                    "glyph's font, rows as high as the list's",
+                                    kListScrollSpan);
+    scrollBesidePlain(state, s, list, qobject_cast<QQuickItem *>(plain.get()), "scroll 500-result list",
+                      note.c_str(), kListScrollSpan);
+}
+BENCHMARK(BM_ScrollList500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds());
+
+// Turns the event loop until the window has swapped no frame for quietMs:
+// the time from t0 to the last frame before that quiet; -1 when none came,
+// or frames still came after timeoutMs.
+double lastFrameBeforeQuiet(QQuickWindow *window, const QElapsedTimer &t0, int quietMs = kQuietMs,
+                            int timeoutMs = 10000)
+{
+    QEventLoop loop;
+    QTimer quiet;
+    quiet.setSingleShot(true);
+    quiet.setInterval(quietMs);
+    QObject::connect(&quiet, &QTimer::timeout, &loop, &QEventLoop::quit);
+    double last = -1;
+    const auto c = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        last = nowMs(t0);
+        quiet.start();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    quiet.start();
+    loop.exec();
+    QObject::disconnect(c);
+    return quiet.isActive() ? -1 : last;
+}
+
+// One wheel notch down over the view the page shows, the window settled
+// with the pointer over the view, 10 px above the lower edge of the result
+// in its middle, so that the notch brings the next result under it: the
+// time from the wheel's event to the last frame before the window settled
+// again; -1 when the view did not move by one step.
+double wheelNotchToSettled(Screen &s)
+{
+    QQuickItem *view = s.view();
+    view->setProperty("contentY", view->property("originY"));
+    QPoint at = placeIn(view, 0.5, 0.5);
+    const QPointF inContent = view->mapFromScene(at) + QPointF(view->property("contentX").toDouble(),
+                                                               view->property("contentY").toDouble());
+    QQuickItem *under = nullptr;
+    QMetaObject::invokeMethod(view, "itemAt", Q_RETURN_ARG(QQuickItem *, under), Q_ARG(qreal, inContent.x()),
+                              Q_ARG(qreal, inContent.y()));
+    if (!under)
+        return -1;
+    at.setY(under->mapToScene(QPointF(0, under->height() - 10)).toPoint().y());
+    // A move to the place itself, for a view just made under a pointer
+    // that stood there before.
+    QTest::mouseMove(s.window(), at + QPoint(0, -1));
+    QTest::mouseMove(s.window(), at);
+    QElapsedTimer t;
+    t.start();
+    lastFrameBeforeQuiet(s.window(), t);
+    const double from = view->property("contentY").toDouble();
+    QWheelEvent wheel(at, s.window()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    t.restart();
+    QGuiApplication::sendEvent(s.window(), &wheel);
+    const double ms = lastFrameBeforeQuiet(s.window(), t);
+    const double moved = view->property("contentY").toDouble() - from;
+    return std::abs(moved - ResultViewBehavior::wheelStep()) < 0.5 ? ms : -1;
+}
+
+void BM_WheelNotchList(benchmark::State &state)
+{
+    Screen &s = screen();
+    const int expected = resultCount(kWord500);
+    std::vector<double> list, grid, listPlain, gridPlain;
+    bool listFirst = true;
+    for (auto _ : state) {
+        for (const bool inList : {listFirst, !listFirst}) {
+            s.useView(inList, 70);
+            s.show(kWord500, expected);
+            // No caret blinking in the field, whose frames would break the quiet.
+            s.field()->setFocus(false);
+            const double ms = wheelNotchToSettled(s);
+            if (ms < 0) {
+                state.SkipWithError("a wheel notch did not scroll the view by one step and settle");
+                return;
+            }
+            (inList ? list : grid).push_back(ms);
+            (inList ? listPlain : gridPlain).push_back(plainFrameMs(s.window()));
+        }
+        listFirst = !listFirst;
+        state.SetIterationTime(list.back() / 1e3);
+    }
+    // The pointer leaves the window, for what runs after.
+    QEvent leave(QEvent::Leave);
+    QGuiApplication::sendEvent(s.window(), &leave);
+    addPairs(state, "wheel notch to settled, list vs grid, 500 results", "ms", list, grid,
+             noteOf("one notch, the pointer over the view: to the last frame before %d ms without one; "
+                    "baseline: the same in the grid at 70, in turn in the same window",
+                    kQuietMs));
+    addPairs(state, "(reference) wheel notch to settled, list", "ms", list, listPlain,
+             "baseline: one plain frame of the same window");
+    addPairs(state, "(reference) wheel notch to settled, grid at 70", "ms", grid, gridPlain,
+             "baseline: one plain frame of the same window");
+}
+BENCHMARK(BM_WheelNotchList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds());
 
 // ---------------------------------------------------------------------------
 // Measures that need a process of their own: this program, started again
@@ -669,7 +1053,7 @@ std::map<std::string, double> runChild(const QString &role, const QStringList &a
 // One child's results, or none, with the benchmark marked failed, when the
 // child did not end with every figure in `needed`.
 std::optional<std::map<std::string, double>> childResults(benchmark::State &state, const QString &role,
-                                                          std::initializer_list<const char *> needed,
+                                                          const std::vector<const char *> &needed,
                                                           const QStringList &arguments = {})
 {
     std::map<std::string, double> r = runChild(role, arguments);
@@ -688,17 +1072,45 @@ void printResult(const char *name, double value)
     std::fflush(report());
 }
 
+// A view's first searches after start, in fresh processes, each beside
+// its baseline.
+struct FirstSearches {
+    std::vector<double> gap, plainGap, answered, fontsMissing, atOnce, plainAtOnce, simplest, plainSimplest;
+};
+
+// Their rows, for the grid or the list.
+void addFirstSearchRows(benchmark::State &state, const FirstSearches &f, bool inList)
+{
+    const std::string tag = inList ? ", list" : "";
+    const std::string view = inList ? "list" : "grid";
+    addPairs(state, "first search after start" + tag + ", 500 results", "ms", f.gap, f.plainGap,
+             noteOf("a fresh process each; \"a\" typed %d ms before \"r\", timed from \"r\"; baseline: a plain "
+                    "frame of that window showing the results",
+                    kTypingGapMs));
+    addPairs(state, "(of which) until the database's answer" + tag, "ms", f.answered, f.plainGap,
+             "the first search's answer, from \"r\"; the rest is building and drawing the " + view);
+    addAgainstZero("(check) font files not yet read when \"r\" came" + tag, "files", f.fontsMissing,
+                   "the first letter starts reading every icon font on a worker thread");
+    addPairs(state, "first search after start" + tag + ", \"ar\" typed at once", "ms", f.atOnce, f.plainAtOnce,
+             "the same, with no gap between the two keys");
+    const std::string item = inList ? "row" : "cell";
+    addPairs(state, "(reference) the simplest " + view + "'s first showing of them", "ms", f.simplest,
+             f.plainSimplest,
+             "a fresh bare Material window of the same size, one Text item per " + item
+                 + " in the glyph's font; baseline: a plain frame of that window");
+}
+
 void BM_FirstSearchAfterStart(benchmark::State &state)
 {
-    std::vector<double> gap, atOnce, plainGap, plainAtOnce, answered, fontsMissing, simplest, plainSimplest;
+    FirstSearches f;
     const QStringList gridFile{QStringLiteral("--grid=") + simplestGridFile(70)};
     for (auto _ : state) {
         for (int i = 0; i < processes(); ++i) {
             auto reference = childResults(state, QStringLiteral("simplest-grid"), {"first_ms", "plain_ms"}, gridFile);
             if (!reference || (*reference)["first_ms"] < 0)
                 return;
-            simplest.push_back((*reference)["first_ms"]);
-            plainSimplest.push_back((*reference)["plain_ms"]);
+            f.simplest.push_back((*reference)["first_ms"]);
+            f.plainSimplest.push_back((*reference)["plain_ms"]);
             for (const char *role : {"first-search", "first-search-at-once"}) {
                 auto found = childResults(state, QString::fromLatin1(role), {"first_ms", "plain_ms"});
                 if (!found)
@@ -709,31 +1121,17 @@ void BM_FirstSearchAfterStart(benchmark::State &state)
                     return;
                 }
                 const bool isGap = std::string(role) == "first-search";
-                (isGap ? gap : atOnce).push_back(r["first_ms"]);
-                (isGap ? plainGap : plainAtOnce).push_back(r["plain_ms"]);
+                (isGap ? f.gap : f.atOnce).push_back(r["first_ms"]);
+                (isGap ? f.plainGap : f.plainAtOnce).push_back(r["plain_ms"]);
                 if (isGap) {
-                    answered.push_back(r["answered_ms"]);
-                    fontsMissing.push_back(r["fonts_listed"] - r["fonts_read"]);
+                    f.answered.push_back(r["answered_ms"]);
+                    f.fontsMissing.push_back(r["fonts_listed"] - r["fonts_read"]);
                 }
             }
         }
-        state.SetIterationTime(percentile(gap, 0.5) / 1e3);
+        state.SetIterationTime(percentile(f.gap, 0.5) / 1e3);
     }
-    char note[160];
-    std::snprintf(note, sizeof note,
-                  "a fresh process each; \"a\" typed %d ms before \"r\", timed from \"r\"; baseline: a plain "
-                  "frame of that window showing the results",
-                  kTypingGapMs);
-    addPairs(state, "first search after start, 500 results", "ms", gap, plainGap, note);
-    addPairs(state, "(of which) until the database's answer", "ms", answered, plainGap,
-             "the first search's answer, from \"r\"; the rest is building and drawing the grid");
-    addAgainstZero("(check) font files not yet read when \"r\" came", "files", fontsMissing,
-                   "the first letter starts reading every icon font on a worker thread");
-    addPairs(state, "first search after start, \"ar\" typed at once", "ms", atOnce, plainAtOnce,
-             "the same, with no gap between the two keys");
-    addPairs(state, "(reference) the simplest grid's first showing of them", "ms", simplest, plainSimplest,
-             "a fresh bare Material window of the same size, one Text item per cell in the glyph's font; "
-             "baseline: a plain frame of that window");
+    addFirstSearchRows(state, f, false);
 }
 BENCHMARK(BM_FirstSearchAfterStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -910,12 +1308,165 @@ void BM_FirstStart(benchmark::State &state)
 BENCHMARK(BM_FirstStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---------------------------------------------------------------------------
+// The list beside the grid, in processes of their own.
+
+// A child to start: its role, its arguments, the figures it must print.
+struct ChildRun {
+    QString role;
+    QStringList arguments;
+    std::vector<const char *> needed;
+};
+
+// The results of one round of children, one for each run, in the order of the runs.
+using RoundResults = std::vector<std::map<std::string, double>>;
+
+// processes() rounds of one child of each run, in the order given in an
+// even round and the other way round in an odd one; take has each round's
+// results and says whether to go on. False when a child failed (the
+// benchmark marked failed) or take stopped.
+bool runInTurn(benchmark::State &state, const std::vector<ChildRun> &runs,
+               const std::function<bool(const RoundResults &)> &take)
+{
+    for (int i = 0; i < processes(); ++i) {
+        RoundResults results(runs.size());
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            const std::size_t at = i % 2 ? runs.size() - 1 - k : k;
+            auto found = childResults(state, runs[at].role, runs[at].needed, runs[at].arguments);
+            if (!found)
+                return false;
+            results[at] = std::move(*found);
+        }
+        if (!take(results))
+            return false;
+    }
+    return true;
+}
+
+void BM_FirstSearchAfterStartList(benchmark::State &state)
+{
+    const std::vector<const char *> needed{"first_ms", "plain_ms"};
+    const std::vector<ChildRun> runs{
+        {QStringLiteral("first-search-list"), {},
+         {"first_ms", "plain_ms", "answered_ms", "fonts_listed", "fonts_read"}},
+        {QStringLiteral("first-search"), {}, needed},
+        {QStringLiteral("first-search-list-at-once"), {}, needed},
+        {QStringLiteral("simplest-grid"), {QStringLiteral("--grid=") + simplestListFile()}, needed}};
+    FirstSearches f;
+    std::vector<double> grid;
+    for (auto _ : state) {
+        const bool shown = runInTurn(state, runs, [&](const RoundResults &r) {
+            if (std::any_of(r.begin(), r.end(), [](const auto &one) { return one.at("first_ms") < 0; })) {
+                state.SkipWithError("the first search did not show");
+                return false;
+            }
+            f.gap.push_back(r[0].at("first_ms"));
+            f.plainGap.push_back(r[0].at("plain_ms"));
+            f.answered.push_back(r[0].at("answered_ms"));
+            f.fontsMissing.push_back(r[0].at("fonts_listed") - r[0].at("fonts_read"));
+            grid.push_back(r[1].at("first_ms"));
+            f.atOnce.push_back(r[2].at("first_ms"));
+            f.plainAtOnce.push_back(r[2].at("plain_ms"));
+            f.simplest.push_back(r[3].at("first_ms"));
+            f.plainSimplest.push_back(r[3].at("plain_ms"));
+            return true;
+        });
+        if (!shown)
+            return;
+        state.SetIterationTime(percentile(f.gap, 0.5) / 1e3);
+    }
+    addFirstSearchRows(state, f, true);
+    addPairs(state, "first search after start, list vs grid", "ms", f.gap, grid,
+             "baseline: the same in the grid at 70, a fresh process each, in turn");
+}
+BENCHMARK(BM_FirstSearchAfterStartList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ResidentMemoryList(benchmark::State &state)
+{
+    const QStringList listFile{QStringLiteral("--grid=") + simplestListFile()};
+    const std::vector<ChildRun> runs{{QStringLiteral("rss-app-list"), {}, {"rss_kib", "searched_rss_kib"}},
+                                     {QStringLiteral("rss-bare"), listFile, {"rss_kib"}},
+                                     {QStringLiteral("simplest-grid"), listFile, {"rss_kib"}}};
+    std::vector<double> appMiB, searchedMiB, bareMiB, simplestMiB;
+    for (auto _ : state) {
+        const bool ran = runInTurn(state, runs, [&](const RoundResults &r) {
+            appMiB.push_back(r[0].at("rss_kib") / 1024);
+            searchedMiB.push_back(r[0].at("searched_rss_kib") / 1024);
+            bareMiB.push_back(r[1].at("rss_kib") / 1024);
+            simplestMiB.push_back(r[2].at("rss_kib") / 1024);
+            return true;
+        });
+        if (!ran)
+            return;
+        state.SetIterationTime(0.001);
+    }
+    addPairs(state, "(of which) resident memory, 500 results shown in the list", "MiB", searchedMiB, bareMiB,
+             "the same process after its search, before scrolling");
+    addPairs(state, "resident memory after a 500-result search, list, scrolled", "MiB", appMiB, bareMiB,
+             "every row shown on the way to the end and back; baseline: a bare Qt Quick Controls Material "
+             "window of the same size; VmRSS, separate processes");
+    addPairs(state, "(reference) the bare window with the simplest 500-result list, scrolled", "MiB", simplestMiB,
+             bareMiB, "one Text item per row in the glyph's font; the same baseline");
+}
+BENCHMARK(BM_ResidentMemoryList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The list against the grid with the pointer over their results, and the
+// list at rest against the simplest list, in child processes under both
+// renderers, as BM_IdleStartAndMemory runs them.
+void BM_HoveredList(benchmark::State &state)
+{
+    const std::vector<ChildRun> runs{
+        {QStringLiteral("hovered-list-100"), {}, {"rss_kib"}},
+        {QStringLiteral("hovered-grid-100"), {}, {"rss_kib"}},
+        {QStringLiteral("hovered-list-500"), {}, {"rss_kib", "cpu_ms_per_s"}},
+        {QStringLiteral("hovered-grid-500"), {}, {"rss_kib", "cpu_ms_per_s"}},
+        {QStringLiteral("rest-results-list"), {}, {"cpu_ms_per_s"}},
+        {QStringLiteral("rest-simplest-grid"), {QStringLiteral("--grid=") + simplestListFile()}, {"cpu_ms_per_s"}}};
+    for (auto _ : state) {
+        for (const Renderer &renderer : kRenderers) {
+            childRenderer() = {QString::fromLatin1(renderer.variable), QString::fromLatin1(renderer.value)};
+            std::vector<double> list100, grid100, list500, grid500, listCpu, gridCpu, rest, simplest;
+            const bool ran = runInTurn(state, runs, [&](const RoundResults &r) {
+                list100.push_back(r[0].at("rss_kib") / 1024);
+                grid100.push_back(r[1].at("rss_kib") / 1024);
+                list500.push_back(r[2].at("rss_kib") / 1024);
+                grid500.push_back(r[3].at("rss_kib") / 1024);
+                listCpu.push_back(r[2].at("cpu_ms_per_s"));
+                gridCpu.push_back(r[3].at("cpu_ms_per_s"));
+                rest.push_back(r[4].at("cpu_ms_per_s"));
+                simplest.push_back(r[5].at("cpu_ms_per_s"));
+                return true;
+            });
+            if (!ran) {
+                childRenderer() = {};
+                return;
+            }
+            const std::string tag = std::string(" [") + renderer.label + "]";
+            addPairs(state, "resident memory, 100 results hovered, list vs grid" + tag, "MiB", list100, grid100,
+                     noteOf("\"ar\", the pointer moved down the results over %d places %d ms apart, nothing "
+                            "pressed; baseline: the grid at 70, the same; VmRSS, separate processes",
+                            kHoverPlaces, kHoverMs));
+            addPairs(state, "resident memory, 500 results hovered, list vs grid" + tag, "MiB", list500, grid500);
+            addPairs(state, "CPU, 500 results at rest, pointer over one, list vs grid" + tag, "ms/s", listCpu, gridCpu,
+                     noteOf("then the pointer left over the result in the middle, the field's caret blinking; "
+                            "CPU ms per second of the process, %d s, window active; baseline: the grid, the same",
+                            idleSeconds()));
+            addPairs(state, "CPU, 500 results at rest in the list vs the simplest list" + tag, "ms/s", rest, simplest,
+                     "the field's caret blinking; baseline: bare window, a focused text field's caret blinking "
+                     "above one Text per row");
+        }
+        childRenderer() = {};
+        state.SetIterationTime(0.001);
+    }
+}
+BENCHMARK(BM_HoveredList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---------------------------------------------------------------------------
 // The child processes.
 
-int childFirstSearch(bool withGap)
+int childFirstSearch(bool withGap, bool inList)
 {
     Screen s;
-    s.useGrid(70);
+    s.useView(inList, 70);
     settle(s.window());
     // Nothing searched before: the database answers its first query too.
     s.field()->forceActiveFocus();
@@ -945,17 +1496,17 @@ int childFirstSearch(bool withGap)
     return ms < 0 ? 1 : 0;
 }
 
-int childRssApp()
+int childRssApp(bool inList)
 {
     Screen s;
-    s.useGrid(50);
+    s.useView(inList, 50);
     runFor(500);
     printResult("ready_rss_kib", double(residentKiB()));
     dumpSmaps(".ready");
     s.show(kWord500, resultCount(kWord500));
     runFor(500);
     printResult("searched_rss_kib", double(residentKiB()));
-    s.scrollThrough(s.grid());
+    scrollThroughAll(s.window(), s.view());
     settle(s.window());
     runFor(500);
     printResult("rss_kib", double(residentKiB()));
@@ -1000,13 +1551,14 @@ int childRssBare(const QString &gridFile)
     return 0;
 }
 
-// The simplest grid, without cells yet, placed in the bare window where the
-// file says the app's grid is, the fonts registered.
-std::unique_ptr<QObject> plainGridIn(QQmlApplicationEngine &engine, QQuickWindow *window, const QJsonObject &file)
+// The simplest grid or list, as the file says, without results yet, placed
+// in the bare window where the file says the app's view is, the fonts
+// registered.
+std::unique_ptr<QObject> plainViewIn(QQmlApplicationEngine &engine, QQuickWindow *window, const QJsonObject &file)
 {
     registeredFamilies();
     QQmlComponent component(&engine);
-    component.setData(kPlainGridQml, QUrl());
+    component.setData(plainViewQml(file), QUrl());
     std::unique_ptr<QObject> object(component.createWithInitialProperties(
         {{QStringLiteral("glyphSize"), file[QStringLiteral("glyphSize")].toDouble()},
          {QStringLiteral("cellWidth"), file[QStringLiteral("cellWidth")].toDouble()},
@@ -1031,7 +1583,7 @@ int childSimplestGrid(const QString &path)
     QQuickWindow *window = file.isEmpty() ? nullptr : bareWindow(engine, file);
     if (!window)
         return 1;
-    std::unique_ptr<QObject> object = plainGridIn(engine, window, file);
+    std::unique_ptr<QObject> object = plainViewIn(engine, window, file);
     auto *grid = qobject_cast<QQuickItem *>(object.get());
     if (!grid)
         return 1;
@@ -1050,7 +1602,7 @@ int childSimplestGrid(const QString &path)
         plain.push_back(plainFrameMs(window));
     printResult("first_ms", ms);
     printResult("plain_ms", percentile(plain, 0.5));
-    scrollThroughIn(window, grid);
+    scrollThroughAll(window, grid);
     settle(window);
     runFor(500);
     printResult("rss_kib", double(residentKiB()));
@@ -1111,11 +1663,43 @@ int childRestPage()
     return 0;
 }
 
-int childRestResults()
+int childRestResults(bool inList)
 {
     Screen s;
-    s.useGrid(70);
+    s.useView(inList, 70);
     s.show(kWord500, resultCount(kWord500));
+    s.field()->forceActiveFocus();
+    printResult("cpu_ms_per_s", activeCpu(s.window()));
+    return s.field()->hasActiveFocus() ? 0 : 1;
+}
+
+// "hovered-<list|grid>-<limit>": the results of "ar" within the limit in
+// the list or the grid at 70, the pointer moved down the results over
+// kHoverPlaces places and nothing pressed; the resident memory once the
+// window settled. With 500 results, then the CPU at rest with the pointer
+// over the result in the middle of the view, the field's caret blinking.
+int childHovered(const QString &role)
+{
+    const QStringList parts = role.split(QLatin1Char('-'));
+    const int limit = parts.value(2).toInt();
+    if (parts.size() != 3 || limit <= 0)
+        return 2;
+    Screen s;
+    Settings::setMaxSearchResults(limit);
+    s.useView(parts[1] == QLatin1String("list"), 70);
+    s.show(kWord500, resultCount(kWord500));
+    QQuickItem *view = s.view();
+    for (int i = 0; i < kHoverPlaces; ++i) {
+        QTest::mouseMove(s.window(), placeIn(view, 0.5, (i + 0.5) / kHoverPlaces));
+        runFor(kHoverMs);
+    }
+    settle(s.window());
+    runFor(500);
+    printResult("rss_kib", double(residentKiB()));
+    dumpSmaps(".hovered");
+    if (limit != kMaxResults)
+        return 0;
+    QTest::mouseMove(s.window(), placeIn(view, 0.5, 0.5));
     s.field()->forceActiveFocus();
     printResult("cpu_ms_per_s", activeCpu(s.window()));
     return s.field()->hasActiveFocus() ? 0 : 1;
@@ -1128,7 +1712,7 @@ int childRestSimplestGrid(const QString &path)
     QQuickWindow *window = file.isEmpty() ? nullptr : bareWindow(engine, file);
     if (!window)
         return 1;
-    std::unique_ptr<QObject> object = plainGridIn(engine, window, file);
+    std::unique_ptr<QObject> object = plainViewIn(engine, window, file);
     auto *grid = qobject_cast<QQuickItem *>(object.get());
     if (!grid)
         return 1;
@@ -1179,11 +1763,17 @@ int runChildRole(const QString &role, const QString &gridFile)
     // No update check against the real server from a benchmark.
     platform::setOperatingSystemOverride(platform::OperatingSystem::Android);
     if (role == QLatin1String("first-search"))
-        return childFirstSearch(true);
+        return childFirstSearch(true, false);
     if (role == QLatin1String("first-search-at-once"))
-        return childFirstSearch(false);
+        return childFirstSearch(false, false);
+    if (role == QLatin1String("first-search-list"))
+        return childFirstSearch(true, true);
+    if (role == QLatin1String("first-search-list-at-once"))
+        return childFirstSearch(false, true);
     if (role == QLatin1String("rss-app"))
-        return childRssApp();
+        return childRssApp(false);
+    if (role == QLatin1String("rss-app-list"))
+        return childRssApp(true);
     if (role == QLatin1String("rss-bare"))
         return childRssBare(gridFile);
     if (role == QLatin1String("idle-cpu"))
@@ -1193,7 +1783,11 @@ int runChildRole(const QString &role, const QString &gridFile)
     if (role == QLatin1String("rest-page"))
         return childRestPage();
     if (role == QLatin1String("rest-results"))
-        return childRestResults();
+        return childRestResults(false);
+    if (role == QLatin1String("rest-results-list"))
+        return childRestResults(true);
+    if (role.startsWith(QLatin1String("hovered-")))
+        return childHovered(role);
     if (role == QLatin1String("rest-simplest-grid"))
         return childRestSimplestGrid(gridFile);
     if (role == QLatin1String("starts"))
