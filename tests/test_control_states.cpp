@@ -193,8 +193,9 @@ protected:
         };
 
         QTest::mouseMove(window(), centre);
-        if (control->property("hovered").isValid())
+        if (control->property("hovered").isValid()) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return isHovered(control); }, 2000)) << "takes the hover";
+        }
         ASSERT_TRUE(waitForFrame(window()));
         ASSERT_TRUE(waitForFrame(window()));
         check("hovered");
