@@ -151,6 +151,35 @@ TEST_P(EachViewTest, FastTypingPrintsNothing)
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
 }
 
+// Each keystroke empties the results before its answer comes; the answer
+// then takes the results the view already made, as the rows scrolled out
+// of view are taken again, rather than the view making every one anew.
+TEST_P(EachViewTest, AKeystrokesAnswerReusesTheResultsMade)
+{
+    launchIn(GetParam());
+    showResults("arro");
+    auto resultsMade = [&] {
+        QSet<QQuickItem *> made;
+        auto *content = view()->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *child : content->childItems())
+            if (child->isVisible() && qobject_cast<ResultButton *>(child))
+                made.insert(child);
+        return made;
+    };
+    const QSet<QQuickItem *> before = resultsMade();
+    ASSERT_FALSE(before.isEmpty());
+    QTest::keyClick(window, 'w');
+    ASSERT_TRUE(waitFor([&] {
+        return !state()->searching() && state()->searchText() == QLatin1String("arrow")
+            && countOf(view()) == state()->results()->count() && countOf(view()) > 20;
+    }));
+    ASSERT_TRUE(waitForFrame(window));
+    const QSet<QQuickItem *> after = resultsMade();
+    ASSERT_FALSE(after.isEmpty());
+    for (QQuickItem *result : after)
+        EXPECT_TRUE(before.contains(result)) << "made anew: " << result->property("index").toInt();
+}
+
 TEST_P(EachViewTest, WheelStepsStopWithTheWheel)
 {
     {

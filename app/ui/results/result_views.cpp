@@ -57,8 +57,29 @@ void ResultViewBehavior::setResults(SearchResultModel *results)
 {
     if (m_results == results)
         return;
+    if (m_results)
+        disconnect(m_results, nullptr, this, nullptr);
     m_results = results;
+    if (m_results)
+        connect(m_results, &QAbstractItemModel::rowsRemoved, this, &ResultViewBehavior::onRowsRemoved);
     emit resultsChanged();
+}
+
+void ResultViewBehavior::onRowsRemoved()
+{
+    // Emptied results (each keystroke empties them before its answer comes)
+    // are laid out before the answer, so that the view has given its rows
+    // back for reuse by then: laid out together with the answer, the
+    // removal and the insertion would find the old rows still standing,
+    // and a list would make every row anew.
+    if (m_view && m_results && m_results->rowCount() == 0)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_view)
+                    m_view->forceLayout();
+            },
+            Qt::QueuedConnection);
 }
 
 void ResultViewBehavior::setShowLink(bool show)

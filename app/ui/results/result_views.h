@@ -90,6 +90,7 @@ protected:
 private:
     void onVelocity();
     void onCurrentIndexChanged();
+    void onRowsRemoved();
     void onActiveFocusChanged();
     void wheel(QWheelEvent *event);
     // The result under the pointer, which the view holds at m_pointer in its
