@@ -25,6 +25,10 @@ ListView {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     reuseItems: true
+    // No rows made ahead beyond the window, as in the grid: a keystroke's
+    // results fill the rows that show, and scrolling reuses a row as it
+    // comes into view.
+    cacheBuffer: 0
     activeFocusOnTab: true
     ScrollBar.vertical: ScrollBar {}
 
@@ -69,6 +73,11 @@ ListView {
         copyButton: copy
         onClicked: common.open(index)
         highlightComponent: rowHighlight
+        // The page's colour, opaque, under the row's touch feedback: the
+        // software renderer then counts a changed row as one rectangle to
+        // repaint, rather than as the many small ones of its texts and
+        // glyphs, and paints no page background beneath it.
+        background: Rectangle { color: list.theme.backgroundColor }
 
         // The glyph's box of 40 by 40, the glyph drawn at 30 in its middle.
         contentItem: GlyphItem {
