@@ -336,8 +336,9 @@ TEST_F(ControlsLookTest, FocusRingOnThePageAndTheResultViews)
         QQuickItem *list = item("resultList");
         ASSERT_NE(list, nullptr);
         QQuickItem *row = orbelin::test::as<QQuickItemView>(list)->itemAtIndex(0);
+        // A row's or a cell's heart and copy are no Tab stops: the sheet
+        // offers them to the keys.
         checkFocusRing("list row", row, page);
-        checkFocusRing("list-row button", findItem(row, "favoriteButton"), page);
 
         st->toggleViewMode();
         for (int size : {50, 70, 100, 140, 200}) {
@@ -348,8 +349,6 @@ TEST_F(ControlsLookTest, FocusRingOnThePageAndTheResultViews)
             }, 5000));
             QQuickItem *cell = orbelin::test::topmostItem(app->window()->contentItem(), "cellTap");
             checkFocusRing(QStringLiteral("grid cell %1").arg(size), cell, page);
-            if (size == 100)
-                checkFocusRing("grid-cell button", findItem(cell, "copyButton"), page);
         }
         st->toggleViewMode();
         type("");

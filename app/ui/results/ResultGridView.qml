@@ -25,6 +25,8 @@ GridView {
 
     // The user's own scrolling started, stopped or turned.
     signal userScrolled()
+    // Text typed while a result had the keys, for the page's search field.
+    signal typed(string text)
 
     objectName: "resultGrid"
     Accessible.name: "Results"
@@ -48,6 +50,7 @@ GridView {
         results: grid.results
         showLink: grid.showLink
         onUserScrolled: grid.userScrolled()
+        onTyped: text => grid.typed(text)
     }
 
     // What every cell takes, worked out once here for all of them.

@@ -18,6 +18,8 @@ ListView {
 
     // The user's own scrolling started, stopped or turned.
     signal userScrolled()
+    // Text typed while a result had the keys, for the page's search field.
+    signal typed(string text)
 
     objectName: "resultList"
     Accessible.name: "Results"
@@ -34,6 +36,7 @@ ListView {
         results: list.results
         showLink: list.showLink
         onUserScrolled: list.userScrolled()
+        onTyped: text => list.typed(text)
     }
 
     delegate: ResultButton {

@@ -111,31 +111,4 @@ QString ResultButton::iconKey() const
     return {};
 }
 
-int ResultButton::placeOf(const QQuickItem *item) const
-{
-    if (!item)
-        return -1;
-    if (item == this)
-        return 0;
-    if (item == m_heartButton)
-        return 1;
-    if (item == m_copyButton)
-        return 2;
-    return -1;
-}
-
-QQuickItem *ResultButton::place(int place)
-{
-    switch (place) {
-    case 0:
-        return this;
-    case 1:
-        return m_heartButton;
-    case 2:
-        return m_copyButton;
-    default:
-        return nullptr;
-    }
-}
-
 } // namespace orbelin

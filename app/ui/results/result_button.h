@@ -2,10 +2,10 @@
 
 // One result in the grid or the list: a button as the toolkit's buttons are
 // (a press and a release over it is a click, Space presses it, hover and
-// the keyboard's focus look), standing for one row of the results. Its
-// favourite and copy buttons, where it has them, are the keyboard's places
-// after the result itself; the view's ResultViewBehavior walks them. A
-// screen reader names it by the icon key it shows.
+// the keyboard's focus look), standing for one row of the results. The
+// keyboard reaches the result, not its favourite and copy buttons: the
+// detail sheet offers those. A screen reader names it by the icon key it
+// shows.
 
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -22,7 +22,7 @@ class ORBELIN_EXPORT ResultButton : public QQuickItemDelegate {
     // the results, which tell their changes.
     Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged)
     Q_PROPERTY(bool favorite READ isFavorite WRITE setFavorite NOTIFY favoriteChanged)
-    // The buttons in it, the keyboard's places after the result itself.
+    // The buttons in it, where it has them.
     Q_PROPERTY(QQuickItem *heartButton READ heartButton WRITE setHeartButton NOTIFY heartButtonChanged)
     Q_PROPERTY(QQuickItem *copyButton READ copyButton WRITE setCopyButton NOTIFY copyButtonChanged)
 
@@ -37,13 +37,6 @@ public:
     void setHeartButton(QQuickItem *button);
     QQuickItem *copyButton() const { return m_copyButton; }
     void setCopyButton(QQuickItem *button);
-
-    // The keyboard's places: 0 the result, 1 its heart, 2 its copy button.
-    // The place of item, -1 for anything else; the item at a place, or
-    // nullptr where there is none; how many there are.
-    int placeOf(const QQuickItem *item) const;
-    QQuickItem *place(int place);
-    int placeCount() const { return m_heartButton && m_copyButton ? 3 : 1; }
 
     // The key of the icon it shows: its row of the results of the view it
     // stands in; empty outside one. Asked only when something reads it (a

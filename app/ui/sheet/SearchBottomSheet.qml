@@ -75,8 +75,10 @@ FocusScope {
 
     Keys.onEscapePressed: close()
     // Escape and the system's Back keys close the sheet, rather than going
-    // back from the page under it.
+    // back from the page under it; Ctrl+F stays with the sheet too, rather
+    // than putting the keys into the page's search field under it.
     Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Escape || event.matches(StandardKey.Back)
+                                                       || event.matches(StandardKey.Find)
     Keys.onPressed: event => {
         if (event.matches(StandardKey.Back)) {
             event.accepted = true
