@@ -12,6 +12,7 @@
 #include "model/theme.h"
 #include "network_image_cache.h"
 #include "quit_signals.h"
+#include "ui/controls/hover_tips.h"
 #include "ui/frame/keyboard.h"
 #include "uncaught.h"
 
@@ -65,6 +66,8 @@ void main()
     platform::installNetworkImageCache(engine->qmlEngine());
     // What the keyboard opens shows the focus on its first control.
     KeyFocus::watchInput();
+    // The icon buttons tell their names when the pointer rests on them.
+    HoverTips::watchIconButtons();
     platform::startDetached(loadSettingsAndRun(QPointer<platform::Engine>(engine)));
 }
 

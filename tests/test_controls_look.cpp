@@ -18,6 +18,7 @@
 
 #include "item_lookup.h"
 #include "main.h"
+#include "ui/controls/hover_tips.h"
 #include "maker.h"
 #include "model/settings.h"
 #include "running_app.h"
@@ -119,10 +120,16 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "runs in a real window";
+        // A tooltip is no part of these pictures.
+        orbelin::HoverTips::setDelayForTesting(-1);
         app = std::make_unique<RunningApp>();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window()));
     }
-    void TearDown() override { orbelin::appThemeSwitcher().setBrightnessWithoutStoring(orbelin::platform::Brightness::Light); }
+    void TearDown() override
+    {
+        orbelin::appThemeSwitcher().setBrightnessWithoutStoring(orbelin::platform::Brightness::Light);
+        orbelin::HoverTips::setDelayForTesting(orbelin::HoverTips::defaultDelay());
+    }
 
     QQuickItem *item(const char *name) const { return findItem(app->window()->contentItem(), QString::fromUtf8(name)); }
 

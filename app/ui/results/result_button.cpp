@@ -4,6 +4,7 @@
 #include <QtQuick/private/qaccessiblequickitem_p.h>
 #include <QtQuick/private/qquickitem_p.h>
 #include <QtQuick/private/qquickitemview_p.h>
+#include <QtQuick/private/qquicktext_p.h>
 
 #include "ui/results/result_model.h"
 
@@ -109,6 +110,22 @@ QString ResultButton::iconKey() const
         }
     }
     return {};
+}
+
+bool ResultButton::nameCut() const
+{
+    for (QQuickItem *child : childItems())
+        if (auto *label = qobject_cast<QQuickText *>(child); label && label->isVisible() && label->truncated())
+            return true;
+    return false;
+}
+
+bool ResultButton::buttonAt(const QPointF &pos) const
+{
+    for (QQuickItem *button : {m_heartButton.data(), m_copyButton.data()})
+        if (button && button->isVisible() && button->contains(mapToItem(button, pos)))
+            return true;
+    return false;
 }
 
 } // namespace orbelin

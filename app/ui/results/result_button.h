@@ -22,7 +22,8 @@ class ORBELIN_EXPORT ResultButton : public QQuickItemDelegate {
     // the results, which tell their changes.
     Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged)
     Q_PROPERTY(bool favorite READ isFavorite WRITE setFavorite NOTIFY favoriteChanged)
-    // The buttons in it, where it has them.
+    // The buttons in it, where it has them: the pointer gets their tooltips
+    // there, not its own.
     Q_PROPERTY(QQuickItem *heartButton READ heartButton WRITE setHeartButton NOTIFY heartButtonChanged)
     Q_PROPERTY(QQuickItem *copyButton READ copyButton WRITE setCopyButton NOTIFY copyButtonChanged)
 
@@ -42,6 +43,11 @@ public:
     // stands in; empty outside one. Asked only when something reads it (a
     // screen reader), so a result made costs nothing for it.
     QString iconKey() const;
+    // Whether one of its labels is cut short with an ellipsis.
+    bool nameCut() const;
+    // Whether the pointer at pos (its own coordinates) is over one of its
+    // buttons.
+    bool buttonAt(const QPointF &pos) const;
     // Whether the pointer is over it, as its view tells: its hovered look.
     void setPointerOver(bool over) { setHovered(over && isEnabled()); }
 

@@ -8,6 +8,7 @@
 #include <QtQuick/private/qquickgridview_p.h>
 #include <algorithm>
 
+#include "ui/controls/hover_tips.h"
 #include "ui/frame/keyboard.h"
 #include "ui/results/result_button.h"
 #include "ui/results/result_model.h"
@@ -113,10 +114,12 @@ bool ResultViewBehavior::eventFilter(QObject *watched, QEvent *event)
     case QEvent::HoverMove:
         m_pointer = static_cast<QHoverEvent *>(event)->position();
         updateHover();
+        updateTip();
         return true;
     case QEvent::HoverLeave:
         m_pointer.reset();
         updateHover();
+        updateTip();
         return true;
     default:
         return false;
@@ -141,6 +144,21 @@ void ResultViewBehavior::updateHover()
     m_hovered = under;
     if (m_hovered)
         m_hovered->setPointerOver(true);
+}
+
+void ResultViewBehavior::updateTip()
+{
+    ResultButton *tipFor = nullptr;
+    if (m_hovered && m_pointer && m_hovered->nameCut()
+        && !m_hovered->buttonAt(m_view->mapToItem(m_hovered, *m_pointer)))
+        tipFor = m_hovered;
+    if (tipFor == m_tipFor)
+        return;
+    // A button's own tooltip, which it shows itself, is left alone.
+    HoverTips::hide(m_tipFor);
+    m_tipFor = tipFor;
+    if (tipFor)
+        HoverTips::show(tipFor, tipFor->iconKey());
 }
 
 bool ResultViewBehavior::focusIn(Qt::FocusReason reason)

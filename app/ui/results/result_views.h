@@ -48,7 +48,8 @@ public:
 // field (typed()). The delegates are ResultButtons; the keys come here as
 // they go up from the focused one. The pointer's hover, too, is the view's:
 // it tells the result under the pointer that it is hovered, after each
-// move and each scroll.
+// move and each scroll, and shows the icon key of one whose name is cut
+// short as its tooltip.
 class ORBELIN_EXPORT ResultViewBehavior : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -99,6 +100,9 @@ private:
     // The result under the pointer, which the view holds at m_pointer in its
     // own coordinates (none: the pointer is elsewhere), is the hovered one.
     void updateHover();
+    // The hovered result's tooltip: its icon key when its name is cut short
+    // and the pointer is not over one of its buttons.
+    void updateTip();
     bool focusIn(Qt::FocusReason reason);
     bool tabKey(QKeyEvent *key);
     bool enterKey(QKeyEvent *key);
@@ -121,6 +125,7 @@ private:
     QTimer m_wheelQuiet; // the wheel's scrolling has stopped when it fires
     std::optional<QPointF> m_pointer;
     QPointer<ResultButton> m_hovered;
+    QPointer<ResultButton> m_tipFor; // the result whose tooltip shows
     bool m_placing = false;
 };
 
