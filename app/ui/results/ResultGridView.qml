@@ -41,7 +41,7 @@ GridView {
     // comes into view.
     cacheBuffer: 0
     activeFocusOnTab: true
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: ScrollBar { Accessible.name: "Results" }
     delegate: metrics.showButtons ? buttonCell : plainCell
 
     ResultViewCommon {

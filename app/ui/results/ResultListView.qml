@@ -28,7 +28,7 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
     reuseItems: true
     activeFocusOnTab: true
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: ScrollBar { Accessible.name: "Results" }
 
     ResultViewCommon {
         id: common

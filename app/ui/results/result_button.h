@@ -5,13 +5,16 @@
 // the keyboard's focus look), standing for one row of the results. The
 // keyboard reaches the result, not its favourite and copy buttons: the
 // detail sheet offers those. A screen reader names it by the icon key it
-// shows.
+// shows (result_accessible).
 
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <QtQuickTemplates2/private/qquickitemdelegate_p.h>
 
+#include "model/searchresult.h"
 #include "orbelin_export.h"
+
+class QQuickItemView;
 
 namespace orbelin {
 
@@ -22,8 +25,8 @@ class ORBELIN_EXPORT ResultButton : public QQuickItemDelegate {
     // the results, which tell their changes.
     Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged)
     Q_PROPERTY(bool favorite READ isFavorite WRITE setFavorite NOTIFY favoriteChanged)
-    // The buttons in it, where it has them: the pointer gets their tooltips
-    // there, not its own.
+    // The buttons in it, where it has them: the only parts of it a screen
+    // reader meets, and where the pointer gets their tooltips, not its own.
     Q_PROPERTY(QQuickItem *heartButton READ heartButton WRITE setHeartButton NOTIFY heartButtonChanged)
     Q_PROPERTY(QQuickItem *copyButton READ copyButton WRITE setCopyButton NOTIFY copyButtonChanged)
 
@@ -39,10 +42,14 @@ public:
     QQuickItem *copyButton() const { return m_copyButton; }
     void setCopyButton(QQuickItem *button);
 
-    // The key of the icon it shows: its row of the results of the view it
-    // stands in; empty outside one. Asked only when something reads it (a
-    // screen reader), so a result made costs nothing for it.
-    QString iconKey() const;
+    // The view it stands in, and its row of that view's results (a default
+    // result outside one). Asked only when something reads them (a screen
+    // reader, a tooltip, a copy), so a result made costs nothing for them.
+    QQuickItemView *view() const;
+    SearchResult result() const;
+    QString iconKey() const { return result().key(); }
+    // What a screen reader reads after its name: what it shows in words.
+    virtual QString description() const;
     // Whether one of its labels is cut short with an ellipsis.
     bool nameCut() const;
     // Whether the pointer at pos (its own coordinates) is over one of its

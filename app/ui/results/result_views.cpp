@@ -84,6 +84,11 @@ void ResultViewBehavior::open(int row) const
     platform::startDetached(showSearchBottomSheet(QPointer<QQuickItem>(m_view.data()), m_results->at(row), m_showLink));
 }
 
+ResultViewBehavior *ResultViewBehavior::of(const QQuickItemView *view)
+{
+    return view ? view->findChild<ResultViewBehavior *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 void ResultViewBehavior::onVelocity()
 {
     // A turn of a drag or flick under way is a notice of its own.

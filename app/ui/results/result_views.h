@@ -80,6 +80,9 @@ public:
     // keyboard's look.
     void focusAt(int index);
 
+    // The behaviour of a result view, if it is one.
+    static ResultViewBehavior *of(const QQuickItemView *view);
+
 signals:
     void viewChanged();
     void resultsChanged();

@@ -35,6 +35,9 @@ FocusScope {
     objectName: "searchBottomSheet"
     anchors.fill: parent
     z: 1000
+    // A screen reader reads it as a dialog over the page, named by its icon.
+    Accessible.role: Accessible.Dialog
+    Accessible.name: st.iconKey
 
     function open() {
         closing = false
@@ -280,7 +283,10 @@ FocusScope {
                             flickableDirection: Flickable.HorizontalFlick
                             boundsBehavior: Flickable.StopAtBounds
                             clip: true
-                            ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+                            ScrollBar.horizontal: ScrollBar {
+                                policy: ScrollBar.AsNeeded
+                                Accessible.name: "Words"
+                            }
 
                             // A chip reached by Tab beyond the sheet's edge scrolls into view.
                             FocusReveal { flickable: chipsArea }
@@ -352,6 +358,8 @@ FocusScope {
                                 textFormat: Text.StyledText
                                 elide: Text.ElideRight
                                 text: st.titleLine
+                                // Read as its words, not its markup.
+                                Accessible.name: st.titleText
                             }
                             Label {
                                 objectName: "licenseLine"
