@@ -12,7 +12,10 @@
 #include "model/theme.h"
 #include "network_image_cache.h"
 #include "quit_signals.h"
+#include "ui/controls/accessibility.h"
+#include "ui/controls/hover_tips.h"
 #include "ui/frame/keyboard.h"
+#include "ui/results/result_accessible.h"
 #include "uncaught.h"
 
 namespace orbelin {
@@ -65,6 +68,12 @@ void main()
     platform::installNetworkImageCache(engine->qmlEngine());
     // What the keyboard opens shows the focus on its first control.
     KeyFocus::watchInput();
+    // The icon buttons tell their names when the pointer rests on them.
+    HoverTips::watchIconButtons();
+    // A screen reader is told what the controls and the results are, the
+    // results' own interfaces asked for first.
+    installAccessibility();
+    installResultAccessibility();
     platform::startDetached(loadSettingsAndRun(QPointer<platform::Engine>(engine)));
 }
 

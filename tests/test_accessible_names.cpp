@@ -26,8 +26,9 @@ QString accessibleName(QQuickItem *item)
     return iface ? iface->text(QAccessible::Name) : QString();
 }
 
-// Whether the keyboard can reach item: a tab stop, a result (the views walk
-// them), or one of a result's buttons.
+// Whether the keyboard can reach item: a tab stop, or a result (the views
+// hand the keys to them); a result's buttons, which the mouse reaches, are
+// named too.
 bool reachable(QQuickItem *item)
 {
     if (item->activeFocusOnTab())
@@ -45,8 +46,8 @@ void collect(QQuickItem *item, QList<QQuickItem *> *out)
         out->append(item);
     if (auto *result = qobject_cast<ResultButton *>(item)) {
         out->append(result);
-        for (int place = 1; place < result->placeCount(); ++place)
-            if (QQuickItem *button = result->place(place); button && button->isVisible())
+        for (QQuickItem *button : {result->heartButton(), result->copyButton()})
+            if (button && button->isVisible())
                 out->append(button);
     }
     for (QQuickItem *child : item->childItems())

@@ -18,6 +18,7 @@
 
 #include "item_lookup.h"
 #include "main.h"
+#include "ui/controls/hover_tips.h"
 #include "maker.h"
 #include "model/settings.h"
 #include "running_app.h"
@@ -119,10 +120,16 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "runs in a real window";
+        // A tooltip is no part of these pictures.
+        orbelin::HoverTips::setDelayForTesting(-1);
         app = std::make_unique<RunningApp>();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window()));
     }
-    void TearDown() override { orbelin::appThemeSwitcher().setBrightnessWithoutStoring(orbelin::platform::Brightness::Light); }
+    void TearDown() override
+    {
+        orbelin::appThemeSwitcher().setBrightnessWithoutStoring(orbelin::platform::Brightness::Light);
+        orbelin::HoverTips::setDelayForTesting(orbelin::HoverTips::defaultDelay());
+    }
 
     QQuickItem *item(const char *name) const { return findItem(app->window()->contentItem(), QString::fromUtf8(name)); }
 
@@ -336,8 +343,9 @@ TEST_F(ControlsLookTest, FocusRingOnThePageAndTheResultViews)
         QQuickItem *list = item("resultList");
         ASSERT_NE(list, nullptr);
         QQuickItem *row = orbelin::test::as<QQuickItemView>(list)->itemAtIndex(0);
+        // A row's or a cell's heart and copy are no Tab stops: the sheet
+        // offers them to the keys.
         checkFocusRing("list row", row, page);
-        checkFocusRing("list-row button", findItem(row, "favoriteButton"), page);
 
         st->toggleViewMode();
         for (int size : {50, 70, 100, 140, 200}) {
@@ -348,8 +356,6 @@ TEST_F(ControlsLookTest, FocusRingOnThePageAndTheResultViews)
             }, 5000));
             QQuickItem *cell = orbelin::test::topmostItem(app->window()->contentItem(), "cellTap");
             checkFocusRing(QStringLiteral("grid cell %1").arg(size), cell, page);
-            if (size == 100)
-                checkFocusRing("grid-cell button", findItem(cell, "copyButton"), page);
         }
         st->toggleViewMode();
         type("");

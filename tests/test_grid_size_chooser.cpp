@@ -1,5 +1,6 @@
-// The grid-size chooser: its options with the stored size marked, the lines
-// it prints, and the press that stores a size and tells of it.
+// The grid-size chooser: its options with the stored size marked, the size
+// that has the keys when it opens, the lines it prints, and the press that
+// stores a size and tells of it.
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -62,6 +63,26 @@ TEST_F(GridSizeChooserTest, MarksOnlyAnOfferedStoredSize)
             EXPECT_EQ(option.value("label").toString().startsWith(QChar(0x2713)), option.value("size").toInt() == marked)
                 << option.value("label").toString().toStdString();
         }
+        // The size in use has the keys when the sheet opens; none marked: the first.
+        EXPECT_EQ(chooser.options().at(chooser.currentIndex()).toMap().value("size").toInt(), marked ? marked : 50);
+    }
+}
+
+// The sheet opens with the keys on the size in use, or on the first size
+// when none is marked.
+TEST_F(GridSizeSheetTest, OpensWithTheKeysOnTheSizeInUse)
+{
+    launch(800, 700);
+    for (const auto &[stored, focused] : {std::pair{140, "sizeButton140"}, {200, "sizeButton200"}, {120, "sizeButton50"}}) {
+        SCOPED_TRACE(stored);
+        Settings::setGridViewIconSize(stored);
+        testing::internal::CaptureStdout();
+        selectGridSize(page());
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(waitFor([&] { return sizeChooserOpened(); }));
+        EXPECT_TRUE(waitFor([&] { return window->activeFocusItem() && window->activeFocusItem()->objectName() == focused; }));
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([&] { return !shell()->findChild<QObject *>("gridSizeSheet"); }));
     }
 }
 

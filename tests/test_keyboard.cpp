@@ -241,17 +241,18 @@ TEST_F(KeyboardTest, WhatAKeyOpensShowsTheFocusOnItsFirstControl)
         QObject *c = shell()->findChild<QObject *>("gridSizeSheet");
         return c && isOpened(c);
     };
+    const QString inUse = QStringLiteral("sizeButton%1").arg(Settings::gridViewIconSize());
     ASSERT_TRUE(tabTo("viewToggle"));
     QTest::keyClick(window, Qt::Key_Menu);
     ASSERT_TRUE(waitFor(chooserOpen));
-    EXPECT_EQ(focusName(), "sizeButton50");
+    EXPECT_EQ(focusName(), inUse) << "the size in use";
     EXPECT_TRUE(showsFocusLook(focused()));
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return !shell()->findChild<QObject *>("gridSizeSheet"); }));
     QTest::mousePress(window, Qt::LeftButton, {}, centreOf(item("viewToggle")));
     ASSERT_TRUE(waitFor(chooserOpen));
     QTest::mouseRelease(window, Qt::LeftButton, {}, centreOf(item("viewToggle")));
-    EXPECT_FALSE(showsFocusLook(item("sizeButton50")));
+    EXPECT_FALSE(showsFocusLook(item(inUse)));
     tab();
     EXPECT_TRUE(focusName().startsWith("sizeButton")) << focusName().toStdString();
     QTest::keyClick(window, Qt::Key_Escape);
@@ -344,15 +345,26 @@ TEST_F(KeyboardTest, AnOpeningSearchPageHasItsFieldReadyForTyping)
     typeText("s");
     EXPECT_EQ(textOf(fieldOf(wordPage)), "pluss");
 
-    // Escape from the field goes back as today, and the keys land where
-    // they were.
+    // Escape in a field with text empties it; in the empty field it goes
+    // back, and the keys land where they were.
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(textOf(fieldOf(wordPage)), "");
+    EXPECT_EQ(depth(), 3);
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->isBusy(); }));
     EXPECT_EQ(focused(), fieldOf(setPage));
     QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(textOf(fieldOf(setPage)), "");
+    QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return depth() == 1 && !stack()->isBusy(); }));
     EXPECT_EQ(focused(), fieldOf(page()));
     EXPECT_EQ(fieldText(), "ab");
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(fieldText(), "") << "the main page's field empties too";
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(depth(), 1);
+    EXPECT_EQ(focused(), fieldOf(page()));
+    typeText("ab");
 
     // Keys the user has put elsewhere while a field was still to show (on
     // a control of the page, in the drawer) stay there.
@@ -365,6 +377,68 @@ TEST_F(KeyboardTest, AnOpeningSearchPageHasItsFieldReadyForTyping)
     ASSERT_NE(inDrawer, nullptr);
     EXPECT_FALSE(KeyFocus::giveOnOpening(fieldOf(page()), page()));
     EXPECT_EQ(focused(), inDrawer);
+}
+
+// Ctrl+F puts the keys into the search field of the page on top, its text
+// selected and with the focus look, from wherever they are on the page;
+// what lies open over the page (the detail sheet, the drawer, the
+// grid-size chooser) keeps them.
+TEST_F(KeyboardTest, CtrlFPutsTheKeysInTheSearchFieldWithItsTextSelected)
+{
+    launch(1000, 700);
+    typeText("ab");
+    const auto find = [&] { QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier); };
+    ASSERT_TRUE(tabTo("menuButton"));
+    find();
+    QQuickItem *field = item("searchField");
+    EXPECT_EQ(focused(), field);
+    EXPECT_EQ(field->property("selectedText").toString(), "ab");
+    EXPECT_TRUE(KeyFocus::byKeyboard(field)) << "with the focus look";
+    typeText("c");
+    EXPECT_EQ(fieldText(), "c") << "typing replaces the selected text";
+
+    // Over the page: the sheet, the drawer and the chooser keep the keys.
+    QPointer<QObject> sheet = openSheet({"MdiIcons", "numeric9PlusBox", "MIT"});
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(focusName(), "favoriteButton");
+    find();
+    EXPECT_EQ(focusName(), "favoriteButton");
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return sheet.isNull(); }));
+
+    ASSERT_TRUE(tabTo("menuButton"));
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return drawer()->isOpened(); }));
+    QQuickItem *inDrawer = focused();
+    find();
+    EXPECT_EQ(focused(), inDrawer);
+    EXPECT_TRUE(drawer()->isOpened());
+    QTest::keyClick(window, Qt::Key_Escape);
+    waitForDrawerClosed();
+
+    if (state()->isListView())
+        state()->toggleViewMode();
+    ASSERT_TRUE(tabTo("viewToggle"));
+    QTest::keyClick(window, Qt::Key_Menu);
+    ASSERT_TRUE(waitFor([&] {
+        QObject *c = shell()->findChild<QObject *>("gridSizeSheet");
+        return c && isOpened(c);
+    }));
+    QQuickItem *inChooser = focused();
+    find();
+    EXPECT_EQ(focused(), inChooser);
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !shell()->findChild<QObject *>("gridSizeSheet"); }));
+
+    // A pushed page: its own field, not the main page's.
+    pushSearchPage(shell(), {{"title", "Search"}, {"initialSearch", "plus"}});
+    ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->isBusy(); }));
+    QQuickItem *wordPage = currentPage();
+    tab(true);
+    ASSERT_EQ(focusName(), "backButton");
+    find();
+    EXPECT_EQ(focused(), findItem(wordPage, "searchField"));
+    EXPECT_EQ(focused()->property("selectedText").toString(), "plus");
 }
 
 TEST_F(KeyboardTest, AWordsPageHasItsFieldInTheBarBetweenBackAndToggle)
@@ -448,6 +522,13 @@ TEST_F(KeyboardTest, EscapeAndTheMouseBackButtonLeaveAPushedPage)
             ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->isBusy(); }));
             QQuickItem *top = currentPage();
             if (way == Way::Escape) {
+                // A field with text is emptied by the first Escape.
+                QQuickItem *field = findItem(top, "searchField");
+                if (field && !textOf(field).isEmpty()) {
+                    QTest::keyClick(window, Qt::Key_Escape);
+                    EXPECT_EQ(textOf(field), "");
+                    EXPECT_EQ(depth(), 2);
+                }
                 QTest::keyClick(window, Qt::Key_Escape);
             } else {
                 QQuickItem *bar = findItem(top, "appBar");
@@ -592,9 +673,10 @@ TEST_F(KeyboardTest, GridSizeChooserByKeyboardAndTheFocusBack)
     QObject *chooser = shell()->findChild<QObject *>("gridSizeSheet");
     ASSERT_NE(chooser, nullptr);
     ASSERT_TRUE(waitFor([&] { return isOpened(chooser); }));
-    EXPECT_EQ(focusName(), "sizeButton50") << "opened by a key, the first size has the focus";
+    ASSERT_EQ(Settings::gridViewIconSize(), 70);
+    EXPECT_EQ(focusName(), "sizeButton70") << "opened by a key, the size in use has the focus";
     EXPECT_TRUE(showsFocusLook(focused()));
-    EXPECT_EQ(walk(5), (QStringList{"sizeButton70", "sizeButton100", "sizeButton140", "sizeButton200", "sizeButton50"}));
+    EXPECT_EQ(walk(5), (QStringList{"sizeButton100", "sizeButton140", "sizeButton200", "sizeButton50", "sizeButton70"}));
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return !shell()->findChild<QObject *>("gridSizeSheet"); }));
     EXPECT_TRUE(waitFor([&] { return focusName() == "viewToggle"; })) << focusName().toStdString();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "main.h"
+#include "ui/controls/hover_tips.h"
 #include "model/favorites.h"
 #include "model/settings.h"
 #include "pages_test_support.h"
@@ -38,7 +39,14 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "runs in a real window";
+        // A tooltip is no part of these pictures.
+        HoverTips::setDelayForTesting(-1);
         DrawerRun::SetUp();
+    }
+    void TearDown() override
+    {
+        DrawerRun::TearDown();
+        HoverTips::setDelayForTesting(HoverTips::defaultDelay());
     }
 
     // The pointer away from every control, so that nothing shows a hover.

@@ -1,6 +1,7 @@
 // The result grid and list as a desktop user works them: fast typing over
 // a building grid, the mouse wheel, and the keyboard.
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QStringList>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "model/favorites.h"
+#include "ui/frame/keyboard.h"
 #include "ui/results/result_button.h"
 #include "ui/results/result_views.h"
 #include "ui/results/result_cell.h"
@@ -98,20 +100,19 @@ protected:
     double contentY() const { return view()->property("contentY").toDouble(); }
 
     QQuickItem *focused() const { return window->activeFocusItem(); }
-    // The index of the delegate the focus is in after a key.
+    // The index of the result the focus is on after a key.
     int focusAfter(Qt::Key key)
     {
         QTest::keyClick(window, key);
-        return focusPlace().first;
+        return focusIndex();
     }
-    // The delegate index and keyboard place of the focused item.
-    std::pair<int, int> focusPlace() const
+    // The index of the result that has the focus; -1: none has.
+    int focusIndex() const
     {
-        for (QQuickItem *d = focused(); d; d = d->parentItem())
-            if (auto *result = qobject_cast<ResultButton *>(d))
-                return {result->index(), result->placeOf(focused())};
-        return {-1, -1};
+        auto *result = qobject_cast<ResultButton *>(focused());
+        return result ? result->index() : -1;
     }
+    QString focusName() const { return focused() ? focused()->objectName() : QStringLiteral("<none>"); }
 };
 
 // Grid mode (false) and list mode (true).
@@ -221,15 +222,16 @@ TEST_P(EachViewTest, ArrowKeysMoveTheFocusAndItsLook)
     const int down = GetParam() ? 1 : view()->property("metrics").value<GridMetrics>().columns;
     item("clearButton")->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(window, Qt::Key_Tab);
-    ASSERT_TRUE(waitFor([&] { return focusPlace().first >= 0; }, 2000));
-    ASSERT_EQ(focusPlace(), std::make_pair(0, 0));
+    ASSERT_TRUE(waitFor([&] { return focusIndex() >= 0; }, 2000));
+    ASSERT_EQ(focusIndex(), 0);
     EXPECT_TRUE(hasVisualFocus(focused()));
 
     const std::vector<std::pair<Qt::Key, int>> moves = {{Qt::Key_Down, down}, {Qt::Key_Down, 2 * down},
-                                                        {Qt::Key_Up, down}};
+                                                        {Qt::Key_Up, down}, {Qt::Key_Right, down + (GetParam() ? 0 : 1)},
+                                                        {Qt::Key_Left, down}};
     for (auto [key, index] : moves) {
         QTest::keyClick(window, key);
-        EXPECT_EQ(focusPlace(), std::make_pair(index, 0));
+        EXPECT_EQ(focusIndex(), index);
         EXPECT_TRUE(hasVisualFocus(focused())) << "after a key to " << index;
     }
 }
@@ -242,12 +244,11 @@ TEST_P(EachViewTest, TabComesBackAtTheCellInViewAfterTheWheel)
     storeInt("maxSearchResults", 500);
     launchIn(GetParam(), 70);
     showResults("ar");
-    const int places = GetParam() ? 3 : 1;
     for (bool forward : {true, false}) {
         SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
         // The keyboard visits the first cell, then goes back to the field.
-        behavior()->focusAt(0, places - 1);
-        ASSERT_EQ(focusPlace(), std::make_pair(0, places - 1));
+        behavior()->focusAt(0);
+        ASSERT_EQ(focusIndex(), 0);
         item("searchField")->forceActiveFocus(Qt::MouseFocusReason);
 
         for (int i = 0; i < 10; ++i)
@@ -261,8 +262,7 @@ TEST_P(EachViewTest, TabComesBackAtTheCellInViewAfterTheWheel)
         // the first control of the page, round the end of the tab chain.
         item(forward ? "clearButton" : "menuButton")->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(window, forward ? Qt::Key_Tab : Qt::Key_Backtab);
-        const auto expected = std::make_pair(firstInView, forward ? 0 : places - 1);
-        EXPECT_TRUE(waitFor([&] { return focusPlace() == expected; })) << focusPlace().first << " " << focusPlace().second;
+        EXPECT_TRUE(waitFor([&] { return focusIndex() == firstInView; })) << focusIndex();
         // At most the rest of the cell the top edge cut is brought in.
         QQuickItem *cell = view()->itemAtIndex(firstInView);
         ASSERT_NE(cell, nullptr);
@@ -282,8 +282,8 @@ TEST_P(EachViewTest, PageKeysHomeAndEndMoveTheFocus)
     showResults("ar");
     const int count = countOf(view());
     const int columns = GetParam() ? 1 : view()->property("metrics").value<GridMetrics>().columns;
-    behavior()->focusAt(1, 0);
-    ASSERT_EQ(focusPlace(), std::make_pair(1, 0));
+    behavior()->focusAt(1);
+    ASSERT_EQ(focusIndex(), 1);
     const int page = focusAfter(Qt::Key_PageDown);
     ASSERT_GT(page, 1);
     EXPECT_EQ((page - 1) % columns, 0) << "the same column";
@@ -318,54 +318,109 @@ TEST_F(ResultViewsTest, ADragFlickStaysKinetic)
     EXPECT_TRUE(waitFor([&] { return contentY() > released; }));
 }
 
-TEST_F(ResultViewsTest, TabWalksRowsAndTheirButtonsInReadingOrder)
+// The results are one stop of the page's tab chain, however many there
+// are and whatever buttons they carry: on a page of 100 results, Tab from
+// the search field goes round the page in five presses (the field's clear
+// button, the results, the menu button, the list/grid toggle, the field
+// again), Shift+Tab the same way back; the results are entered at the one
+// in view and left from it.
+TEST_P(EachViewTest, TheResultsAreOneTabStopOnAPageOf100)
 {
-    launchIn(true);
-    showResults("alarm");
-    // The field's clear button is the last stop before the results.
-    item("clearButton")->forceActiveFocus(Qt::TabFocusReason);
+    launchIn(GetParam(), 140); // grid cells with their buttons and labels
+    showResults("ar");
+    ASSERT_EQ(state()->results()->count(), 100) << "the result limit's default";
+    ASSERT_TRUE(waitFor([&] { return visibleItems(root(), "copyButton").size() > 3; }));
 
-    QTest::keyClick(window, Qt::Key_Tab);
-    ASSERT_TRUE(waitFor([&] { return focusPlace().first >= 0; }, 2000));
-    EXPECT_EQ(focusPlace(), std::make_pair(0, 0));
-    EXPECT_TRUE(hasVisualFocus(focused())) << "a focus frame for the keyboard";
-    const std::pair<int, int> walk[] = {{0, 1}, {0, 2}, {1, 0}, {1, 1}};
-    for (const auto &expected : walk) {
-        QTest::keyClick(window, Qt::Key_Tab);
-        EXPECT_EQ(focusPlace(), expected);
+    const QStringList round{"clearButton", "result", "menuButton", "viewToggle", "searchField"};
+    for (bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
+        item("searchField")->forceActiveFocus(Qt::TabFocusReason);
+        QStringList reached;
+        for (int i = 0; i < 12 && (reached.isEmpty() || reached.last() != "searchField"); ++i) {
+            QTest::keyClick(window, forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+            // The view hands the keys on to a result on the next turn.
+            waitFor([&] { return focusIndex() >= 0 || focused() != view(); }, 2000);
+            reached << (focusIndex() >= 0 ? QStringLiteral("result") : focusName());
+            if (focusIndex() >= 0) {
+                EXPECT_EQ(focusIndex(), 0) << "the first result, the one in view";
+            }
+        }
+        QStringList expected = round;
+        if (!forward) {
+            expected.removeLast();
+            std::reverse(expected.begin(), expected.end());
+            expected << "searchField";
+        }
+        EXPECT_EQ(reached, expected);
     }
-    QTest::keyClick(window, Qt::Key_Backtab);
-    EXPECT_EQ(focusPlace(), std::make_pair(1, 0));
-    QTest::keyClick(window, Qt::Key_Backtab);
-    EXPECT_EQ(focusPlace(), std::make_pair(0, 2));
-    QTest::keyClick(window, Qt::Key_Backtab);
-    QTest::keyClick(window, Qt::Key_Backtab);
-    EXPECT_EQ(focusPlace(), std::make_pair(0, 0));
-    QTest::keyClick(window, Qt::Key_Backtab);
-    EXPECT_EQ(focusPlace().first, -1) << "out of the list, before it";
 }
 
-TEST_F(ResultViewsTest, KeysPressAsAClickPresses)
+// Space, Enter and Return on a result open its detail sheet (whose own
+// heart and copy button the keyboard then reaches); Ctrl+C copies its
+// snippet with the snack bar, as its copy button does, and opens nothing.
+TEST_P(EachViewTest, KeysOnAResultOpenItAndCopyIt)
 {
-    launchIn(true);
+    launchIn(GetParam(), 140);
     showResults("alarm");
-    const QString key = state()->results()->at(0).key();
-    ASSERT_FALSE(Favorites::instance().isFavorite(key));
-    behavior()->focusAt(0, 1);
-    ASSERT_EQ(focusPlace(), std::make_pair(0, 1));
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        behavior()->focusAt(1);
+        ASSERT_EQ(focusIndex(), 1);
+        QTest::keyClick(window, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        ASSERT_TRUE(waitFor([&] { return item("sheetFrame") != nullptr; }, 3000));
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([&] { return item("sheetFrame") == nullptr; }, 3000));
+        EXPECT_EQ(focusIndex(), 1) << "back on the result";
+    }
 
-    // Enter and Space on the heart: add, then remove.
-    QTest::keyClick(window, Qt::Key_Return);
-    EXPECT_TRUE(Favorites::instance().isFavorite(key));
-    QTest::keyClick(window, Qt::Key_Space);
-    EXPECT_FALSE(Favorites::instance().isFavorite(key));
-    EXPECT_EQ(item("sheetFrame"), nullptr) << "the button's press opens no sheet";
+    const QString key = state()->results()->at(2).key();
+    behavior()->focusAt(2);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Icon(" + key + ")");
+    QQuickItem *snack = item("snackBarText");
+    ASSERT_NE(snack, nullptr);
+    EXPECT_EQ(snack->property("text").toString(), "Icon(" + key + ")\ncopied to clipboard");
+    EXPECT_EQ(focusIndex(), 2) << "the keys stay on the result";
+    ASSERT_TRUE(waitForFrame(window));
+    EXPECT_EQ(item("sheetFrame"), nullptr) << "a copy opens nothing";
+}
 
-    // Enter on the row opens its detail sheet.
-    QTest::keyClick(window, Qt::Key_Backtab);
-    ASSERT_EQ(focusPlace(), std::make_pair(0, 0));
-    QTest::keyClick(window, Qt::Key_Enter);
-    EXPECT_TRUE(waitFor([&] { return item("sheetFrame") != nullptr; }, 3000));
+// A character typed while a result has the keys goes on at the end of the
+// search field's text, which is searched, and the field has the keys for
+// what follows; Ctrl+F puts them there with the text selected.
+TEST_P(EachViewTest, TypingOnAResultGoesToTheSearchField)
+{
+    launchIn(GetParam(), 70);
+    showResults("arro");
+    QQuickItem *field = item("searchField");
+    behavior()->focusAt(3);
+    ASSERT_EQ(focusIndex(), 3);
+    QTest::keyClick(window, 'w');
+    EXPECT_EQ(textOf(field), "arrow");
+    EXPECT_EQ(state()->searchText(), "arrow") << "searched";
+    EXPECT_EQ(focused(), field);
+    QTest::keyClick(window, 's');
+    EXPECT_EQ(textOf(field), "arrows") << "the field goes on taking the keys";
+    ASSERT_TRUE(waitFor([&] { return !state()->searching(); }));
+    QTest::keyClick(window, Qt::Key_Backspace);
+    ASSERT_TRUE(waitFor([&] { return !state()->searching() && countOf(view()) > 20; }));
+    ASSERT_TRUE(waitForFrame(window));
+
+    // Keys that are no text stay with the results.
+    behavior()->focusAt(3);
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_F5);
+    EXPECT_GE(focusIndex(), 0);
+    EXPECT_EQ(textOf(field), "arrow");
+
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(focused(), field);
+    EXPECT_TRUE(KeyFocus::byKeyboard(field)) << "with the focus look";
+    EXPECT_EQ(field->property("selectedText").toString(), "arrow");
+    QTest::keyClick(window, 'x');
+    EXPECT_EQ(textOf(field), "x") << "typing replaces the selected text";
 }
 
 TEST_F(ResultViewsTest, GridCellsTakeTabAndArrowKeys)
@@ -376,14 +431,14 @@ TEST_F(ResultViewsTest, GridCellsTakeTabAndArrowKeys)
     ASSERT_GT(columns, 2);
     item("clearButton")->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(window, Qt::Key_Tab);
-    ASSERT_TRUE(waitFor([&] { return focusPlace().first >= 0; }, 2000));
-    EXPECT_EQ(focusPlace(), std::make_pair(0, 0));
-    QTest::keyClick(window, Qt::Key_Tab);
-    EXPECT_EQ(focusPlace(), std::make_pair(1, 0));
+    ASSERT_TRUE(waitFor([&] { return focusIndex() >= 0; }, 2000));
+    EXPECT_EQ(focusIndex(), 0);
+    QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_EQ(focusIndex(), 1);
     QTest::keyClick(window, Qt::Key_Down);
-    EXPECT_EQ(focusPlace(), std::make_pair(1 + columns, 0));
+    EXPECT_EQ(focusIndex(), 1 + columns);
     QTest::keyClick(window, Qt::Key_Left);
-    EXPECT_EQ(focusPlace(), std::make_pair(columns, 0));
+    EXPECT_EQ(focusIndex(), columns);
 
     // Far down the grid by keys: the focused cell is scrolled into view.
     for (int i = 0; i < 12; ++i)
@@ -543,9 +598,9 @@ TEST_F(GridCellTest, ShowsHoverAndFocusAndTakesKeys)
 
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
         SCOPED_TRACE(QKeySequence(key).toString().toStdString());
-        behavior()->focusAt(2, 0);
+        behavior()->focusAt(2);
         QQuickItem *cell = focused();
-        ASSERT_EQ(focusPlace(), std::make_pair(2, 0));
+        ASSERT_EQ(focusIndex(), 2);
         EXPECT_TRUE(hasVisualFocus(cell));
         EXPECT_TRUE(rippleOn(cell));
         EXPECT_TRUE(ringOn(cell));

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "main.h"
+#include "ui/controls/hover_tips.h"
 #include "font_registry.h"
 #include "glyph_item.h"
 #include "icon_index.h"
@@ -34,10 +35,17 @@ bool near(QRgb a, QRgb b, int tolerance = 6)
 
 class ScreenshotTest : public UiFixture, public AppRun {
 protected:
+    void SetUp() override
+    {
+        UiFixture::SetUp();
+        // A tooltip is no part of these pictures.
+        HoverTips::setDelayForTesting(-1);
+    }
     void TearDown() override
     {
         close();
         UiFixture::TearDown();
+        HoverTips::setDelayForTesting(HoverTips::defaultDelay());
     }
 
     // Grabs the window once its animations have run out.

@@ -17,6 +17,8 @@ ToolButton {
     // On the app bar: the ring in the bar's text colour.
     property alias focusRingOnPrimary: ring.onPrimary
 
+    // It shows its glyph alone: its name shows as a tooltip (HoverTips).
+    display: AbstractButton.IconOnly
     focusPolicy: Qt.TabFocus
     ButtonKeys.enterPresses: true
     // The style's round tint while hovered, focused or pressed, deeper

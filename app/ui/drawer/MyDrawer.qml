@@ -49,6 +49,11 @@ T.Drawer {
     }
 
     objectName: "myDrawer"
+    // A screen reader reads it as a dialog of that name.
+    PopupName {
+        popup: drawer
+        name: "Icon sets"
+    }
     parent: T.Overlay.overlay
     edge: Qt.LeftEdge
     enter: Transition { SmoothedAnimation { velocity: 5 } }

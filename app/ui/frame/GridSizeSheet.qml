@@ -37,11 +37,11 @@ Popup {
         focusBeforeByKeyboard = KeyFocus.byKeyboard(focusBefore)
         open()
     }
-    // Opened from the keyboard: the first size shows the focus, once the
-    // sheet has taken the keys.
+    // The size in use has the keys, once the sheet has taken them, and
+    // shows the focus when a key opened the sheet.
     onAboutToShow: {
-        if (KeyFocus.lastPressByKeyboard())
-            Qt.callLater(() => KeyFocus.focusFirst(sheet.contentItem))
+        const byKeyboard = KeyFocus.lastPressByKeyboard()
+        Qt.callLater(() => KeyFocus.giveTo(sizes.itemAt(sheet.chooser.currentIndex), byKeyboard))
     }
     onClosed: KeyFocus.giveBackLater(focusBefore, focusBeforeByKeyboard)
     // The page beneath darkens in both themes.
@@ -108,6 +108,7 @@ Popup {
         }
 
         Repeater {
+            id: sizes
             model: sheet.chooser.options
             delegate: Button {
                 id: sizeButton

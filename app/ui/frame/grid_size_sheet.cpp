@@ -16,8 +16,10 @@ GridSizeChooser::GridSizeChooser(QObject *parent)
     for (const auto &[optionLabel, size] : Settings::gridIconSizeOptions()) {
         QString label = optionLabel;
         platform::printLine(QString::number(size + 10));
-        if (size == current)
+        if (size == current) {
             label = QStringLiteral("\u2713 ") + label;
+            m_currentIndex = int(m_options.size());
+        }
         // Its name for a screen reader, which reads no check mark.
         const QString name = QStringLiteral("Icon size ") + optionLabel
             + (size == current ? QStringLiteral(", current") : QString());

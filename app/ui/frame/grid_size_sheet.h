@@ -21,11 +21,15 @@ class ORBELIN_EXPORT GridSizeChooser : public QObject {
     // Each entry: {label, size, name}; the current size's label starts with
     // "✓ ", its name (for a screen reader) ends with ", current".
     Q_PROPERTY(QVariantList options READ options CONSTANT)
+    // The option of the size in use, where the sheet opens with the keys;
+    // the first when none is (a size the options do not hold).
+    Q_PROPERTY(int currentIndex READ currentIndex CONSTANT)
 
 public:
     // Prints each size plus 10, a line each, as it lists them.
     explicit GridSizeChooser(QObject *parent = nullptr);
     QVariantList options() const { return m_options; }
+    int currentIndex() const { return m_currentIndex; }
 
     // Stores the size, which tells the pages that show a grid (the marked
     // size pressed again too), then asks the sheet to close.
@@ -36,6 +40,7 @@ signals:
 
 private:
     QVariantList m_options;
+    int m_currentIndex = 0;
 };
 
 // Asks the shell of context's engine for the grid-size chooser over it and

@@ -228,7 +228,7 @@ QQuickItem *KeyFocus::focusFirst(QQuickItem *root)
     return first;
 }
 
-bool KeyFocus::giveBack(QQuickItem *item, bool byKeyboard)
+bool KeyFocus::giveTo(QQuickItem *item, bool byKeyboard)
 {
     if (!item || !item->window() || !item->isVisible() || !item->isEnabled())
         return false;

@@ -127,8 +127,11 @@ public:
     // Gives the first control under root that Tab reaches the focus, with
     // its focus look; null when root holds none.
     Q_INVOKABLE static QQuickItem *focusFirst(QQuickItem *root);
-    // At once; false when item can take no focus (gone, hidden, disabled).
-    Q_INVOKABLE static bool giveBack(QQuickItem *item, bool byKeyboard);
+    // Gives item the focus, with its focus look when byKeyboard; false when
+    // item can take no focus (gone, hidden, disabled).
+    Q_INVOKABLE static bool giveTo(QQuickItem *item, bool byKeyboard);
+    // At once, as giveTo does.
+    Q_INVOKABLE static bool giveBack(QQuickItem *item, bool byKeyboard) { return giveTo(item, byKeyboard); }
     // Once the event being handled is done: after a popup's own hand-over,
     // which knows nothing of the keyboard.
     Q_INVOKABLE static void giveBackLater(QQuickItem *item, bool byKeyboard);

@@ -24,6 +24,8 @@ GridView {
 
     // The user's own scrolling started, stopped or turned.
     signal userScrolled()
+    // Text typed while a result had the keys, for the page's search field.
+    signal typed(string text)
 
     objectName: "resultGrid"
     Accessible.name: "Results"
@@ -38,7 +40,7 @@ GridView {
     // comes into view.
     cacheBuffer: 0
     activeFocusOnTab: true
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: ScrollBar { Accessible.name: "Results" }
     delegate: metrics.showButtons ? buttonCell : plainCell
 
     ResultViewCommon {
@@ -47,6 +49,7 @@ GridView {
         results: grid.results
         showLink: grid.showLink
         onUserScrolled: grid.userScrolled()
+        onTyped: text => grid.typed(text)
     }
 
     // What every cell takes, worked out once here for all of them.

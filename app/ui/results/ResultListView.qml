@@ -18,6 +18,8 @@ ListView {
 
     // The user's own scrolling started, stopped or turned.
     signal userScrolled()
+    // Text typed while a result had the keys, for the page's search field.
+    signal typed(string text)
 
     objectName: "resultList"
     Accessible.name: "Results"
@@ -30,7 +32,7 @@ ListView {
     // comes into view.
     cacheBuffer: 0
     activeFocusOnTab: true
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: ScrollBar { Accessible.name: "Results" }
 
     ResultViewCommon {
         id: common
@@ -38,6 +40,7 @@ ListView {
         results: list.results
         showLink: list.showLink
         onUserScrolled: list.userScrolled()
+        onTyped: text => list.typed(text)
     }
 
     // The touch feedback over a row and the keyboard focus's ring round it.

@@ -1,60 +1,16 @@
 #include "result_button.h"
 
-#include <QAccessible>
 #include <QQmlComponent>
-#include <QtQuick/private/qaccessiblequickitem_p.h>
-#include <QtQuick/private/qquickitem_p.h>
 #include <QtQuick/private/qquickitemview_p.h>
+#include <QtQuick/private/qquicktext_p.h>
 
 #include "ui/results/result_model.h"
 
 namespace orbelin {
 
-namespace {
-// A result as a screen reader reads it: named by its icon key, unless
-// something named it otherwise.
-class ResultAccessible : public QAccessibleQuickItem {
-public:
-    explicit ResultAccessible(ResultButton *button)
-        : QAccessibleQuickItem(button)
-    {
-    }
-    QString text(QAccessible::Text kind) const override
-    {
-        const QString own = QAccessibleQuickItem::text(kind);
-        if (kind != QAccessible::Name || !own.isEmpty())
-            return own;
-        const auto *button = qobject_cast<const ResultButton *>(object());
-        return button ? button->iconKey() : QString();
-    }
-    // A result the view let go of but still holds is culled, not hidden:
-    // it is no longer on screen, whatever its visible flag says.
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleQuickItem::state();
-        if (QQuickItemPrivate::get(item())->culled)
-            state.invisible = true;
-        return state;
-    }
-};
-
-QAccessibleInterface *resultAccessible(const QString &, QObject *object)
-{
-    if (auto *button = qobject_cast<ResultButton *>(object))
-        return new ResultAccessible(button);
-    return nullptr;
-}
-} // namespace
-
 ResultButton::ResultButton(QQuickItem *parent)
     : QQuickItemDelegate(parent)
 {
-    // Asked before the toolkit's own, which makes every item a plain one.
-    static const bool named = [] {
-        QAccessible::installFactory(resultAccessible);
-        return true;
-    }();
-    Q_UNUSED(named);
     // The view hands the keyboard to its results itself: none is in the
     // window's tab chain, and a click leaves the focus where it was.
     setFocusPolicy(Qt::NoFocus);
@@ -139,42 +95,42 @@ void ResultButton::setCopyButton(QQuickItem *button)
     emit copyButtonChanged();
 }
 
-QString ResultButton::iconKey() const
+QQuickItemView *ResultButton::view() const
 {
-    for (const QQuickItem *item = parentItem(); item; item = item->parentItem()) {
-        if (const auto *view = qobject_cast<const QQuickItemView *>(item)) {
-            const auto *results = qvariant_cast<SearchResultModel *>(view->model());
-            return results && m_index >= 0 && m_index < results->count() ? results->at(m_index).key() : QString();
-        }
-    }
-    return {};
+    for (QQuickItem *item = parentItem(); item; item = item->parentItem())
+        if (auto *view = qobject_cast<QQuickItemView *>(item))
+            return view;
+    return nullptr;
 }
 
-int ResultButton::placeOf(const QQuickItem *item) const
+SearchResult ResultButton::result() const
 {
-    if (!item)
-        return -1;
-    if (item == this)
-        return 0;
-    if (item == m_heartButton)
-        return 1;
-    if (item == m_copyButton)
-        return 2;
-    return -1;
+    const QQuickItemView *v = view();
+    const auto *results = v ? qvariant_cast<SearchResultModel *>(v->model()) : nullptr;
+    return results ? results->at(m_index) : SearchResult();
 }
 
-QQuickItem *ResultButton::place(int place)
+QString ResultButton::description() const
 {
-    switch (place) {
-    case 0:
-        return this;
-    case 1:
-        return m_heartButton;
-    case 2:
-        return m_copyButton;
-    default:
-        return nullptr;
-    }
+    // A row of the list shows its licence too.
+    const SearchResult r = result();
+    return r.icon + QStringLiteral(", ") + r.package + QStringLiteral(", ") + r.license;
+}
+
+bool ResultButton::nameCut() const
+{
+    for (QQuickItem *child : childItems())
+        if (auto *label = qobject_cast<QQuickText *>(child); label && label->isVisible() && label->truncated())
+            return true;
+    return false;
+}
+
+bool ResultButton::buttonAt(const QPointF &pos) const
+{
+    for (QQuickItem *button : {m_heartButton.data(), m_copyButton.data()})
+        if (button && button->isVisible() && button->contains(mapToItem(button, pos)))
+            return true;
+    return false;
 }
 
 } // namespace orbelin

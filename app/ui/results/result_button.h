@@ -2,20 +2,22 @@
 
 // One result in the grid or the list: a button as the toolkit's buttons are
 // (a press and a release over it is a click, Space presses it, hover and
-// the keyboard's focus look), standing for one row of the results. What
-// marks its hover, press and focus is made the first time one of them comes
-// to it, from the view's component: most results never need one. Its
-// favourite and copy buttons, where it has them, are the keyboard's places
-// after the result itself; the view's ResultViewBehavior walks them. A
-// screen reader names it by the icon key it shows.
+// the keyboard's focus look), standing for one row of the results. The
+// keyboard reaches the result, not its favourite and copy buttons: the
+// detail sheet offers those. What marks its hover, press and focus is made
+// the first time one of them comes to it, from the view's component: most
+// results never need one. A screen reader names it by the icon key it
+// shows (result_accessible).
 
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <QtQuickTemplates2/private/qquickitemdelegate_p.h>
 
+#include "model/searchresult.h"
 #include "orbelin_export.h"
 
 class QQmlComponent;
+class QQuickItemView;
 
 namespace orbelin {
 
@@ -26,7 +28,8 @@ class ORBELIN_EXPORT ResultButton : public QQuickItemDelegate {
     // the results, which tell their changes.
     Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged)
     Q_PROPERTY(bool favorite READ isFavorite WRITE setFavorite NOTIFY favoriteChanged)
-    // The buttons in it, the keyboard's places after the result itself.
+    // The buttons in it, where it has them: the only parts of it a screen
+    // reader meets, and where the pointer gets their tooltips, not its own.
     Q_PROPERTY(QQuickItem *heartButton READ heartButton WRITE setHeartButton NOTIFY heartButtonChanged)
     Q_PROPERTY(QQuickItem *copyButton READ copyButton WRITE setCopyButton NOTIFY copyButtonChanged)
     // What marks hover, press and the keyboard's focus: made from this, as
@@ -51,17 +54,19 @@ public:
     void setHighlightComponent(QQmlComponent *component);
     QQuickItem *highlight() const { return m_highlight; }
 
-    // The keyboard's places: 0 the result, 1 its heart, 2 its copy button.
-    // The place of item, -1 for anything else; the item at a place, or
-    // nullptr where there is none; how many there are.
-    int placeOf(const QQuickItem *item) const;
-    QQuickItem *place(int place);
-    int placeCount() const { return m_heartButton && m_copyButton ? 3 : 1; }
-
-    // The key of the icon it shows: its row of the results of the view it
-    // stands in; empty outside one. Asked only when something reads it (a
-    // screen reader), so a result made costs nothing for it.
-    QString iconKey() const;
+    // The view it stands in, and its row of that view's results (a default
+    // result outside one). Asked only when something reads them (a screen
+    // reader, a tooltip, a copy), so a result made costs nothing for them.
+    QQuickItemView *view() const;
+    SearchResult result() const;
+    QString iconKey() const { return result().key(); }
+    // What a screen reader reads after its name: what it shows in words.
+    virtual QString description() const;
+    // Whether one of its labels is cut short with an ellipsis.
+    bool nameCut() const;
+    // Whether the pointer at pos (its own coordinates) is over one of its
+    // buttons.
+    bool buttonAt(const QPointF &pos) const;
     // Whether the pointer is over it, as its view tells: its hovered look.
     void setPointerOver(bool over) { setHovered(over && isEnabled()); }
 

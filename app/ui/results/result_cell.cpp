@@ -240,6 +240,12 @@ bool ResultCell::drawsHeart() const
     return isFavorite() && !m_metrics.showButtons && m_style && m_style->heart().draws();
 }
 
+QString ResultCell::description() const
+{
+    const SearchResult r = result();
+    return r.icon + QStringLiteral(", ") + r.package;
+}
+
 QRectF ResultCell::glyphSquare() const
 {
     const double m = m_metrics.cardMargin;

@@ -123,6 +123,8 @@ public:
     QRectF glyphBox() const { return m_glyph.box(glyphSquare()); }
     bool drawsGlyph() const { return m_glyph.draws(); }
     bool drawsHeart() const;
+    // A cell shows no licence.
+    QString description() const override;
 
 signals:
     void glyphChanged();

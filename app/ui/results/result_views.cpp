@@ -8,11 +8,13 @@
 #include <QtQuick/private/qquickgridview_p.h>
 #include <algorithm>
 
+#include "ui/controls/hover_tips.h"
 #include "ui/frame/keyboard.h"
 #include "ui/results/result_button.h"
 #include "ui/results/result_model.h"
 #include "ui/sheet/bottomsheet.h"
 #include "uncaught.h"
+#include "util/uiutil.h"
 
 namespace orbelin {
 
@@ -103,6 +105,11 @@ void ResultViewBehavior::open(int row) const
     platform::startDetached(showSearchBottomSheet(QPointer<QQuickItem>(m_view.data()), m_results->at(row), m_showLink));
 }
 
+ResultViewBehavior *ResultViewBehavior::of(const QQuickItemView *view)
+{
+    return view ? view->findChild<ResultViewBehavior *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 void ResultViewBehavior::onVelocity()
 {
     // A turn of a drag or flick under way is a notice of its own.
@@ -123,7 +130,7 @@ bool ResultViewBehavior::eventFilter(QObject *watched, QEvent *event)
         return true;
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
-        return tabKey(key) || enterKey(key) || pageKey(key);
+        return tabKey(key) || enterKey(key) || pageKey(key) || copyKey(key) || typeKey(key);
     }
     case QEvent::KeyRelease:
         return enterKey(static_cast<QKeyEvent *>(event));
@@ -133,10 +140,12 @@ bool ResultViewBehavior::eventFilter(QObject *watched, QEvent *event)
     case QEvent::HoverMove:
         m_pointer = static_cast<QHoverEvent *>(event)->position();
         updateHover();
+        updateTip();
         return true;
     case QEvent::HoverLeave:
         m_pointer.reset();
         updateHover();
+        updateTip();
         return true;
     default:
         return false;
@@ -163,6 +172,21 @@ void ResultViewBehavior::updateHover()
         m_hovered->setPointerOver(true);
 }
 
+void ResultViewBehavior::updateTip()
+{
+    ResultButton *tipFor = nullptr;
+    if (m_hovered && m_pointer && m_hovered->nameCut()
+        && !m_hovered->buttonAt(m_view->mapToItem(m_hovered, *m_pointer)))
+        tipFor = m_hovered;
+    if (tipFor == m_tipFor)
+        return;
+    // A button's own tooltip, which it shows itself, is left alone.
+    HoverTips::hide(m_tipFor);
+    m_tipFor = tipFor;
+    if (tipFor)
+        HoverTips::show(tipFor, tipFor->iconKey());
+}
+
 bool ResultViewBehavior::focusIn(Qt::FocusReason reason)
 {
     // The view itself is in the tab chain, its delegates are not: it hands
@@ -175,8 +199,7 @@ bool ResultViewBehavior::focusIn(Qt::FocusReason reason)
         return false;
     }
     const int index = entryIndex();
-    const int place = forward ? 0 : placesPerDelegate() - 1;
-    QMetaObject::invokeMethod(this, [this, index, place] { focusAt(index, place); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, index] { focusAt(index); }, Qt::QueuedConnection);
     return false;
 }
 
@@ -202,12 +225,11 @@ bool ResultViewBehavior::tabKey(QKeyEvent *key)
     const bool back = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
     if (key->key() != Qt::Key_Tab && !back)
         return false;
-    QQuickItem *focused = focusedItem();
-    ResultButton *delegate = delegateOf(focused);
-    const int place = delegate ? delegate->placeOf(focused) : -1;
-    if (place < 0)
-        return false; // the view's own: the window walks on from it
-    step(delegate->index(), place, !back);
+    // From a result the keys leave the view; from the view itself (no
+    // result made) the window walks on from it.
+    if (!delegateOf(focusedItem()))
+        return false;
+    leave(!back);
     return true;
 }
 
@@ -217,11 +239,10 @@ bool ResultViewBehavior::enterKey(QKeyEvent *key)
         return false;
     if (key->modifiers() & ~Qt::KeypadModifier)
         return false;
-    QQuickItem *focused = focusedItem();
-    ResultButton *delegate = delegateOf(focused);
-    if (!delegate || delegate->placeOf(focused) < 0)
+    ResultButton *delegate = delegateOf(focusedItem());
+    if (!delegate)
         return false;
-    return pressAsSpace(focused, key);
+    return pressAsSpace(delegate, key);
 }
 
 bool ResultViewBehavior::pageKey(QKeyEvent *key)
@@ -263,7 +284,36 @@ bool ResultViewBehavior::pageKey(QKeyEvent *key)
     default:
         return false;
     }
-    focusAt(target, 0);
+    focusAt(target);
+    return true;
+}
+
+bool ResultViewBehavior::copyKey(QKeyEvent *key)
+{
+    if (!key->matches(QKeySequence::Copy))
+        return false;
+    ResultButton *delegate = delegateOf(focusedItem());
+    if (!delegate || !m_results)
+        return false;
+    // As the result's copy button does: the snippet, then the snack bar in
+    // the result's page.
+    const SearchResult result = m_results->at(delegate->index());
+    platform::startDetached(
+        copyToClipboard(QPointer<QQuickItem>(delegate), result.package, result.icon, result.license));
+    return true;
+}
+
+bool ResultViewBehavior::typeKey(QKeyEvent *key)
+{
+    // A character, not a shortcut: Shift (and the keypad) may come with it.
+    if (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier))
+        return false;
+    const QString text = key->text();
+    if (text.isEmpty() || !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); }))
+        return false;
+    if (!delegateOf(focusedItem()) && focusedItem() != m_view)
+        return false;
+    emit typed(text);
     return true;
 }
 
@@ -277,20 +327,11 @@ int ResultViewBehavior::entryIndex() const
     return atTop >= 0 ? atTop : 0;
 }
 
-int ResultViewBehavior::placesPerDelegate() const
-{
-    // The delegates of a view are alike: any one made tells.
-    auto *delegate = qobject_cast<ResultButton *>(m_view->currentItem());
-    if (!delegate)
-        delegate = qobject_cast<ResultButton *>(m_view->itemAtIndex(entryIndex()));
-    return delegate ? delegate->placeCount() : 1;
-}
-
 void ResultViewBehavior::onActiveFocusChanged()
 {
-    // A view that still holds the place the keyboard last left gives Tab
-    // to that place rather than taking the focus itself, so it hears no
-    // focus-in of its own: when the wheel has since scrolled that place
+    // A view that still holds the result the keyboard last left gives Tab
+    // to that result rather than taking the focus itself, so it hears no
+    // focus-in of its own: when the wheel has since scrolled that result
     // away, the focus goes on to the result in view from here.
     if (!m_view || !m_view->hasActiveFocus())
         return;
@@ -302,9 +343,8 @@ void ResultViewBehavior::onActiveFocusChanged()
         return;
     const int index = entryIndex();
     if (index == m_view->currentIndex())
-        return; // the place held is in view: the keys come back to it
-    const int place = reason == Qt::TabFocusReason ? 0 : placesPerDelegate() - 1;
-    QMetaObject::invokeMethod(this, [this, index, place] { focusAt(index, place); }, Qt::QueuedConnection);
+        return; // the result held is in view: the keys come back to it
+    QMetaObject::invokeMethod(this, [this, index] { focusAt(index); }, Qt::QueuedConnection);
 }
 
 void ResultViewBehavior::wheel(QWheelEvent *event)
@@ -336,26 +376,7 @@ void ResultViewBehavior::wheel(QWheelEvent *event)
     m_view->setContentY(to);
 }
 
-void ResultViewBehavior::step(int index, int place, bool forward)
-{
-    const int places = placesPerDelegate();
-    int i = index;
-    int p = place + (forward ? 1 : -1);
-    if (p >= places) {
-        p = 0;
-        ++i;
-    } else if (p < 0) {
-        p = places - 1;
-        --i;
-    }
-    if (i < 0 || i >= m_view->count()) {
-        leave(forward);
-        return;
-    }
-    focusAt(i, p);
-}
-
-void ResultViewBehavior::focusAt(int index, int place)
+void ResultViewBehavior::focusAt(int index)
 {
     if (!m_view || index < 0 || index >= m_view->count())
         return;
@@ -366,8 +387,7 @@ void ResultViewBehavior::focusAt(int index, int place)
     m_placing = false;
     if (!delegate)
         return;
-    QQuickItem *target = delegate->place(place);
-    (target ? target : delegate)->forceActiveFocus(Qt::TabFocusReason);
+    delegate->forceActiveFocus(Qt::TabFocusReason);
     // The view's own arrow keys give the new current result the focus
     // before this runs, for no reason of the keyboard's, and giving it again
     // tells the result nothing: it is told that the keyboard brought the
@@ -385,7 +405,7 @@ void ResultViewBehavior::onCurrentIndexChanged()
     QQuickItem *focused = focusedItem();
     if (!focused || !m_view->isAncestorOf(focused))
         return;
-    focusAt(m_view->currentIndex(), 0);
+    focusAt(m_view->currentIndex());
 }
 
 void ResultViewBehavior::leave(bool forward)

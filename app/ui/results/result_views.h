@@ -38,15 +38,18 @@ public:
 // What the grid and the list do alike as a desktop user works them: the
 // wheel moves the content by fixed steps and stops with it; the notices of
 // the user's own scrolling; a result's click opens its detail sheet; and
-// the keyboard: Tab and Shift+Tab enter the view at the cell in view and
-// walk its results and their buttons in reading order, one delegate at a
-// time, however the view has ordered its items; Enter and Return press the
-// focused one as Space does; the arrow keys (the view's own) take the focus
-// with the current result; Page Down and Page Up move it a view's height of
-// rows, Home and End to the first and the last result. The delegates are
-// ResultButtons; the keys come here as they go up from the focused one.
-// The pointer's hover, too, is the view's: it tells the result under the
-// pointer that it is hovered, after each move and each scroll.
+// the keyboard: the view is one stop of the window's tab chain: Tab and
+// Shift+Tab enter it at the result in view and leave it from any result;
+// inside, the arrow keys (the view's own) take the focus with the current
+// result, Page Down and Page Up move it a view's height of rows, Home and
+// End to the first and the last result; Enter and Return press the focused
+// one as Space does (its detail sheet opens), Ctrl+C copies its snippet as
+// its copy button does, and a character typed goes to the page's search
+// field (typed()). The delegates are ResultButtons; the keys come here as
+// they go up from the focused one. The pointer's hover, too, is the view's:
+// it tells the result under the pointer that it is hovered, after each
+// move and each scroll, and shows the icon key of one whose name is cut
+// short as its tooltip.
 class ORBELIN_EXPORT ResultViewBehavior : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -73,9 +76,12 @@ public:
     // The tap on a result: opens the detail sheet of the row as it stands
     // now, over the view's page; does not wait for the sheet.
     Q_INVOKABLE void open(int row) const;
-    // Gives the focus to a place of the delegate at index (see
-    // ResultButton::place), scrolled into view, with the keyboard's look.
-    void focusAt(int index, int place);
+    // Gives the focus to the result at index, scrolled into view, with the
+    // keyboard's look.
+    void focusAt(int index);
+
+    // The behaviour of a result view, if it is one.
+    static ResultViewBehavior *of(const QQuickItemView *view);
 
 signals:
     void viewChanged();
@@ -83,6 +89,8 @@ signals:
     void showLinkChanged();
     // The user's own scrolling started, stopped or turned.
     void userScrolled();
+    // Text typed while a result had the keys: the search field's.
+    void typed(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -96,19 +104,19 @@ private:
     // The result under the pointer, which the view holds at m_pointer in its
     // own coordinates (none: the pointer is elsewhere), is the hovered one.
     void updateHover();
+    // The hovered result's tooltip: its icon key when its name is cut short
+    // and the pointer is not over one of its buttons.
+    void updateTip();
     bool focusIn(Qt::FocusReason reason);
     bool tabKey(QKeyEvent *key);
     bool enterKey(QKeyEvent *key);
     bool pageKey(QKeyEvent *key);
-    // Moves the focus from a place of the delegate at index to the next (or
-    // previous) place, leaving the view after its last (or before its first).
-    void step(int index, int place, bool forward);
+    bool copyKey(QKeyEvent *key);
+    bool typeKey(QKeyEvent *key);
     void leave(bool forward);
     // Where the keyboard comes into the view: the current result when it is
     // in view, else the first result in view.
     int entryIndex() const;
-    // How many places each delegate offers the keyboard.
-    int placesPerDelegate() const;
     // The delegate the focused item lies in, if it lies in one of this view's.
     ResultButton *delegateOf(QQuickItem *item) const;
     QQuickItem *focusedItem() const;
@@ -121,6 +129,7 @@ private:
     QTimer m_wheelQuiet; // the wheel's scrolling has stopped when it fires
     std::optional<QPointF> m_pointer;
     QPointer<ResultButton> m_hovered;
+    QPointer<ResultButton> m_tipFor; // the result whose tooltip shows
     bool m_placing = false;
 };
 

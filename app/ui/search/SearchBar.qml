@@ -72,6 +72,15 @@ Item {
         maximumLength: bar.pageState.maxTextLength
         Accessible.name: bar.pageState.searchFieldName
         onTextChanged: bar.pageState.searchFor(text)
+        // Escape empties a field that holds text, before the page's own
+        // Escape (back, on a pushed page) is asked; in an empty field the
+        // page has it.
+        Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Escape && bar.pageState.escapeClears()
+        Keys.onEscapePressed: event => {
+            event.accepted = bar.pageState.escapeClears()
+            if (event.accepted)
+                bar.pageState.clearSearch()
+        }
 
         TapHandler {
             acceptedButtons: Qt.BackButton
@@ -126,5 +135,17 @@ Item {
     Connections {
         target: bar.pageState
         function onSearchFocusReleased() { input.focus = false }
+        function onSearchFocusWanted() { input.forceActiveFocus(Qt.ShortcutFocusReason) }
+    }
+
+    // Ctrl+F puts the keys into the field, its text selected, on the page
+    // that shows it; whatever lies open over the page keeps the key.
+    Shortcut {
+        sequences: [StandardKey.Find]
+        enabled: bar.visible
+        onActivated: {
+            input.forceActiveFocus(Qt.ShortcutFocusReason)
+            input.selectAll()
+        }
     }
 }

@@ -153,6 +153,8 @@ Page {
         target: resultArea.item
         ignoreUnknownSignals: true
         function onUserScrolled() { st.releaseSearchFocusOnPhone() }
+        // Typing in the results goes on in the search field.
+        function onTyped(text) { st.typeIntoField(text) }
     }
 
     Component {

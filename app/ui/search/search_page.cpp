@@ -352,6 +352,16 @@ void SearchPageState::clearSearch()
     startSearch(QString(), before);
 }
 
+void SearchPageState::typeIntoField(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    // The field shows the new text through fieldText, and its echo of it
+    // changes nothing.
+    searchFor(m_fieldText + text);
+    emit searchFocusWanted();
+}
+
 void SearchPageState::toggleViewMode()
 {
     const Shown before = shown();

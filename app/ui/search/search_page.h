@@ -97,6 +97,13 @@ public:
     Q_INVOKABLE void searchFor(const QString &text);
     // Empties the field and shows what an empty field shows.
     Q_INVOKABLE void clearSearch();
+    // Whether Escape in the field empties it: it does while the field holds
+    // text; in an empty one the key does what it does on the page.
+    Q_INVOKABLE bool escapeClears() const { return !m_fieldText.isEmpty(); }
+    // Text typed while the page's results had the keys: it goes on at the
+    // end of the field's text, which is searched, and the field takes the
+    // keys for what follows.
+    Q_INVOKABLE void typeIntoField(const QString &text);
     // Flips between list and grid, and stores the mode.
     Q_INVOKABLE void toggleViewMode();
     // In grid mode, opens the grid-size chooser over context's page.
@@ -130,6 +137,8 @@ signals:
     void toggleNameChanged();
     // The search field is to give up the keyboard focus.
     void searchFocusReleased();
+    // The search field is to take the keyboard focus.
+    void searchFocusWanted();
 private:
     // The values of the properties that follow from the page's set and word,
     // and of those that change as the page works, as they stand: an emit

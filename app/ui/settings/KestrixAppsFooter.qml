@@ -17,6 +17,9 @@ Item {
 
     objectName: "kestrixAppsFooter"
     implicitHeight: line.implicitHeight + 32
+    // One text to a screen reader (its name, the legend in words), not its
+    // fragments.
+    Accessible.role: Accessible.StaticText
 
     Row {
         id: line
@@ -27,6 +30,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: "( "
             color: footer.textColor
+            Accessible.ignored: true
         }
         GlyphItem {
             objectName: "footerAndroid"
@@ -51,6 +55,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: " : made with Kestrix )"
             color: footer.textColor
+            Accessible.ignored: true
         }
     }
 }

@@ -35,6 +35,8 @@ Item {
 
         Label {
             objectName: "selectRowTitle"
+            // The drop-down carries the title to a screen reader.
+            Accessible.ignored: true
             Layout.fillWidth: true
             text: row.title
             color: row.theme.bodyText2Color
@@ -47,6 +49,7 @@ Item {
             flat: true
             focusPolicy: Qt.TabFocus
             Accessible.name: row.title
+            Accessible.description: displayText
             // Enter opens the list as Space does, and in the open list picks.
             ButtonKeys.enterPresses: true
             implicitContentWidthPolicy: ComboBox.WidestText

@@ -30,10 +30,13 @@ Page {
     ListView {
         id: scroller
         objectName: "settingsScroller"
+        // A screen reader reads it from the top, as it shows.
+        Accessible.role: Accessible.Pane
+        Accessible.name: page.title
         anchors.fill: parent
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { Accessible.name: "Settings" }
 
         readonly property real columnWidth: Math.min(width, 720)
 
@@ -168,6 +171,7 @@ Page {
                 width: scroller.columnWidth
                 showsAndroid: st.footerShowsAndroid
                 markColor: st.kestrixColor
+                Accessible.name: st.footerText
             }
         }
     }

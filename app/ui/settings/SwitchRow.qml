@@ -20,6 +20,9 @@ ItemDelegate {
 
     // The switch is the row's tab stop: the row itself is only the mouse's.
     focusPolicy: Qt.NoFocus
+    // To a screen reader the row is its switch, named by the title and on
+    // or off.
+    Accessible.ignored: true
     leftPadding: 16
     rightPadding: 8
     topPadding: 0
@@ -42,6 +45,7 @@ ItemDelegate {
         spacing: 16
         Label {
             objectName: "switchRowTitle"
+            Accessible.ignored: true
             Layout.fillWidth: true
             text: row.title
             color: row.theme.bodyText2Color

@@ -145,6 +145,13 @@ bool footerShowsAndroid()
     return !platform::isIOS();
 }
 
+QString footerText()
+{
+    // The store marks' own names: "Android app store", "iOS app store".
+    return footerShowsAndroid() ? QStringLiteral("( Android, iOS : made with Kestrix )")
+                                : QStringLiteral("( iOS : made with Kestrix )");
+}
+
 QVariantMap appRowValues(const OtherApp &app)
 {
     return {

@@ -80,6 +80,8 @@ ORBELIN_EXPORT QColor storeMarkColor(bool madeWithKestrix, bool isDark);
 ORBELIN_EXPORT QString rowTapUrl(const OtherApp &app);
 // The footer's legend shows the Android glyph on every system but iOS.
 ORBELIN_EXPORT bool footerShowsAndroid();
+// The legend as a screen reader reads it, one text: its glyphs in words.
+ORBELIN_EXPORT QString footerText();
 
 // A row for QML: {appTitle, appDesc, iconUrl (empty unless a web URL),
 // iosStoreUrl, androidStoreUrl, kestrixPlatforms, showsAndroidMark,

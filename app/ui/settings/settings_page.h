@@ -37,6 +37,7 @@ class ORBELIN_EXPORT SettingsPageState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QColor appRowBackground READ appRowBackground CONSTANT)
     Q_PROPERTY(QColor kestrixColor READ kestrixColor CONSTANT)
     Q_PROPERTY(bool footerShowsAndroid READ footerShowsAndroid CONSTANT)
+    Q_PROPERTY(QString footerText READ footerText CONSTANT)
     // The version and the server's list are still being asked for.
     Q_PROPERTY(bool loadingApps READ loadingApps NOTIFY loadingAppsChanged)
 
@@ -64,6 +65,7 @@ public:
     static QColor appRowBackground() { return QColor::fromRgba(orbelin::appRowBackground); }
     static QColor kestrixColor() { return QColor::fromRgba(orbelin::kestrixColor); }
     static bool footerShowsAndroid() { return orbelin::footerShowsAndroid(); }
+    static QString footerText() { return orbelin::footerText(); }
     Q_INVOKABLE QColor storeMarkColor(bool madeWithKestrix, bool isDark) const
     {
         return orbelin::storeMarkColor(madeWithKestrix, isDark);

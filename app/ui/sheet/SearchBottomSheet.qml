@@ -34,6 +34,9 @@ FocusScope {
     objectName: "searchBottomSheet"
     anchors.fill: parent
     z: 1000
+    // A screen reader reads it as a dialog over the page, named by its icon.
+    Accessible.role: Accessible.Dialog
+    Accessible.name: st.iconKey
 
     function open() {
         closing = false
@@ -74,8 +77,10 @@ FocusScope {
 
     Keys.onEscapePressed: close()
     // Escape and the system's Back keys close the sheet, rather than going
-    // back from the page under it.
+    // back from the page under it; Ctrl+F stays with the sheet too, rather
+    // than putting the keys into the page's search field under it.
     Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Escape || event.matches(StandardKey.Back)
+                                                       || event.matches(StandardKey.Find)
     Keys.onPressed: event => {
         if (event.matches(StandardKey.Back)) {
             event.accepted = true
@@ -277,7 +282,10 @@ FocusScope {
                             flickableDirection: Flickable.HorizontalFlick
                             boundsBehavior: Flickable.StopAtBounds
                             clip: true
-                            ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+                            ScrollBar.horizontal: ScrollBar {
+                                policy: ScrollBar.AsNeeded
+                                Accessible.name: "Words"
+                            }
 
                             // A chip reached by Tab beyond the sheet's edge scrolls into view.
                             FocusReveal { flickable: chipsArea }
@@ -349,6 +357,8 @@ FocusScope {
                                 textFormat: Text.StyledText
                                 elide: Text.ElideRight
                                 text: st.titleLine
+                                // Read as its words, not its markup.
+                                Accessible.name: st.titleText
                             }
                             Label {
                                 objectName: "licenseLine"

@@ -239,8 +239,10 @@ void SearchBottomSheetState::build()
         emit nameChanged();
     if (versionMoved)
         emit versionChanged();
-    if (nameMoved || versionMoved)
+    if (nameMoved || versionMoved) {
         emit titleLineChanged();
+        emit titleTextChanged();
+    }
     if (pageMoved) {
         emit pageChanged();
         emit showsPageLineChanged();

@@ -93,6 +93,8 @@ class ORBELIN_EXPORT SearchBottomSheetState : public QObject, public QQmlParserS
     Q_PROPERTY(QString version READ version NOTIFY versionChanged)
     // The name in bold and " " + version in grey, as styled text.
     Q_PROPERTY(QString titleLine READ titleLine NOTIFY titleLineChanged)
+    // The same line as plain words, as a screen reader reads it.
+    Q_PROPERTY(QString titleText READ titleText NOTIFY titleTextChanged)
     Q_PROPERTY(QString licenseLine READ licenseLine NOTIFY licenseLineChanged)
     Q_PROPERTY(QString page READ page NOTIFY pageChanged)
     Q_PROPERTY(bool showsPageLine READ showsPageLine NOTIFY showsPageLineChanged)
@@ -127,6 +129,7 @@ public:
     QString name() const { return m_name; }
     QString version() const { return m_version; }
     QString titleLine() const;
+    QString titleText() const { return (m_name + QLatin1Char(' ') + m_version).trimmed(); }
     QString licenseLine() const;
     QString page() const { return m_page; }
     bool showsPageLine() const { return !m_page.isEmpty(); }
@@ -167,6 +170,7 @@ signals:
     void nameChanged();
     void versionChanged();
     void titleLineChanged();
+    void titleTextChanged();
     void licenseLineChanged();
     void pageChanged();
     void showsPageLineChanged();

@@ -1,0 +1,128 @@
+#include "hover_tips.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqml.h>
+#include <QtQuick/private/qquickaccessibleattached_p.h>
+#include <QtQuickTemplates2/private/qquickabstractbutton_p.h>
+#include <QtQuickTemplates2/private/qquicktooltip_p.h>
+
+namespace orbelin {
+
+namespace {
+
+// QStyle::SH_ToolTip_WakeUpDelay of Qt's common desktop style.
+constexpr int kDesktopDelay = 700;
+int s_delay = kDesktopDelay;
+
+// The item the tooltip is for, and what puts it away when that item hides.
+QPointer<QQuickItem> s_shownFor;
+QMetaObject::Connection s_hiding;
+
+QQuickAbstractButton *iconOnlyButton(QObject *object)
+{
+    auto *button = qobject_cast<QQuickAbstractButton *>(object);
+    return button && button->display() == QQuickAbstractButton::IconOnly ? button : nullptr;
+}
+
+QString accessibleName(QQuickItem *item)
+{
+    const QQuickAccessibleAttached *accessible = QQuickAccessibleAttached::attachedProperties(item);
+    return accessible ? accessible->name() : QString();
+}
+
+// Watches every event the application delivers for the pointer coming to
+// and leaving an icon-only button, and for what puts a tooltip away.
+class IconButtonWatch : public QObject {
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::HoverEnter:
+            if (QQuickAbstractButton *button = iconOnlyButton(watched))
+                HoverTips::show(button, accessibleName(button));
+            break;
+        case QEvent::HoverLeave:
+            if (QQuickAbstractButton *button = iconOnlyButton(watched))
+                HoverTips::hide(button);
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+            HoverTips::hide(s_shownFor);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+// The application's; it goes with the application.
+QPointer<IconButtonWatch> watch;
+
+} // namespace
+
+int HoverTips::delay()
+{
+    return s_delay;
+}
+
+int HoverTips::defaultDelay()
+{
+    return kDesktopDelay;
+}
+
+void HoverTips::setDelayForTesting(int ms)
+{
+    s_delay = ms;
+}
+
+void HoverTips::watchIconButtons()
+{
+    if (watch || !QCoreApplication::instance())
+        return;
+    watch = new IconButtonWatch;
+    watch->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watch);
+}
+
+void HoverTips::show(QQuickItem *item, const QString &text)
+{
+    if (!item || text.isEmpty() || s_delay < 0)
+        return;
+    // Made here, the first time the pointer rests on the item.
+    auto *tip = qobject_cast<QQuickToolTipAttached *>(qmlAttachedPropertiesObject<QQuickToolTip>(item, true));
+    if (!tip)
+        return;
+    if (s_shownFor != item) {
+        QObject::disconnect(s_hiding);
+        s_shownFor = item;
+        s_hiding = QObject::connect(item, &QQuickItem::visibleChanged, item, [item] {
+            if (!item->isVisible())
+                HoverTips::hide(item);
+        });
+    }
+    tip->setDelay(s_delay);
+    tip->setText(text);
+    tip->show(text);
+}
+
+void HoverTips::hide(QQuickItem *item)
+{
+    if (!item || item != s_shownFor)
+        return;
+    QObject::disconnect(s_hiding);
+    s_shownFor = nullptr;
+    if (auto *tip = qobject_cast<QQuickToolTipAttached *>(qmlAttachedPropertiesObject<QQuickToolTip>(item, false)))
+        tip->hide();
+}
+
+QQuickItem *HoverTips::shownFor()
+{
+    return s_shownFor;
+}
+
+} // namespace orbelin
