@@ -57,8 +57,7 @@ int createOwnCopy(QByteArray &name)
         errno = ECANCELED;
         return -1;
     }
-    static const bool removedAtExit = std::atexit(&removeOwnCopies) == 0;
-    (void)removedAtExit;
+    removeOwnCopiesAtExit();
     const int fd = ::mkstemp(name.data());
     if (fd >= 0)
         copies.names.insert(name);
@@ -172,6 +171,12 @@ void moveIntoPlace(const QString &copy, const QString &path, Outlasts outlasts)
 void discardCopy(const QString &copy)
 {
     removeOwnCopy(QFile::encodeName(copy));
+}
+
+void removeOwnCopiesAtExit()
+{
+    static const bool registered = std::atexit(&removeOwnCopies) == 0;
+    (void)registered;
 }
 
 void removeOwnCopies()

@@ -65,6 +65,9 @@ ORBELIN_PLATFORM_EXPORT void discardCopy(const QString &copy);
 // begun and not yet put in place or removed, and makes the copies begun
 // after it fail. Any thread; it also runs when the process exits normally.
 ORBELIN_PLATFORM_EXPORT void removeOwnCopies();
+// Has removeOwnCopies run as the process exits, after the exit handlers
+// registered from now on (which may still write copies).
+ORBELIN_PLATFORM_EXPORT void removeOwnCopiesAtExit();
 
 // Renames file to a new copy name beside path and returns that name.
 ORBELIN_PLATFORM_EXPORT QString moveAside(const QString &file, const QString &path);

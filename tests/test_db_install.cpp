@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "db_fixture.h"
+#include "tmpfs.h"
 #include "icon_index.h"
 
 using namespace orbelin;
@@ -631,35 +632,6 @@ TEST_F(Install, QueriesDuringAnInstallationAnswerFromTheInstalledIndex)
 }
 
 namespace {
-
-// A small file system of the test's own at dir, gone again with the object.
-class Tmpfs {
-public:
-    Tmpfs(const QString &dir, const char *options)
-        : m_dir(QFile::encodeName(dir))
-    {
-        QDir().mkpath(dir);
-        m_mounted = ::mount("tmpfs", m_dir.constData(), "tmpfs", 0, options) == 0;
-        if (!m_mounted)
-            m_error = std::strerror(errno);
-    }
-    ~Tmpfs()
-    {
-        if (m_mounted)
-            ::umount2(m_dir.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    std::string error() const { return m_error; }
-    bool remountReadOnly()
-    {
-        return ::mount("tmpfs", m_dir.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-
-private:
-    QByteArray m_dir;
-    bool m_mounted = false;
-    std::string m_error;
-};
 
 std::string errorOf(const std::exception_ptr &error)
 {
