@@ -205,6 +205,38 @@ QString moveAside(const QString &file, const QString &path)
     return QFile::decodeName(aside);
 }
 
+QString putAside(const QString &path)
+{
+    QByteArray aside = QFile::encodeName(path) + ".aside-XXXXXX";
+    const QByteArray from = QFile::encodeName(path);
+    struct stat status {};
+    if (::lstat(from.constData(), &status) != 0)
+        failWithErrno("cannot move " + path.toStdString() + " aside");
+    // The new name is taken first, by an entry of the kind the rename may
+    // replace: an empty folder for a folder, a file for anything else.
+    const bool folder = S_ISDIR(status.st_mode);
+    if (folder) {
+        if (!::mkdtemp(aside.data()))
+            failWithErrno("cannot move " + path.toStdString() + " aside");
+    } else {
+        const int fd = ::mkstemp(aside.data());
+        if (fd < 0)
+            failWithErrno("cannot move " + path.toStdString() + " aside");
+        ::close(fd);
+    }
+    if (::rename(from.constData(), aside.constData()) != 0) {
+        const int error = errno;
+        if (folder)
+            ::rmdir(aside.constData());
+        else
+            ::unlink(aside.constData());
+        errno = error;
+        failWithErrno("cannot move " + path.toStdString() + " aside");
+    }
+    syncDirectory(QFileInfo(path).absolutePath());
+    return QFile::decodeName(aside);
+}
+
 void syncDirectory(const QString &dir)
 {
     const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
