@@ -339,7 +339,16 @@ TEST_F(SheetUiTest, HomeButtonOpensThePackagePage)
 
 TEST_F(SheetUiTest, EachOpeningMakesANewSheetOnItsPage)
 {
+    // The sheet's file is read when the first sheet is asked for, not at start.
+    const auto sheetFileRead = [&] {
+        for (const QQmlComponent *c : qmlEngine(app->shell())->findChildren<QQmlComponent *>())
+            if (c->url().path().endsWith(QLatin1String("/SearchBottomSheet.qml")))
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(sheetFileRead());
     QPointer<QObject> first = open({"Icons", "access_alarm", "BSD"});
+    EXPECT_TRUE(sheetFileRead());
     ASSERT_TRUE(first);
     auto *sheet = qobject_cast<QQuickItem *>(first.data());
     EXPECT_EQ(sheet->parentItem(), app->mainPage());
@@ -355,7 +364,7 @@ TEST_F(SheetUiTest, EachOpeningMakesANewSheetOnItsPage)
     EXPECT_EQ(stateOf(second)->item().package, QStringLiteral("MdiIcons"));
     EXPECT_FALSE(stateOf(second)->showLink());
 
-    // An engine whose QML declares no overlays opens none.
+    // An item in no window opens none.
     QQmlEngine bare;
     QQmlComponent component(&bare);
     component.setData("import QtQuick\nItem {}", QUrl());
