@@ -67,7 +67,7 @@ protected:
         EXPECT_TRUE(sheet);
         if (!sheet)
             return sheet;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->property("openness").toDouble() == 1.0 && stateOf(sheet)->revision() >= 2; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->property("openness").toDouble() == 1.0 && stateOf(sheet)->revisionForTesting() >= 2; }, 5000));
         return sheet;
     }
 
@@ -285,7 +285,7 @@ TEST_F(SheetUiTest, OpenPackageLiesOverTheSheetWhichShowsAgainUnchanged)
     QPointer<QObject> sheet = open({"MdiIcons", "numeric9PlusBox", "MIT"});
     orbelin::SearchBottomSheetState *state = stateOf(sheet);
     const double lead = state->chipsLead();
-    const int revision = state->revision();
+    const int revision = state->revisionForTesting();
     QQuickItem *panel = child(sheet, "sheetPanel");
     const double y = panel->y();
 
@@ -302,7 +302,7 @@ TEST_F(SheetUiTest, OpenPackageLiesOverTheSheetWhichShowsAgainUnchanged)
     EXPECT_TRUE(qobject_cast<QQuickItem *>(sheet.data())->isVisible());
     EXPECT_EQ(stateOf(sheet), state);
     EXPECT_EQ(state->chipsLead(), lead);
-    EXPECT_EQ(state->revision(), revision);
+    EXPECT_EQ(state->revisionForTesting(), revision);
     EXPECT_EQ(panel->y(), y);
     // It has the keys again: Escape closes it.
     QTest::keyClick(app->window(), Qt::Key_Escape);

@@ -257,7 +257,6 @@ void SearchBottomSheetState::build()
     }
     if (countMoved)
         emit countLineChanged();
-    emit revisionChanged();
 }
 
 void SearchBottomSheetState::toggleFavorite()
