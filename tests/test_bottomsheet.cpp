@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "async_helpers.h"
+#include "notified.h"
 #include "waiting.h"
 #include "model/favorites.h"
 #include "model/settings.h"
@@ -19,6 +20,7 @@ using orbelin::Favorites;
 using orbelin::SearchBottomSheetState;
 using orbelin::SearchResult;
 using orbelin::test::awaitTask;
+using orbelin::test::notifiedBy;
 using orbelin::test::waitOutTimers;
 using Kind = ChipElement::Kind;
 
@@ -147,6 +149,31 @@ TEST_F(SheetStateTest, LinesOfTheToolkitSetAndOfAPackage)
     EXPECT_EQ(mdi->countLine(), QStringLiteral("5145 icons / 842 KB"));
     EXPECT_FALSE(mdi->showsOpenPackageButton());
     EXPECT_TRUE(open(result("MdiIcons", "abTesting", "MIT"), true)->showsOpenPackageButton());
+}
+
+// A binding to one of the sheet's properties hears of its changes only.
+TEST_F(SheetStateTest, EachChangeTellsThePropertiesItChanged)
+{
+    SearchBottomSheetState st;
+    const auto after = [&](auto action) { return notifiedBy(&st, SearchBottomSheetState::staticMetaObject, action); };
+    EXPECT_EQ(after([&] { st.setItem(result("Icons", "access_alarm", "BSD")); }),
+              QStringList({"iconKey", "item", "licenseLine", "sheetHeight", "snippet"}));
+    EXPECT_EQ(after([&] { st.setItem(result("Icons", "access_alarm", "BSD")); }), QStringList());
+    EXPECT_EQ(after([&] { st.setShowLink(true); }), QStringList({"showLink", "showsOpenPackageButton"}));
+    // The toolkit's own set has a name and a count, and no version or page.
+    EXPECT_EQ(after([&] { st.build(); }),
+              QStringList({"chips", "countLine", "glyph", "name", "titleLine", "titleText"}));
+    EXPECT_EQ(after([&] { st.build(); }), QStringList()) << "a build that finds nothing new";
+
+    EXPECT_EQ(after([&] { st.setItem(result("MdiIcons", "numeric9PlusBox", "BSD")); }),
+              QStringList({"iconKey", "item", "sheetHeight", "snippet"}))
+        << "the same licence";
+    EXPECT_EQ(after([&] { st.build(); }),
+              QStringList({"chips", "countLine", "glyph", "name", "page", "showsHomeButton",
+                           "showsPageLine", "titleLine", "titleText", "version"}));
+    EXPECT_EQ(after([&] { Favorites::instance().add(QStringLiteral("MdiIcons.numeric9PlusBox")); st.build(); }),
+              QStringList({"isFavorite"}));
+    Favorites::instance().remove(QStringLiteral("MdiIcons.numeric9PlusBox"));
 }
 
 TEST_F(SheetStateTest, UnknownGlyphAndTextsThatLookLikeMarkup)

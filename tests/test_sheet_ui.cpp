@@ -354,13 +354,15 @@ TEST_F(SheetUiTest, EachOpeningMakesANewSheetOnItsPage)
     EXPECT_EQ(sheet->parentItem(), app->mainPage());
     EXPECT_EQ(sheet->parent(), app->mainPage()) << "a page that goes takes its sheet along";
     EXPECT_EQ(stateOf(sheet)->item().icon, QStringLiteral("access_alarm"));
-    orbelin::SearchBottomSheetState *firstState = stateOf(sheet);
+    // Watched, not compared by address: a new state may take the old one's.
+    QPointer<orbelin::SearchBottomSheetState> firstState = stateOf(sheet);
     QTest::keyClick(app->window(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 2000));
+    EXPECT_TRUE(firstState.isNull()) << "the state goes with its sheet";
 
     QPointer<QObject> second = open({"MdiIcons", "numeric9PlusBox", "MIT"}, false);
     ASSERT_TRUE(second);
-    EXPECT_NE(stateOf(second), firstState);
+    ASSERT_NE(stateOf(second), nullptr);
     EXPECT_EQ(stateOf(second)->item().package, QStringLiteral("MdiIcons"));
     EXPECT_FALSE(stateOf(second)->showLink());
 

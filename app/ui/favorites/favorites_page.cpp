@@ -30,6 +30,9 @@ FavoritesPageState::FavoritesPageState(QObject *parent)
     : QObject(parent)
     , m_results(new SearchResultModel(this))
 {
+    m_isListView.setBinding([this] { return m_mode.isListView(); });
+    m_toggleGlyphKey.setBinding([this] { return m_mode.toggleGlyphKey(); });
+    m_toggleName.setBinding([this] { return m_mode.toggleName(); });
 }
 
 void FavoritesPageState::start()
@@ -38,9 +41,7 @@ void FavoritesPageState::start()
         return;
     m_started = true;
     loadFavorites();
-    const bool wasListView = isListView();
     m_mode.load();
-    tellMode(wasListView);
 }
 
 void FavoritesPageState::loadFavorites()
@@ -50,19 +51,7 @@ void FavoritesPageState::loadFavorites()
 
 void FavoritesPageState::toggleViewMode()
 {
-    const bool wasListView = isListView();
     m_mode.toggle();
-    tellMode(wasListView);
-}
-
-void FavoritesPageState::tellMode(bool wasListView)
-{
-    if (isListView() == wasListView)
-        return;
-    // The toggle's glyph and name follow the mode.
-    emit isListViewChanged();
-    emit toggleGlyphKeyChanged();
-    emit toggleNameChanged();
 }
 
 void FavoritesPageState::chooseGridSize(QQuickItem *context)

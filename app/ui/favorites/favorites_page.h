@@ -5,6 +5,7 @@
 // search page.
 
 #include <QObject>
+#include <QProperty>
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
@@ -28,17 +29,21 @@ class ORBELIN_EXPORT FavoritesPageState : public QObject, public QQmlParserStatu
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(orbelin::SearchResultModel *results READ results CONSTANT)
-    Q_PROPERTY(bool isListView READ isListView NOTIFY isListViewChanged)
-    Q_PROPERTY(QString toggleGlyphKey READ toggleGlyphKey NOTIFY toggleGlyphKeyChanged)
-    Q_PROPERTY(QString toggleName READ toggleName NOTIFY toggleNameChanged)
+    // The mode and the toggle's glyph and name follow the page's mode.
+    Q_PROPERTY(bool isListView READ isListView NOTIFY isListViewChanged BINDABLE bindableIsListView)
+    Q_PROPERTY(QString toggleGlyphKey READ toggleGlyphKey NOTIFY toggleGlyphKeyChanged BINDABLE bindableToggleGlyphKey)
+    Q_PROPERTY(QString toggleName READ toggleName NOTIFY toggleNameChanged BINDABLE bindableToggleName)
 
 public:
     explicit FavoritesPageState(QObject *parent = nullptr);
 
     SearchResultModel *results() const { return m_results; }
-    bool isListView() const { return m_mode.isListView(); }
-    QString toggleGlyphKey() const { return m_mode.toggleGlyphKey(); }
-    QString toggleName() const { return m_mode.toggleName(); }
+    bool isListView() const { return m_isListView; }
+    QBindable<bool> bindableIsListView() const { return &m_isListView; }
+    QString toggleGlyphKey() const { return m_toggleGlyphKey; }
+    QBindable<QString> bindableToggleGlyphKey() const { return &m_toggleGlyphKey; }
+    QString toggleName() const { return m_toggleName; }
+    QBindable<QString> bindableToggleName() const { return &m_toggleName; }
 
     void classBegin() override {}
     void componentComplete() override { start(); }
@@ -58,13 +63,14 @@ signals:
     void toggleNameChanged();
 
 private:
-    // Emits the signals of the mode's properties when it is no longer
-    // wasListView.
-    void tellMode(bool wasListView);
-
     SearchResultModel *m_results;
     ResultViewMode m_mode;
     bool m_started = false;
+    // Bindings over m_mode, set up by the constructor.
+    Q_OBJECT_BINDABLE_PROPERTY(FavoritesPageState, bool, m_isListView, &FavoritesPageState::isListViewChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(FavoritesPageState, QString, m_toggleGlyphKey,
+                               &FavoritesPageState::toggleGlyphKeyChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(FavoritesPageState, QString, m_toggleName, &FavoritesPageState::toggleNameChanged)
 };
 
 } // namespace orbelin

@@ -11,18 +11,20 @@ void ResultViewMode::load()
 
 QString ResultViewMode::toggleGlyphKey() const
 {
-    return m_isListView ? QStringLiteral("Icons.format_list_bulleted") : QStringLiteral("Icons.view_module");
+    return isListView() ? QStringLiteral("Icons.format_list_bulleted") : QStringLiteral("Icons.view_module");
 }
 
 QString ResultViewMode::toggleName() const
 {
-    return m_isListView ? QStringLiteral("Show as grid") : QStringLiteral("Show as list");
+    return isListView() ? QStringLiteral("Show as grid") : QStringLiteral("Show as list");
 }
 
 void ResultViewMode::toggle()
 {
-    m_isListView = !m_isListView;
-    Settings::setIsListView(m_isListView);
+    const bool listView = !isListView();
+    // Stored first: what follows the mode hears of it once it is stored.
+    Settings::setIsListView(listView);
+    m_isListView = listView;
 }
 
 } // namespace orbelin

@@ -40,6 +40,30 @@ SearchPageState::SearchPageState(QObject *parent)
     : QObject(parent)
     , m_results(new SearchResultModel(this))
 {
+    // The set key and the word decide the kind of page, and it the link
+    // and the field's place.
+    m_pageMode.setBinding([this] {
+        if (m_package.value())
+            return Mode::Package;
+        if (m_initialSearch.value())
+            return Mode::Query;
+        return Mode::Main;
+    });
+    m_showLink.setBinding([this] { return m_pageMode.value() != Mode::Package; });
+    m_searchFieldInBody.setBinding([this] { return m_pageMode.value() != Mode::Query; });
+    // A set's page names the set's own count.
+    m_searchFieldName.setBinding([this] {
+        const std::optional<QString> package = m_package.value();
+        const IconSetInfo *set = package ? packageInfoOf(*package) : nullptr;
+        if (!set)
+            return helpLine();
+        return QStringLiteral("Search from ") + QString::number(set->iconCount) + QStringLiteral(" icons");
+    });
+    m_showsHelp.setBinding([this] { return m_searchText.value().isEmpty() && m_pageMode.value() != Mode::Package; });
+    // The toggle's glyph and name follow the list-or-grid mode.
+    m_isListView.setBinding([this] { return m_mode.isListView(); });
+    m_toggleGlyphKey.setBinding([this] { return m_mode.toggleGlyphKey(); });
+    m_toggleName.setBinding([this] { return m_mode.toggleName(); });
 }
 
 SearchPageState::~SearchPageState() = default;
@@ -54,90 +78,22 @@ void SearchPageState::setTitle(const QString &title)
 
 QVariant SearchPageState::setKeyValue() const
 {
-    return variantOf(m_package);
+    return variantOf(m_package.value());
 }
 
 void SearchPageState::setSetKeyValue(const QVariant &value)
 {
-    std::optional<QString> package = optionalText(value);
-    if (package == m_package)
-        return;
-    const Configuration before = configuration();
-    m_package = std::move(package);
-    emit setKeyChanged();
-    tell(before);
+    m_package = optionalText(value);
 }
 
 QVariant SearchPageState::initialSearchValue() const
 {
-    return variantOf(m_initialSearch);
+    return variantOf(m_initialSearch.value());
 }
 
 void SearchPageState::setInitialSearchValue(const QVariant &value)
 {
-    std::optional<QString> word = optionalText(value);
-    if (word == m_initialSearch)
-        return;
-    const Configuration before = configuration();
-    m_initialSearch = std::move(word);
-    emit initialSearchChanged();
-    tell(before);
-}
-
-void SearchPageState::tell(const Configuration &before)
-{
-    const Mode now = mode();
-    if (now != before.mode) {
-        emit modeChanged();
-        if ((now == Mode::Package) != (before.mode == Mode::Package))
-            emit showLinkChanged();
-        if ((now == Mode::Query) != (before.mode == Mode::Query))
-            emit searchFieldInBodyChanged();
-    }
-    if (searchFieldName() != before.searchFieldName)
-        emit searchFieldNameChanged();
-    if (showsHelp() != before.showsHelp)
-        emit showsHelpChanged();
-}
-
-void SearchPageState::tell(const Shown &before)
-{
-    if (m_loading != before.loading)
-        emit loadingChanged();
-    if (m_searchText != before.searchText)
-        emit searchTextChanged();
-    if (m_fieldText != before.fieldText)
-        emit fieldTextChanged();
-    if (showsHelp() != before.showsHelp)
-        emit showsHelpChanged();
-    // The toggle's glyph and name follow the mode.
-    if (isListView() != before.isListView) {
-        emit isListViewChanged();
-        emit toggleGlyphKeyChanged();
-        emit toggleNameChanged();
-    }
-}
-
-SearchPageState::Mode SearchPageState::mode() const
-{
-    if (m_package)
-        return Mode::Package;
-    if (m_initialSearch)
-        return Mode::Query;
-    return Mode::Main;
-}
-
-QString SearchPageState::searchFieldName() const
-{
-    const IconSetInfo *set = m_package ? packageInfoOf(*m_package) : nullptr;
-    if (!set)
-        return helpLine();
-    return QStringLiteral("Search from ") + QString::number(set->iconCount) + QStringLiteral(" icons");
-}
-
-bool SearchPageState::showsHelp() const
-{
-    return m_searchText.isEmpty() && mode() != Mode::Package;
+    m_initialSearch = optionalText(value);
 }
 
 void SearchPageState::start()
@@ -160,22 +116,18 @@ void SearchPageState::start()
         break;
     }
 
-    const Shown beforeLoad = shown();
     m_mode.load();
-    tell(beforeLoad);
 
-    if (mode() == Mode::Query) {
-        const Shown before = shown();
-        m_searchText = *m_initialSearch;
-        m_fieldText = *m_initialSearch;
-        startSearch(*m_initialSearch, before);
-    }
+    if (mode() == Mode::Query)
+        startSearch(*initialSearch());
 }
 
-void SearchPageState::startSearch(const QString &text, const Shown &before)
+void SearchPageState::startSearch(const QString &text)
 {
+    // The old results go before the page tells of the new text.
     m_results->clear();
-    tell(before);
+    m_searchText = text;
+    m_fieldText = text;
     if (text.isEmpty()) {
         m_results->setResults(m_allResults);
         return;
@@ -201,7 +153,7 @@ QCoro::Task<void> SearchPageState::runSearches()
         std::optional<QList<SearchResult>> answer;
         std::exception_ptr failure;
         try {
-            answer = co_await dbSearch(text, m_package, Settings::maxSearchResults());
+            answer = co_await dbSearch(text, package(), Settings::maxSearchResults());
         } catch (...) {
             failure = std::current_exception();
         }
@@ -220,10 +172,8 @@ QCoro::Task<void> SearchPageState::runSearches()
         // A newer text is searched next.
         if (text != m_searchText)
             continue;
-        const Shown before = shown();
-        m_loading = false;
         m_results->setResults(std::move(*answer));
-        tell(before);
+        m_loading = false;
     }
     m_searching = false;
 }
@@ -257,7 +207,7 @@ QCoro::Task<void> SearchPageState::loadPackage()
     for (bool again = true; again;) {
         std::exception_ptr failure;
         try {
-            all = co_await dbListPackage(m_package.value_or(QString()));
+            all = co_await dbListPackage(package().value_or(QString()));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -273,10 +223,8 @@ QCoro::Task<void> SearchPageState::loadPackage()
             co_return;
     }
     m_allResults = all;
-    const Shown before = shown();
-    m_loading = false;
     m_results->setResults(std::move(all));
-    tell(before);
+    m_loading = false;
 }
 
 QCoro::Task<void> SearchPageState::copyDatabase()
@@ -298,9 +246,7 @@ QCoro::Task<void> SearchPageState::copyDatabase()
         co_return;
     // The page opens either way: on the index in place when there is one,
     // else with a word of why searches find nothing.
-    const Shown before = shown();
     m_loading = false;
-    tell(before);
     if (failure && iconIndexMissing())
         IndexFailureNotice::report(failure);
 }
@@ -314,11 +260,8 @@ QCoro::Task<void> SearchPageState::checkMacVersion()
 void SearchPageState::searchFor(const QString &text)
 {
     // The field echoes texts the page wrote itself; those are no change.
-    if (text == m_fieldText)
+    if (text == fieldText())
         return;
-    const Shown before = shown();
-    m_fieldText = text;
-    m_searchText = text;
     // From the first letter on, the icon fonts load and the catalogue's
     // index is built; the first letter, which searches nothing, gets the
     // word index ready while the user types.
@@ -326,15 +269,12 @@ void SearchPageState::searchFor(const QString &text)
     prepareIconIndex();
     if (text.size() == 1)
         platform::startDetached(dbPrepareSearch(text));
-    startSearch(text, before);
+    startSearch(text);
 }
 
 void SearchPageState::clearSearch()
 {
-    const Shown before = shown();
-    m_searchText.clear();
-    m_fieldText.clear();
-    startSearch(QString(), before);
+    startSearch(QString());
 }
 
 void SearchPageState::typeIntoField(const QString &text)
@@ -343,15 +283,13 @@ void SearchPageState::typeIntoField(const QString &text)
         return;
     // The field shows the new text through fieldText, and its echo of it
     // changes nothing.
-    searchFor(m_fieldText + text);
+    searchFor(fieldText() + text);
     emit searchFocusWanted();
 }
 
 void SearchPageState::toggleViewMode()
 {
-    const Shown before = shown();
     m_mode.toggle();
-    tell(before);
 }
 
 void SearchPageState::chooseGridSize(QQuickItem *context)

@@ -2,11 +2,13 @@
 
 // The search page's state: one class serves the main page, a set's page and
 // a word's page. QML lays the page out and binds to it; every decision is
-// made here.
+// made here. What follows from other properties is a binding over them, and
+// tells its change by itself, only when its value changes.
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QProperty>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
@@ -32,23 +34,25 @@ class ORBELIN_EXPORT SearchPageState : public QObject {
     Q_PROPERTY(QVariant setKey READ setKeyValue WRITE setSetKeyValue NOTIFY setKeyChanged)
     // A word, or undefined outside a word's page.
     Q_PROPERTY(QVariant initialSearch READ initialSearchValue WRITE setInitialSearchValue NOTIFY initialSearchChanged)
-    Q_PROPERTY(Mode mode READ mode NOTIFY modeChanged)
-    Q_PROPERTY(bool showLink READ showLink NOTIFY showLinkChanged)
-    Q_PROPERTY(bool searchFieldInBody READ searchFieldInBody NOTIFY searchFieldInBodyChanged)
+    Q_PROPERTY(Mode mode READ mode NOTIFY modeChanged BINDABLE bindableMode)
+    Q_PROPERTY(bool showLink READ showLink NOTIFY showLinkChanged BINDABLE bindableShowLink)
+    Q_PROPERTY(bool searchFieldInBody READ searchFieldInBody NOTIFY searchFieldInBodyChanged
+                   BINDABLE bindableSearchFieldInBody)
 
-    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
-    Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged BINDABLE bindableLoading)
+    Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged BINDABLE bindableSearchText)
     // The search field's text, as the page last knew it.
-    Q_PROPERTY(QString fieldText READ fieldText NOTIFY fieldTextChanged)
+    Q_PROPERTY(QString fieldText READ fieldText NOTIFY fieldTextChanged BINDABLE bindableFieldText)
     Q_PROPERTY(orbelin::SearchResultModel *results READ results CONSTANT)
-    Q_PROPERTY(bool isListView READ isListView NOTIFY isListViewChanged)
+    Q_PROPERTY(bool isListView READ isListView NOTIFY isListViewChanged BINDABLE bindableIsListView)
     // The result area shows the help view rather than results.
-    Q_PROPERTY(bool showsHelp READ showsHelp NOTIFY showsHelpChanged)
-    Q_PROPERTY(QString toggleGlyphKey READ toggleGlyphKey NOTIFY toggleGlyphKeyChanged)
-    Q_PROPERTY(QString toggleName READ toggleName NOTIFY toggleNameChanged)
+    Q_PROPERTY(bool showsHelp READ showsHelp NOTIFY showsHelpChanged BINDABLE bindableShowsHelp)
+    Q_PROPERTY(QString toggleGlyphKey READ toggleGlyphKey NOTIFY toggleGlyphKeyChanged BINDABLE bindableToggleGlyphKey)
+    Q_PROPERTY(QString toggleName READ toggleName NOTIFY toggleNameChanged BINDABLE bindableToggleName)
     // The search field's name for a screen reader: the help line's words,
     // with the set's own count on a set's page.
-    Q_PROPERTY(QString searchFieldName READ searchFieldName NOTIFY searchFieldNameChanged)
+    Q_PROPERTY(QString searchFieldName READ searchFieldName NOTIFY searchFieldNameChanged
+                   BINDABLE bindableSearchFieldName)
     // The most characters the search field takes: all it can hold.
     Q_PROPERTY(int maxTextLength READ maxTextLength CONSTANT)
 public:
@@ -60,25 +64,36 @@ public:
 
     QString title() const { return m_title; }
     void setTitle(const QString &title);
-    std::optional<QString> package() const { return m_package; }
+    std::optional<QString> package() const { return m_package.value(); }
     QVariant setKeyValue() const;
     void setSetKeyValue(const QVariant &value);
-    std::optional<QString> initialSearch() const { return m_initialSearch; }
+    std::optional<QString> initialSearch() const { return m_initialSearch.value(); }
     QVariant initialSearchValue() const;
     void setInitialSearchValue(const QVariant &value);
-    Mode mode() const;
-    bool showLink() const { return mode() != Mode::Package; }
-    bool searchFieldInBody() const { return mode() != Mode::Query; }
+    Mode mode() const { return m_pageMode; }
+    QBindable<Mode> bindableMode() const { return &m_pageMode; }
+    bool showLink() const { return m_showLink; }
+    QBindable<bool> bindableShowLink() const { return &m_showLink; }
+    bool searchFieldInBody() const { return m_searchFieldInBody; }
+    QBindable<bool> bindableSearchFieldInBody() const { return &m_searchFieldInBody; }
 
     bool loading() const { return m_loading; }
+    QBindable<bool> bindableLoading() const { return &m_loading; }
     QString searchText() const { return m_searchText; }
+    QBindable<QString> bindableSearchText() const { return &m_searchText; }
     QString fieldText() const { return m_fieldText; }
+    QBindable<QString> bindableFieldText() const { return &m_fieldText; }
     SearchResultModel *results() const { return m_results; }
-    bool isListView() const { return m_mode.isListView(); }
-    bool showsHelp() const;
-    QString toggleGlyphKey() const { return m_mode.toggleGlyphKey(); }
-    QString toggleName() const { return m_mode.toggleName(); }
-    QString searchFieldName() const;
+    bool isListView() const { return m_isListView; }
+    QBindable<bool> bindableIsListView() const { return &m_isListView; }
+    bool showsHelp() const { return m_showsHelp; }
+    QBindable<bool> bindableShowsHelp() const { return &m_showsHelp; }
+    QString toggleGlyphKey() const { return m_toggleGlyphKey; }
+    QBindable<QString> bindableToggleGlyphKey() const { return &m_toggleGlyphKey; }
+    QString toggleName() const { return m_toggleName; }
+    QBindable<QString> bindableToggleName() const { return &m_toggleName; }
+    QString searchFieldName() const { return m_searchFieldName; }
+    QBindable<QString> bindableSearchFieldName() const { return &m_searchFieldName; }
     // No limit of the page's own: the field keeps every character typed or
     // pasted (the text field's default would stop at 32,767). A flood of
     // keystrokes stays cheap because one search runs at a time.
@@ -98,7 +113,7 @@ public:
     Q_INVOKABLE void clearSearch();
     // Whether Escape in the field empties it: it does while the field holds
     // text; in an empty one the key does what it does on the page.
-    Q_INVOKABLE bool escapeClears() const { return !m_fieldText.isEmpty(); }
+    Q_INVOKABLE bool escapeClears() const { return !fieldText().isEmpty(); }
     // Text typed while the page's results had the keys: it goes on at the
     // end of the field's text, which is searched, and the field takes the
     // keys for what follows.
@@ -139,46 +154,38 @@ signals:
     // The search field is to take the keyboard focus.
     void searchFocusWanted();
 private:
-    // The values of the properties that follow from the page's set and word,
-    // and of those that change as the page works, as they stand: an emit
-    // site takes one before it changes anything and tells the difference.
-    struct Configuration {
-        Mode mode;
-        QString searchFieldName;
-        bool showsHelp;
-    };
-    struct Shown {
-        bool loading;
-        QString searchText;
-        QString fieldText;
-        bool showsHelp;
-        bool isListView;
-    };
-    Configuration configuration() const { return {mode(), searchFieldName(), showsHelp()}; }
-    Shown shown() const { return {m_loading, m_searchText, m_fieldText, showsHelp(), isListView()}; }
-    // Emits the signal of each property whose value differs from before.
-    void tell(const Configuration &before);
-    void tell(const Shown &before);
-
-    // Clears the results and tells what changed since before, then shows
-    // every result (no text) or searches the text.
-    void startSearch(const QString &text, const Shown &before);
+    // Clears the results and takes text as the field's and the searched
+    // text, then shows every result (no text) or searches the text.
+    void startSearch(const QString &text);
     // True when the search is to be tried again.
     bool takeSearchFailure(std::exception_ptr failure);
 
     QString m_title;
-    std::optional<QString> m_package;
-    std::optional<QString> m_initialSearch;
+    Q_OBJECT_BINDABLE_PROPERTY(SearchPageState, std::optional<QString>, m_package, &SearchPageState::setKeyChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchPageState, std::optional<QString>, m_initialSearch,
+                               &SearchPageState::initialSearchChanged)
     bool m_started = false;
 
-    bool m_loading = true;
+    Q_OBJECT_BINDABLE_PROPERTY_WITH_ARGS(SearchPageState, bool, m_loading, true, &SearchPageState::loadingChanged)
     QList<SearchResult> m_allResults;
-    QString m_searchText;
+    Q_OBJECT_BINDABLE_PROPERTY(SearchPageState, QString, m_searchText, &SearchPageState::searchTextChanged)
     bool m_searching = false;    // runSearches runs
     bool m_searchWanted = false; // m_searchText awaits its search
     SearchResultModel *m_results;
-    QString m_fieldText; // the text controller
+    // The text controller.
+    Q_OBJECT_BINDABLE_PROPERTY(SearchPageState, QString, m_fieldText, &SearchPageState::fieldTextChanged)
     ResultViewMode m_mode;
+
+    // Bindings over the properties above, set up once by the constructor.
+    Q_OBJECT_BINDABLE_PROPERTY(SearchPageState, Mode, m_pageMode, &SearchPageState::modeChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchPageState, bool, m_showLink, &SearchPageState::showLinkChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchPageState, bool, m_searchFieldInBody,
+                               &SearchPageState::searchFieldInBodyChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchPageState, QString, m_searchFieldName, &SearchPageState::searchFieldNameChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchPageState, bool, m_showsHelp, &SearchPageState::showsHelpChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchPageState, bool, m_isListView, &SearchPageState::isListViewChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchPageState, QString, m_toggleGlyphKey, &SearchPageState::toggleGlyphKeyChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchPageState, QString, m_toggleName, &SearchPageState::toggleNameChanged)
 };
 
 // How long the snack bar tells of a failed installation (or of preferences

@@ -71,12 +71,15 @@ UpdateNotice &UpdateNotice::instance()
     return *notice;
 }
 
-QString UpdateNotice::barText() const
+UpdateNotice::UpdateNotice()
 {
     // The server's text is isolated: what it holds cannot reorder the
     // bar's own words.
-    return QStringLiteral("Update ") + isolatedText(m_updateVersion.value_or(QString()))
-        + QStringLiteral(" available. Download \u2B07");
+    m_barText.setBinding([this] {
+        return QStringLiteral("Update ") + isolatedText(m_updateVersion.value().value_or(QString()))
+            + QStringLiteral(" available. Download \u2B07");
+    });
+    m_checking.setBinding([this] { return m_checks.value() > 0; });
 }
 
 void UpdateNotice::announce(const QString &version, const QString &url)
@@ -86,29 +89,21 @@ void UpdateNotice::announce(const QString &version, const QString &url)
 
 void UpdateNotice::setUpdate(bool available, std::optional<QString> url, std::optional<QString> version)
 {
-    const bool availableChanged = available != m_updateAvailable;
-    const bool textChanged = version.value_or(QString()) != m_updateVersion.value_or(QString());
-    m_updateAvailable = available;
     m_updateUrl = std::move(url);
     m_updateVersion = std::move(version);
-    if (availableChanged)
-        emit updateAvailableChanged();
-    if (textChanged)
-        emit barTextChanged();
+    m_updateAvailable = available;
 }
 
 UpdateNotice::Check::Check()
 {
     UpdateNotice &notice = instance();
-    if (notice.m_checks++ == 0)
-        emit notice.checkingChanged();
+    notice.m_checks = notice.m_checks + 1;
 }
 
 UpdateNotice::Check::~Check()
 {
     UpdateNotice &notice = instance();
-    if (--notice.m_checks == 0)
-        emit notice.checkingChanged();
+    notice.m_checks = notice.m_checks - 1;
 }
 
 void UpdateNotice::download()

@@ -1,10 +1,12 @@
 #pragma once
 
 // The update notice: what the update check found, shared by every search
-// page for the whole run, and the bar's tap.
+// page for the whole run, and the bar's tap. The bar's text and whether a
+// check runs are bindings over what the notice holds.
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QProperty>
 #include <QString>
 #include <QQmlEngine>
 #include <QtQml/qqmlregistration.h>
@@ -16,20 +18,23 @@ namespace orbelin {
 
 class ORBELIN_EXPORT UpdateNotice : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool updateAvailable READ updateAvailable NOTIFY updateAvailableChanged)
-    Q_PROPERTY(QString barText READ barText NOTIFY barTextChanged)
+    Q_PROPERTY(bool updateAvailable READ updateAvailable NOTIFY updateAvailableChanged BINDABLE bindableUpdateAvailable)
+    Q_PROPERTY(QString barText READ barText NOTIFY barTextChanged BINDABLE bindableBarText)
     // An update check is under way.
-    Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
+    Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged BINDABLE bindableChecking)
 
 public:
     static UpdateNotice &instance();
 
     bool updateAvailable() const { return m_updateAvailable; }
+    QBindable<bool> bindableUpdateAvailable() const { return &m_updateAvailable; }
     std::optional<QString> updateUrl() const { return m_updateUrl; }
     std::optional<QString> updateVersion() const { return m_updateVersion; }
     // "Update <version> available. Download ⬇", the version as isolatedText.
-    QString barText() const;
-    bool checking() const { return m_checks > 0; }
+    QString barText() const { return m_barText; }
+    QBindable<QString> bindableBarText() const { return &m_barText; }
+    bool checking() const { return m_checking; }
+    QBindable<bool> bindableChecking() const { return &m_checking; }
 
     // Once set, the notice stays for the run.
     void announce(const QString &version, const QString &url);
@@ -61,14 +66,17 @@ private:
         Check &operator=(const Check &) = delete;
     };
 
-    UpdateNotice() = default;
-    // Sets what the notice tells and emits the signal of each property
-    // that changed.
+    UpdateNotice();
+    // Sets what the notice tells.
     void setUpdate(bool available, std::optional<QString> url, std::optional<QString> version);
-    int m_checks = 0;
-    bool m_updateAvailable = false;
+    Q_OBJECT_BINDABLE_PROPERTY(UpdateNotice, int, m_checks)
+    Q_OBJECT_BINDABLE_PROPERTY(UpdateNotice, bool, m_updateAvailable, &UpdateNotice::updateAvailableChanged)
     std::optional<QString> m_updateUrl;
-    std::optional<QString> m_updateVersion;
+    Q_OBJECT_BINDABLE_PROPERTY(UpdateNotice, std::optional<QString>, m_updateVersion)
+
+    // Bindings over the properties above, set up by the constructor.
+    Q_OBJECT_BINDABLE_PROPERTY(UpdateNotice, QString, m_barText, &UpdateNotice::barTextChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(UpdateNotice, bool, m_checking, &UpdateNotice::checkingChanged)
 };
 
 // QML's view of the one notice.

@@ -100,33 +100,25 @@ QCoro::Task<void> showSearchBottomSheet(QPointer<QQuickItem> context, SearchResu
 SearchBottomSheetState::SearchBottomSheetState(QObject *parent)
     : QObject(parent)
 {
-}
-
-void SearchBottomSheetState::setItem(const SearchResult &item)
-{
-    if (item == m_item)
-        return;
-    const SearchResult before = m_item;
-    m_item = item;
-    emit itemChanged();
     // What the item alone decides.
-    if (item.package != before.package)
-        emit sheetHeightChanged();
-    if (item.key() != before.key()) {
-        emit iconKeyChanged();
-        emit snippetChanged();
-    }
-    if (item.license != before.license)
-        emit licenseLineChanged();
-}
-
-void SearchBottomSheetState::setShowLink(bool showLink)
-{
-    if (showLink == m_showLink)
-        return;
-    m_showLink = showLink;
-    emit showLinkChanged();
-    emit showsOpenPackageButtonChanged();
+    m_sheetHeight.setBinding([this] { return orbelin::sheetHeight(m_item.value().package); });
+    m_iconKey.setBinding([this] { return m_item.value().key(); });
+    m_snippet.setBinding([this] {
+        const SearchResult item = m_item.value();
+        return codeSnippet(item.package, item.icon);
+    });
+    // The result's licence, which is what the user searched through.
+    m_licenseLine.setBinding([this] { return QStringLiteral("License: ") + m_item.value().license; });
+    m_showsOpenPackageButton.setBinding([this] { return m_showLink.value(); });
+    // What follows the set record of the last build.
+    m_titleLine.setBinding([this] {
+        return QStringLiteral("<b>%1</b><font color=\"%2\"> %3</font>")
+            .arg(m_name.value().toHtmlEscaped(), QColor::fromRgba(versionGrey).name(),
+                 m_version.value().toHtmlEscaped());
+    });
+    m_titleText.setBinding([this] { return (m_name.value() + QLatin1Char(' ') + m_version.value()).trimmed(); });
+    m_showsPageLine.setBinding([this] { return !m_page.value().isEmpty(); });
+    m_showsHomeButton.setBinding([this] { return !m_page.value().isEmpty(); });
 }
 
 void SearchBottomSheetState::setScrollViewKey(QQuickItem *item)
@@ -143,23 +135,6 @@ void SearchBottomSheetState::setChipsRowKey(QQuickItem *item)
         return;
     m_chipsRowKey = item;
     emit chipsRowKeyChanged();
-}
-
-QString SearchBottomSheetState::snippet() const
-{
-    return codeSnippet(m_item.package, m_item.icon);
-}
-
-QString SearchBottomSheetState::titleLine() const
-{
-    return QStringLiteral("<b>%1</b><font color=\"%2\"> %3</font>")
-        .arg(m_name.toHtmlEscaped(), QColor::fromRgba(versionGrey).name(), m_version.toHtmlEscaped());
-}
-
-QString SearchBottomSheetState::licenseLine() const
-{
-    // The result's licence, which is what the user searched through.
-    return QStringLiteral("License: ") + m_item.license;
 }
 
 void SearchBottomSheetState::componentComplete()
@@ -186,82 +161,47 @@ void SearchBottomSheetState::measureChipsRow()
     // A row places its children when it is polished; have that happen now.
     inner->ensurePolished();
     const double diff = outer->width() - inner->width();
-    if (diff > 0 && diff / 2 != m_chipsLead) {
+    if (diff > 0)
         m_chipsLead = diff / 2;
-        emit chipsLeadChanged();
-    }
     build();
 }
 
-namespace {
-// Stores value in member; true when that changed it.
-template<typename T>
-bool assign(T &member, const T &value)
-{
-    if (member == value)
-        return false;
-    member = value;
-    return true;
-}
-} // namespace
-
 void SearchBottomSheetState::build()
 {
-    const QString key = m_item.key();
-    const bool favoriteMoved = assign(m_isFavorite, Favorites::instance().isFavorite(key));
-    const bool glyphMoved = assign(m_glyph, glyphValue(key));
+    const SearchResult item = m_item;
+    const QString key = item.key();
+    m_isFavorite = Favorites::instance().isFavorite(key);
+    m_glyph = glyphValue(key);
 
     QVariantList chips;
-    for (const ChipElement &e : buildChips(m_item.icon, m_chipsLead)) {
+    for (const ChipElement &e : buildChips(item.icon, m_chipsLead)) {
         const bool chip = e.kind == ChipElement::Kind::Chip;
         chips.append(QVariantMap{{QStringLiteral("kind"), chip ? QStringLiteral("chip") : QStringLiteral("blank")},
                                  {QStringLiteral("width"), e.width},
                                  {QStringLiteral("word"), e.word}});
     }
-    const bool chipsMoved = assign(m_chips, chips);
+    m_chips = chips;
 
     QString name, version, page, count;
-    if (const IconSetInfo *record = packageInfoOf(m_item.package)) {
+    if (const IconSetInfo *record = packageInfoOf(item.package)) {
         name = QString::fromStdString(record->name);
         version = QString::fromStdString(record->version);
         page = record->hasField("page") ? QString::fromStdString(record->page) : QString();
         count = orbelin::countLine(record->iconCount, record->fontSize);
     } else {
         // Not reached from the app's screens; show the key and no facts.
-        name = m_item.package;
+        name = item.package;
     }
-    const bool nameMoved = assign(m_name, name);
-    const bool versionMoved = assign(m_version, version);
-    const bool pageMoved = assign(m_page, page);
-    const bool countMoved = assign(m_countLine, count);
+    m_name = name;
+    m_version = version;
+    m_page = page;
+    m_countLine = count;
     ++m_revision;
-
-    if (favoriteMoved)
-        emit isFavoriteChanged();
-    if (glyphMoved)
-        emit glyphChanged();
-    if (chipsMoved)
-        emit chipsChanged();
-    if (nameMoved)
-        emit nameChanged();
-    if (versionMoved)
-        emit versionChanged();
-    if (nameMoved || versionMoved) {
-        emit titleLineChanged();
-        emit titleTextChanged();
-    }
-    if (pageMoved) {
-        emit pageChanged();
-        emit showsPageLineChanged();
-        emit showsHomeButtonChanged();
-    }
-    if (countMoved)
-        emit countLineChanged();
 }
 
 void SearchBottomSheetState::toggleFavorite()
 {
-    const QString key = m_item.key();
+    const QString key = iconKey();
     if (!m_isFavorite)
         Favorites::instance().add(key);
     else
@@ -270,7 +210,7 @@ void SearchBottomSheetState::toggleFavorite()
 
 void SearchBottomSheetState::copySnippet(QQuickItem *context)
 {
-    platform::startDetached(copyToClipboard(QPointer<QQuickItem>(context), m_item.package, m_item.icon, m_item.license));
+    platform::startDetached(copyToClipboard(QPointer<QQuickItem>(context), item().package, item().icon, item().license));
 }
 
 void SearchBottomSheetState::openHomePage()

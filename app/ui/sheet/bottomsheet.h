@@ -2,13 +2,16 @@
 
 // The icon detail sheet: the state of one open sheet and the word chips.
 // QML lays the sheet out and binds to the state; every number and text it
-// shows is computed here.
+// shows is computed here. What follows from the item, the link and the
+// last build is a binding over them, and tells its change by itself, only
+// when its value changes.
 
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QProperty>
 #include <QQmlParserStatus>
 #include <QQuickItem>
 #include <QString>
@@ -81,34 +84,35 @@ class ORBELIN_EXPORT SearchBottomSheetState : public QObject, public QQmlParserS
     Q_PROPERTY(QColor pageLineColor READ pageLineColor CONSTANT)
 
     // What the last build computed.
-    Q_PROPERTY(double chipsLead READ chipsLead NOTIFY chipsLeadChanged)
-    Q_PROPERTY(double sheetHeight READ sheetHeight NOTIFY sheetHeightChanged)
-    Q_PROPERTY(QString iconKey READ iconKey NOTIFY iconKeyChanged)
-    Q_PROPERTY(QString snippet READ snippet NOTIFY snippetChanged)
-    Q_PROPERTY(QVariant glyph READ glyph NOTIFY glyphChanged)
-    Q_PROPERTY(bool isFavorite READ isFavorite NOTIFY isFavoriteChanged)
+    Q_PROPERTY(double chipsLead READ chipsLead NOTIFY chipsLeadChanged BINDABLE bindableChipsLead)
+    Q_PROPERTY(double sheetHeight READ sheetHeight NOTIFY sheetHeightChanged BINDABLE bindableSheetHeight)
+    Q_PROPERTY(QString iconKey READ iconKey NOTIFY iconKeyChanged BINDABLE bindableIconKey)
+    Q_PROPERTY(QString snippet READ snippet NOTIFY snippetChanged BINDABLE bindableSnippet)
+    Q_PROPERTY(QVariant glyph READ glyph NOTIFY glyphChanged BINDABLE bindableGlyph)
+    Q_PROPERTY(bool isFavorite READ isFavorite NOTIFY isFavoriteChanged BINDABLE bindableIsFavorite)
     // Each entry: {kind: "blank" or "chip", width, word}.
-    Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged)
-    Q_PROPERTY(QString name READ name NOTIFY nameChanged)
-    Q_PROPERTY(QString version READ version NOTIFY versionChanged)
+    Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged BINDABLE bindableChips)
+    Q_PROPERTY(QString name READ name NOTIFY nameChanged BINDABLE bindableName)
+    Q_PROPERTY(QString version READ version NOTIFY versionChanged BINDABLE bindableVersion)
     // The name in bold and " " + version in grey, as styled text.
-    Q_PROPERTY(QString titleLine READ titleLine NOTIFY titleLineChanged)
+    Q_PROPERTY(QString titleLine READ titleLine NOTIFY titleLineChanged BINDABLE bindableTitleLine)
     // The same line as plain words, as a screen reader reads it.
-    Q_PROPERTY(QString titleText READ titleText NOTIFY titleTextChanged)
-    Q_PROPERTY(QString licenseLine READ licenseLine NOTIFY licenseLineChanged)
-    Q_PROPERTY(QString page READ page NOTIFY pageChanged)
-    Q_PROPERTY(bool showsPageLine READ showsPageLine NOTIFY showsPageLineChanged)
-    Q_PROPERTY(QString countLine READ countLine NOTIFY countLineChanged)
-    Q_PROPERTY(bool showsOpenPackageButton READ showsOpenPackageButton NOTIFY showsOpenPackageButtonChanged)
-    Q_PROPERTY(bool showsHomeButton READ showsHomeButton NOTIFY showsHomeButtonChanged)
+    Q_PROPERTY(QString titleText READ titleText NOTIFY titleTextChanged BINDABLE bindableTitleText)
+    Q_PROPERTY(QString licenseLine READ licenseLine NOTIFY licenseLineChanged BINDABLE bindableLicenseLine)
+    Q_PROPERTY(QString page READ page NOTIFY pageChanged BINDABLE bindablePage)
+    Q_PROPERTY(bool showsPageLine READ showsPageLine NOTIFY showsPageLineChanged BINDABLE bindableShowsPageLine)
+    Q_PROPERTY(QString countLine READ countLine NOTIFY countLineChanged BINDABLE bindableCountLine)
+    Q_PROPERTY(bool showsOpenPackageButton READ showsOpenPackageButton NOTIFY showsOpenPackageButtonChanged
+                   BINDABLE bindableShowsOpenPackageButton)
+    Q_PROPERTY(bool showsHomeButton READ showsHomeButton NOTIFY showsHomeButtonChanged BINDABLE bindableShowsHomeButton)
 
 public:
     explicit SearchBottomSheetState(QObject *parent = nullptr);
 
     SearchResult item() const { return m_item; }
-    void setItem(const SearchResult &item);
+    void setItem(const SearchResult &item) { m_item = item; }
     bool showLink() const { return m_showLink; }
-    void setShowLink(bool showLink);
+    void setShowLink(bool showLink) { m_showLink = showLink; }
     QQuickItem *scrollViewKey() const { return m_scrollViewKey; }
     void setScrollViewKey(QQuickItem *item);
     QQuickItem *chipsRowKey() const { return m_chipsRowKey; }
@@ -118,22 +122,39 @@ public:
     double glyphSize() const { return sheetGlyphSize; }
     QColor pageLineColor() const { return QColor::fromRgba(pageLineBlue); }
     double chipsLead() const { return m_chipsLead; }
-    double sheetHeight() const { return orbelin::sheetHeight(m_item.package); }
-    QString iconKey() const { return m_item.key(); }
-    QString snippet() const;
+    QBindable<double> bindableChipsLead() const { return &m_chipsLead; }
+    double sheetHeight() const { return m_sheetHeight; }
+    QBindable<double> bindableSheetHeight() const { return &m_sheetHeight; }
+    QString iconKey() const { return m_iconKey; }
+    QBindable<QString> bindableIconKey() const { return &m_iconKey; }
+    QString snippet() const { return m_snippet; }
+    QBindable<QString> bindableSnippet() const { return &m_snippet; }
     QVariant glyph() const { return m_glyph; }
+    QBindable<QVariant> bindableGlyph() const { return &m_glyph; }
     bool isFavorite() const { return m_isFavorite; }
+    QBindable<bool> bindableIsFavorite() const { return &m_isFavorite; }
     QVariantList chips() const { return m_chips; }
+    QBindable<QVariantList> bindableChips() const { return &m_chips; }
     QString name() const { return m_name; }
+    QBindable<QString> bindableName() const { return &m_name; }
     QString version() const { return m_version; }
-    QString titleLine() const;
-    QString titleText() const { return (m_name + QLatin1Char(' ') + m_version).trimmed(); }
-    QString licenseLine() const;
+    QBindable<QString> bindableVersion() const { return &m_version; }
+    QString titleLine() const { return m_titleLine; }
+    QBindable<QString> bindableTitleLine() const { return &m_titleLine; }
+    QString titleText() const { return m_titleText; }
+    QBindable<QString> bindableTitleText() const { return &m_titleText; }
+    QString licenseLine() const { return m_licenseLine; }
+    QBindable<QString> bindableLicenseLine() const { return &m_licenseLine; }
     QString page() const { return m_page; }
-    bool showsPageLine() const { return !m_page.isEmpty(); }
+    QBindable<QString> bindablePage() const { return &m_page; }
+    bool showsPageLine() const { return m_showsPageLine; }
+    QBindable<bool> bindableShowsPageLine() const { return &m_showsPageLine; }
     QString countLine() const { return m_countLine; }
-    bool showsOpenPackageButton() const { return m_showLink; }
-    bool showsHomeButton() const { return !m_page.isEmpty(); }
+    QBindable<QString> bindableCountLine() const { return &m_countLine; }
+    bool showsOpenPackageButton() const { return m_showsOpenPackageButton; }
+    QBindable<bool> bindableShowsOpenPackageButton() const { return &m_showsOpenPackageButton; }
+    bool showsHomeButton() const { return m_showsHomeButton; }
+    QBindable<bool> bindableShowsHomeButton() const { return &m_showsHomeButton; }
     // How many builds have run: tests wait on it for a build to be done.
     int revisionForTesting() const { return m_revision; }
 
@@ -180,20 +201,37 @@ signals:
 private:
     void measureChipsRow();
 
-    SearchResult m_item;
-    bool m_showLink = false;
+    Q_OBJECT_BINDABLE_PROPERTY(SearchBottomSheetState, SearchResult, m_item, &SearchBottomSheetState::itemChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchBottomSheetState, bool, m_showLink, &SearchBottomSheetState::showLinkChanged)
     QPointer<QQuickItem> m_scrollViewKey;
     QPointer<QQuickItem> m_chipsRowKey;
-    double m_chipsLead = 0.0;
+    Q_OBJECT_BINDABLE_PROPERTY(SearchBottomSheetState, double, m_chipsLead, &SearchBottomSheetState::chipsLeadChanged)
 
-    QVariant m_glyph;
-    bool m_isFavorite = false;
-    QVariantList m_chips;
-    QString m_name;
-    QString m_version;
-    QString m_page;
-    QString m_countLine;
+    // What a build stores.
+    Q_OBJECT_BINDABLE_PROPERTY(SearchBottomSheetState, QVariant, m_glyph, &SearchBottomSheetState::glyphChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchBottomSheetState, bool, m_isFavorite, &SearchBottomSheetState::isFavoriteChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchBottomSheetState, QVariantList, m_chips, &SearchBottomSheetState::chipsChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchBottomSheetState, QString, m_name, &SearchBottomSheetState::nameChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchBottomSheetState, QString, m_version, &SearchBottomSheetState::versionChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchBottomSheetState, QString, m_page, &SearchBottomSheetState::pageChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchBottomSheetState, QString, m_countLine, &SearchBottomSheetState::countLineChanged)
     int m_revision = 0;
+
+    // Bindings over the properties above, set up by the constructor.
+    Q_OBJECT_BINDABLE_PROPERTY(SearchBottomSheetState, double, m_sheetHeight,
+                               &SearchBottomSheetState::sheetHeightChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchBottomSheetState, QString, m_iconKey, &SearchBottomSheetState::iconKeyChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchBottomSheetState, QString, m_snippet, &SearchBottomSheetState::snippetChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchBottomSheetState, QString, m_titleLine, &SearchBottomSheetState::titleLineChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchBottomSheetState, QString, m_titleText, &SearchBottomSheetState::titleTextChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchBottomSheetState, QString, m_licenseLine,
+                               &SearchBottomSheetState::licenseLineChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchBottomSheetState, bool, m_showsPageLine,
+                               &SearchBottomSheetState::showsPageLineChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchBottomSheetState, bool, m_showsOpenPackageButton,
+                               &SearchBottomSheetState::showsOpenPackageButtonChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchBottomSheetState, bool, m_showsHomeButton,
+                               &SearchBottomSheetState::showsHomeButtonChanged)
 };
 
 } // namespace orbelin
