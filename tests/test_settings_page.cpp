@@ -112,7 +112,7 @@ protected:
     // handled what came back, or gave up.
     void settle(const SettingsPageState &st, int requests)
     {
-        ASSERT_TRUE(waitFor([&] { return !st.loadingApps(); }, 30000));
+        ASSERT_TRUE(waitFor([&] { return !st.loadingAppsForTesting(); }, 30000));
         EXPECT_EQ(appRequests(server), requests);
     }
 };
@@ -230,7 +230,7 @@ TEST_F(SettingsPageTest, HostileAnswersFailAndChangeNothing)
             SettingsPageState st;
             st.componentComplete();
             // Answered or not, the page has given up on its request.
-            ASSERT_TRUE(waitFor([&] { return !st.loadingApps(); }, 30000));
+            ASSERT_TRUE(waitFor([&] { return !st.loadingAppsForTesting(); }, 30000));
             EXPECT_EQ(titles(st), QStringList{ORBELIN_OTHER_APP_TITLE});
         }
         const std::string err = testing::internal::GetCapturedStderr();
@@ -310,7 +310,7 @@ TEST_F(SettingsPageTest, OtherSystemsShowTheirVersionWhenTheSystemAnswers)
     QCoreApplication::setApplicationVersion(QString());
     SettingsPageState ios;
     ios.componentComplete();
-    ASSERT_TRUE(waitFor([&] { return !ios.loadingApps(); }));
+    ASSERT_TRUE(waitFor([&] { return !ios.loadingAppsForTesting(); }));
     EXPECT_EQ(ios.versionText(), " ()");
     EXPECT_EQ(appRequests(server), 1);
 }
