@@ -122,36 +122,4 @@ Page {
         id: searchPageComponent
         SearchPage {}
     }
-
-    // The overlays the C++ side asks for, each made afresh on its request
-    // and let go once it has closed: the detail sheet on the page it was
-    // opened from, the grid-size chooser over the whole shell. Their files
-    // are read the first time one is asked for: a start pays nothing for them.
-    property var overlayComponents: ({})
-    function overlayComponent(url) {
-        if (!overlayComponents[url])
-            overlayComponents[url] = Qt.createComponent(url)
-        return overlayComponents[url]
-    }
-    Connections {
-        target: Overlays
-        function onSearchBottomSheetRequested(page, item, showLink, focusBefore, focusBeforeByKeyboard) {
-            const sheet = shell.overlayComponent("ui/sheet/SearchBottomSheet.qml").createObject(page, {
-                item: item,
-                showLink: showLink,
-                focusBefore: focusBefore,
-                focusBeforeByKeyboard: focusBeforeByKeyboard
-            })
-            if (!sheet)
-                return
-            sheet.closed.connect(sheet.destroy)
-            Overlays.takeSearchBottomSheet(sheet)
-            sheet.open()
-        }
-        function onGridSizeChooserRequested() {
-            const sheet = shell.overlayComponent("ui/frame/GridSizeSheet.qml").createObject(shell, { parent: shell })
-            if (sheet)
-                sheet.closed.connect(sheet.destroy)
-        }
-    }
 }

@@ -263,7 +263,7 @@ TEST_F(AccessibleTreeTest, TheSheetIsADialogNamedByItsIconInPlainWords)
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(waitFor([&] {
         auto *st = sheet->findChild<SearchBottomSheetState *>();
-        return sheet->property("openness").toDouble() == 1.0 && st && st->revision() >= 2;
+        return sheet->property("openness").toDouble() == 1.0 && st && st->revisionForTesting() >= 2;
     }));
     auto *st = sheet->findChild<SearchBottomSheetState *>();
     ASSERT_TRUE(st->titleLine().contains('<')) << "the title is drawn from markup";

@@ -167,7 +167,7 @@ TEST_F(SheetStateTest, FavouriteButtonAddsRemovesAndEveryChangeRebuilds)
     auto state = open(result("Icons", "alarm", "BSD"));
     auto other = open(result("Icons", "add", "BSD"));
     ASSERT_FALSE(state->isFavorite());
-    const int before = other->revision();
+    const int before = other->revisionForTesting();
     QSignalSpy hearts(state.get(), &SearchBottomSheetState::isFavoriteChanged);
     QSignalSpy otherHearts(other.get(), &SearchBottomSheetState::isFavoriteChanged);
     QSignalSpy otherTitles(other.get(), &SearchBottomSheetState::titleLineChanged);
@@ -177,7 +177,7 @@ TEST_F(SheetStateTest, FavouriteButtonAddsRemovesAndEveryChangeRebuilds)
     EXPECT_TRUE(Favorites::instance().isFavorite(QStringLiteral("Icons.alarm")));
     // A change made anywhere rebuilds every open sheet; each tells only of
     // what changed in it.
-    EXPECT_EQ(other->revision(), before + 1);
+    EXPECT_EQ(other->revisionForTesting(), before + 1);
     EXPECT_EQ(hearts.count(), 1);
     EXPECT_EQ(otherHearts.count(), 0);
     EXPECT_EQ(otherTitles.count(), 0);
@@ -218,8 +218,8 @@ TEST_F(SheetStateTest, CentringMeasuresOnceAfterTheDelay)
         // and always rebuilds once.
         EXPECT_EQ(state->chipsLead(), 0);
         EXPECT_EQ(state->chips().first().toMap().value("kind"), QStringLiteral("chip"));
-        QSignalSpy built(state.get(), &SearchBottomSheetState::revisionChanged);
-        ASSERT_TRUE(built.wait(1000));
+        const int built = state->revisionForTesting();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state->revisionForTesting() > built; }, 5000));
         EXPECT_EQ(state->chipsLead(), c.lead) << c.outer << " " << c.inner;
         const QVariantMap first = state->chips().first().toMap();
         EXPECT_EQ(first.value("kind"), c.lead > 0 ? QStringLiteral("blank") : QStringLiteral("chip"));
@@ -229,7 +229,7 @@ TEST_F(SheetStateTest, CentringMeasuresOnceAfterTheDelay)
         // Once per opening: a later width change measures nothing.
         row.setWidth(10);
         waitOutTimers(orbelin::chipsMeasureDelay);
-        EXPECT_EQ(built.count(), 1);
+        EXPECT_EQ(state->revisionForTesting(), built + 1);
     }
 }
 
@@ -245,9 +245,9 @@ TEST_F(SheetStateTest, NothingIsMeasuredOnceTheRowIsGone)
     state->setScrollViewKey(area);
     state->setChipsRowKey(row);
     delete area; // the sheet closed within the millisecond
-    QSignalSpy built(state.get(), &SearchBottomSheetState::revisionChanged);
+    const int built = state->revisionForTesting();
     waitOutTimers(orbelin::chipsMeasureDelay);
-    EXPECT_EQ(built.count(), 0);
+    EXPECT_EQ(state->revisionForTesting(), built);
     EXPECT_EQ(state->chipsLead(), 0);
 
     // Items not laid out in any window are not measured either.
@@ -257,9 +257,9 @@ TEST_F(SheetStateTest, NothingIsMeasuredOnceTheRowIsGone)
     auto other = open(result("Icons", "access_alarm", "BSD"));
     other->setScrollViewKey(&looseArea);
     other->setChipsRowKey(&looseRow);
-    QSignalSpy otherBuilt(other.get(), &SearchBottomSheetState::revisionChanged);
+    const int otherBuilt = other->revisionForTesting();
     waitOutTimers(orbelin::chipsMeasureDelay);
-    EXPECT_EQ(otherBuilt.count(), 0);
+    EXPECT_EQ(other->revisionForTesting(), otherBuilt);
 
     // A state that goes before its timer fires leaves nothing behind.
     open(result("Icons", "access_alarm", "BSD")).reset();

@@ -296,7 +296,7 @@ TEST_F(ControlStatesTest, TheSheetAndTheChooser)
         ASSERT_TRUE(sheet);
         ASSERT_TRUE(QTest::qWaitFor([&] {
             return sheet->property("openness").toDouble() == 1.0
-                && sheet->property("sheetState").value<QObject *>()->property("revision").toInt() >= 2;
+                && sheet->findChild<orbelin::SearchBottomSheetState *>()->revisionForTesting() >= 2;
         }, 5000));
         auto *sheetItem = qobject_cast<QQuickItem *>(sheet.data());
         checkDrawsInside("sheet heart", findItem(sheetItem, "favoriteButton"), sheetItem);

@@ -378,7 +378,7 @@ TEST_F(ControlsLookTest, FocusRingOnTheSheetAndTheChooser)
         ASSERT_TRUE(sheet);
         ASSERT_TRUE(QTest::qWaitFor([&] {
             return sheet->property("openness").toDouble() == 1.0
-                && sheet->property("sheetState").value<QObject *>()->property("revision").toInt() >= 2;
+                && sheet->findChild<orbelin::SearchBottomSheetState *>()->revisionForTesting() >= 2;
         }, 5000));
         auto *sheetItem = qobject_cast<QQuickItem *>(sheet.data());
         checkFocusRing("sheet button", findItem(sheetItem, "favoriteButton"), sheetItem);

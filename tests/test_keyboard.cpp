@@ -90,7 +90,7 @@ protected:
         if (sheet) {
             EXPECT_TRUE(waitFor([&] {
                 auto *st = sheet->findChild<SearchBottomSheetState *>();
-                return sheet->property("openness").toDouble() == 1.0 && st->revision() >= 2;
+                return sheet->property("openness").toDouble() == 1.0 && st->revisionForTesting() >= 2;
             }));
         }
         return sheet;

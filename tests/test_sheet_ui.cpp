@@ -67,7 +67,7 @@ protected:
         EXPECT_TRUE(sheet);
         if (!sheet)
             return sheet;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->property("openness").toDouble() == 1.0 && stateOf(sheet)->revision() >= 2; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->property("openness").toDouble() == 1.0 && stateOf(sheet)->revisionForTesting() >= 2; }, 5000));
         return sheet;
     }
 
@@ -285,7 +285,7 @@ TEST_F(SheetUiTest, OpenPackageLiesOverTheSheetWhichShowsAgainUnchanged)
     QPointer<QObject> sheet = open({"MdiIcons", "numeric9PlusBox", "MIT"});
     orbelin::SearchBottomSheetState *state = stateOf(sheet);
     const double lead = state->chipsLead();
-    const int revision = state->revision();
+    const int revision = state->revisionForTesting();
     QQuickItem *panel = child(sheet, "sheetPanel");
     const double y = panel->y();
 
@@ -302,7 +302,7 @@ TEST_F(SheetUiTest, OpenPackageLiesOverTheSheetWhichShowsAgainUnchanged)
     EXPECT_TRUE(qobject_cast<QQuickItem *>(sheet.data())->isVisible());
     EXPECT_EQ(stateOf(sheet), state);
     EXPECT_EQ(state->chipsLead(), lead);
-    EXPECT_EQ(state->revision(), revision);
+    EXPECT_EQ(state->revisionForTesting(), revision);
     EXPECT_EQ(panel->y(), y);
     // It has the keys again: Escape closes it.
     QTest::keyClick(app->window(), Qt::Key_Escape);
@@ -339,7 +339,16 @@ TEST_F(SheetUiTest, HomeButtonOpensThePackagePage)
 
 TEST_F(SheetUiTest, EachOpeningMakesANewSheetOnItsPage)
 {
+    // The sheet's file is read when the first sheet is asked for, not at start.
+    const auto sheetFileRead = [&] {
+        for (const QQmlComponent *c : qmlEngine(app->shell())->findChildren<QQmlComponent *>())
+            if (c->url().path().endsWith(QLatin1String("/SearchBottomSheet.qml")))
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(sheetFileRead());
     QPointer<QObject> first = open({"Icons", "access_alarm", "BSD"});
+    EXPECT_TRUE(sheetFileRead());
     ASSERT_TRUE(first);
     auto *sheet = qobject_cast<QQuickItem *>(first.data());
     EXPECT_EQ(sheet->parentItem(), app->mainPage());
@@ -355,7 +364,7 @@ TEST_F(SheetUiTest, EachOpeningMakesANewSheetOnItsPage)
     EXPECT_EQ(stateOf(second)->item().package, QStringLiteral("MdiIcons"));
     EXPECT_FALSE(stateOf(second)->showLink());
 
-    // An engine whose QML declares no overlays opens none.
+    // An item in no window opens none.
     QQmlEngine bare;
     QQmlComponent component(&bare);
     component.setData("import QtQuick\nItem {}", QUrl());

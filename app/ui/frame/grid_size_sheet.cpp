@@ -4,6 +4,7 @@
 #include <QQuickItem>
 
 #include "console.h"
+#include "main.h"
 #include "model/settings.h"
 #include "ui/frame/overlays.h"
 
@@ -37,11 +38,11 @@ void GridSizeChooser::choose(int size)
 
 void selectGridSize(QQuickItem *context)
 {
-    QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
-    if (!engine || !context->window())
-        return;
-    if (Overlays *overlays = Overlays::of(engine))
-        overlays->openGridSizeChooser();
+    QQmlEngine *engine = context && context->window() ? qmlEngine(context) : nullptr;
+    // Over the whole shell, its child: it shows as soon as it is made.
+    if (QQuickItem *shell = AppShell::rootFor(engine))
+        Overlays::of(engine)->make(QStringLiteral("ui/frame/GridSizeSheet.qml"), shell,
+                                   {{QStringLiteral("parent"), QVariant::fromValue(shell)}});
 }
 
 } // namespace orbelin

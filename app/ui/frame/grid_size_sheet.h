@@ -43,8 +43,8 @@ private:
     int m_currentIndex = 0;
 };
 
-// Asks the shell of context's engine for the grid-size chooser over it and
-// returns at once; nothing happens when context is in no window.
+// Makes the grid-size chooser over the shell of context's engine, which
+// shows it at once; nothing happens when context is in no window.
 ORBELIN_EXPORT void selectGridSize(QQuickItem *context);
 
 } // namespace orbelin

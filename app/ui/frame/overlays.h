@@ -1,50 +1,39 @@
 #pragma once
 
-// The overlays the C++ side asks for: the detail sheet and the grid-size
-// chooser. The shell (Main.qml) makes one on each request;
-// this object only carries the request and, for the sheet, the answer.
+// The overlays a page asks for: the detail sheet and the grid-size chooser.
+// Each is made here, by the code that asks for it, from its QML file; a file
+// is read the first time its overlay is asked for, so a start pays nothing
+// for it.
 
+#include <QHash>
 #include <QObject>
-#include <QPointer>
-#include <QQuickItem>
-#include <QtQml/qqmlregistration.h>
+#include <QString>
+#include <QVariantMap>
 
-#include "model/searchresult.h"
 #include "orbelin_export.h"
 
-class QJSEngine;
+class QQmlComponent;
 class QQmlEngine;
 
 namespace orbelin {
 
 class ORBELIN_EXPORT Overlays : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
 public:
-    // One per engine, its child: found again through of().
-    explicit Overlays(QQmlEngine *engine);
-    static Overlays *create(QQmlEngine *engine, QJSEngine *);
-    // The engine's, once its QML has named it (the shell does), or nullptr.
+    // The engine's, its child, made with the first overlay it is asked for.
     static Overlays *of(QQmlEngine *engine);
 
-    // Asks for the detail sheet of item on page, which gives the keys back
-    // to focusBefore when it closes; the sheet the shell made, or nullptr.
-    QQuickItem *openSearchBottomSheet(QQuickItem *page, const SearchResult &item, bool showLink,
-                                      QQuickItem *focusBefore, bool focusBeforeByKeyboard);
-    // Asks for the grid-size chooser over the shell.
-    void openGridSizeChooser() { emit gridSizeChooserRequested(); }
-
-    // The shell's answer to searchBottomSheetRequested: the sheet it made.
-    Q_INVOKABLE void takeSearchBottomSheet(QQuickItem *sheet) { m_made = sheet; }
-
-signals:
-    void searchBottomSheetRequested(QQuickItem *page, const orbelin::SearchResult &item, bool showLink,
-                                    QQuickItem *focusBefore, bool focusBeforeByKeyboard);
-    void gridSizeChooserRequested();
+    // Makes the overlay of file (a path in the App's QML module) with the
+    // properties given, parent's child (and on it, when parent is an item),
+    // and lets it go once it says closed(); nullptr when it could not be made.
+    QObject *make(const QString &file, QObject *parent, const QVariantMap &properties);
 
 private:
-    QPointer<QQuickItem> m_made;
+    explicit Overlays(QQmlEngine *engine);
+    QQmlComponent *component(const QString &file);
+
+    QQmlEngine *m_engine;
+    QHash<QString, QQmlComponent *> m_components;
 };
 
 } // namespace orbelin

@@ -13,7 +13,6 @@ FocusScope {
 
     required property var item
     property bool showLink: false
-    readonly property alias sheetState: st
     readonly property var theme: AppTheme.theme
     // The part of the window the on-screen keyboard covers (none on desktops).
     readonly property real keyboardInset: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0

@@ -72,16 +72,23 @@ QQuickItem *pageOf(QQuickItem *context)
 
 QQuickItem *openSearchBottomSheet(QQuickItem *context, const SearchResult &item, bool showLink)
 {
-    Overlays *overlays = context ? Overlays::of(qmlEngine(context)) : nullptr;
     QQuickItem *page = pageOf(context);
-    if (!overlays || !page)
+    Overlays *overlays = page ? Overlays::of(qmlEngine(context)) : nullptr;
+    if (!overlays)
         return nullptr;
     // Read before the sheet exists: it gets the focus back when the sheet
     // closes, with the focus look again when the keyboard had brought it.
     QQuickItem *focusBefore = context->window() ? context->window()->activeFocusItem() : nullptr;
-    const bool byKeyboard = KeyFocus::byKeyboard(focusBefore);
     // The sheet lives on its page: a page that goes takes its sheet along.
-    return overlays->openSearchBottomSheet(page, item, showLink, focusBefore, byKeyboard);
+    auto *sheet = qobject_cast<QQuickItem *>(overlays->make(
+        QStringLiteral("ui/sheet/SearchBottomSheet.qml"), page,
+        {{QStringLiteral("item"), QVariant::fromValue(item)},
+         {QStringLiteral("showLink"), showLink},
+         {QStringLiteral("focusBefore"), QVariant::fromValue(focusBefore)},
+         {QStringLiteral("focusBeforeByKeyboard"), KeyFocus::byKeyboard(focusBefore)}}));
+    if (sheet)
+        QMetaObject::invokeMethod(sheet, "open");
+    return sheet;
 }
 
 QCoro::Task<void> showSearchBottomSheet(QPointer<QQuickItem> context, SearchResult item, bool showLink)
@@ -250,7 +257,6 @@ void SearchBottomSheetState::build()
     }
     if (countMoved)
         emit countLineChanged();
-    emit revisionChanged();
 }
 
 void SearchBottomSheetState::toggleFavorite()

@@ -101,8 +101,6 @@ class ORBELIN_EXPORT SearchBottomSheetState : public QObject, public QQmlParserS
     Q_PROPERTY(QString countLine READ countLine NOTIFY countLineChanged)
     Q_PROPERTY(bool showsOpenPackageButton READ showsOpenPackageButton NOTIFY showsOpenPackageButtonChanged)
     Q_PROPERTY(bool showsHomeButton READ showsHomeButton NOTIFY showsHomeButtonChanged)
-    // Counts the builds.
-    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 
 public:
     explicit SearchBottomSheetState(QObject *parent = nullptr);
@@ -136,7 +134,8 @@ public:
     QString countLine() const { return m_countLine; }
     bool showsOpenPackageButton() const { return m_showLink; }
     bool showsHomeButton() const { return !m_page.isEmpty(); }
-    int revision() const { return m_revision; }
+    // How many builds have run: tests wait on it for a build to be done.
+    int revisionForTesting() const { return m_revision; }
 
     void classBegin() override {}
     // The state is complete: build, follow the favourites, and start the
@@ -177,8 +176,6 @@ signals:
     void countLineChanged();
     void showsOpenPackageButtonChanged();
     void showsHomeButtonChanged();
-    // Once per build, after the other signals of that build.
-    void revisionChanged();
 
 private:
     void measureChipsRow();
