@@ -12,6 +12,7 @@
 #include "maker.h"
 #include "model/settings.h"
 #include "pages_test_support.h"
+#include "settings_rows.h"
 #include "ui/frame/keyboard.h"
 #include "ui/settings/other_apps.h"
 #include "ui/sheet/bottomsheet.h"
@@ -748,9 +749,11 @@ TEST_F(KeyboardTest, SettingsRowsInReadingOrderScrolledIntoViewAndPressedByKeys)
     ASSERT_NE(settings, nullptr);
     tab();
     EXPECT_EQ(focusName(), "backButton");
+    const QStringList expected = QStringList{"darkModeRow"} + preferenceRowNames()
+        + QStringList{"platformsRow", "developerRow", "appRow"};
     QStringList reached;
     QList<QQuickItem *> items;
-    for (int i = 0; i < 6; ++i) {
+    for (qsizetype i = 0; i < expected.size(); ++i) {
         tab();
         QQuickItem *f = focused();
         // A drop-down and a switch are known by their row.
@@ -768,16 +771,12 @@ TEST_F(KeyboardTest, SettingsRowsInReadingOrderScrolledIntoViewAndPressedByKeys)
         EXPECT_GE(shown.top(), -0.5) << name.toStdString();
         EXPECT_LE(shown.bottom(), scroller->height() + 0.5) << name.toStdString();
     }
-    EXPECT_EQ(reached, (QStringList{"darkModeRow", "maxSearchResultsRow", "gridViewIconSizeRow", "platformsRow",
-                                    "developerRow", "appRow"}))
-        << "the version row, which does nothing, is no stop";
+    EXPECT_EQ(reached, expected) << "the version row, which does nothing, is no stop";
+    ASSERT_EQ(items.size(), expected.size());
 
     // Space on the switch flips the theme; Enter flips it back.
-    tab(true);
-    tab(true);
-    tab(true);
-    tab(true);
-    tab(true);
+    for (qsizetype i = 1; i < items.size(); ++i)
+        tab(true);
     ASSERT_EQ(focused(), items[0]);
     const bool dark = appThemeSwitcher().isDark();
     QTest::keyClick(window, Qt::Key_Space);
@@ -786,15 +785,18 @@ TEST_F(KeyboardTest, SettingsRowsInReadingOrderScrolledIntoViewAndPressedByKeys)
     EXPECT_EQ(appThemeSwitcher().isDark(), dark);
 
     // Enter on a drop-down opens its list; Escape shuts it and keeps the value.
-    tab();
-    ASSERT_EQ(focused(), items[1]);
+    const qsizetype limit = expected.indexOf("maxSearchResultsRow");
+    ASSERT_GT(limit, 0);
+    for (qsizetype i = 0; i < limit; ++i)
+        tab();
+    ASSERT_EQ(focused(), items[limit]);
     auto *popup = focused()->property("popup").value<QObject *>();
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return isOpened(popup); }));
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return !as<QQuickPopup>(popup)->isVisible(); }));
     EXPECT_EQ(Settings::maxSearchResults(), 100);
-    EXPECT_EQ(focused(), items[1]);
+    EXPECT_EQ(focused(), items[limit]);
     // Down and Enter in the open list pick the next value.
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return isOpened(popup); }));
@@ -803,7 +805,7 @@ TEST_F(KeyboardTest, SettingsRowsInReadingOrderScrolledIntoViewAndPressedByKeys)
     ASSERT_TRUE(waitFor([&] { return !as<QQuickPopup>(popup)->isVisible(); }));
     EXPECT_EQ(Settings::maxSearchResults(), 200);
     EXPECT_EQ(focused()->property("displayText").toString(), "200");
-    EXPECT_EQ(focused(), items[1]);
+    EXPECT_EQ(focused(), items[limit]);
 }
 
 } // namespace

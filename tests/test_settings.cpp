@@ -74,8 +74,8 @@ TEST(SettingsBeforeLoad, AccessorsFail)
 }
 
 // What QML binds to follows from the table: each row a writable property of
-// its own type with a signal of its own; besides them only the settings
-// page's choices.
+// its own type with a signal of its own; besides them only the drop-downs'
+// options.
 TEST(PreferencesTable, EachRowIsAWritablePropertyWithItsOwnSignal)
 {
     struct Row {
@@ -89,7 +89,7 @@ TEST(PreferencesTable, EachRowIsAWritablePropertyWithItsOwnSignal)
     QList<QByteArray> expected;
     for (const Row &row : rows)
         expected << row.name;
-    expected << "gridIconSizeOptions" << "maxSearchResultsOptions";
+    expected << "options";
 
     const QMetaObject &meta = Preferences::staticMetaObject;
     QList<QByteArray> properties;
@@ -103,6 +103,35 @@ TEST(PreferencesTable, EachRowIsAWritablePropertyWithItsOwnSignal)
         EXPECT_TRUE(property.isWritable());
         EXPECT_EQ(property.notifySignal().name(), row.name + "Changed");
     }
+}
+
+// Each drop-down's options reach QML under its preference's name, each
+// labelled by its digits; a preference without a drop-down has none there.
+TEST(PreferencesTable, EachDropDownOffersItsOptionsUnderItsName)
+{
+    const QVariantMap options = Preferences::options();
+    QStringList dropDowns;
+    const auto check = [&](const char *name, orbelin::SettingsRow row, const auto &values) {
+        SCOPED_TRACE(name);
+        if (row != orbelin::SettingsRow::DropDown) {
+            EXPECT_FALSE(options.contains(name));
+            return;
+        }
+        dropDowns << name;
+        const QVariantList offered = options.value(name).toList();
+        ASSERT_EQ(offered.size(), values.size());
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QVariantMap option = offered[i].toMap();
+            EXPECT_EQ(option.value("label").toString(), QString::number(values[i]));
+            EXPECT_EQ(option.value("value").toInt(), values[i]);
+        }
+    };
+#define ORBELIN_TEST_ROW(type, name, Name, key, byDefault, lowest, highest, row, options) \
+    check(#name, orbelin::SettingsRow::row, Settings::name##Options);
+    ORBELIN_PREFERENCES(ORBELIN_TEST_ROW)
+#undef ORBELIN_TEST_ROW
+    dropDowns.sort(); // as a map's keys are
+    EXPECT_EQ(options.keys(), dropDowns) << "no options but the drop-downs'";
 }
 
 // Each change signal of the preferences' and the settings page's types
@@ -136,6 +165,7 @@ TEST_F(SettingsTest, FirstRunGivesTheDefaults)
                                           {QStringLiteral("100"), 100},
                                           {QStringLiteral("140"), 140},
                                           {QStringLiteral("200"), 200}}));
+    EXPECT_EQ(Settings::maxSearchResultsOptions, (QList<int>{50, 100, 200, 500}));
 }
 
 TEST_F(SettingsTest, BuiltInOtherAppsIsOneCompactEntry)
@@ -317,7 +347,7 @@ TEST_F(SettingsTest, StoredValuesAreUsedWhereTheScreensCanDrawThem)
         }
     }
     // Every offered value is read as stored.
-    for (const int value : Settings::maxSearchResultsOptions()) {
+    for (const int value : Settings::maxSearchResultsOptions) {
         Settings::setMaxSearchResults(value);
         EXPECT_EQ(Settings::maxSearchResults(), value);
     }

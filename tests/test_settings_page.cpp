@@ -21,6 +21,8 @@
 #include "os_info.h"
 #include "pages_test_support.h"
 #include "pixel_checks.h"
+#include "settings_rows.h"
+#include "ui/frame/preferences.h"
 #include "ui/settings/other_apps.h"
 #include "ui/results/result_model.h"
 #include "ui/search/search_page.h"
@@ -110,7 +112,7 @@ protected:
     // handled what came back, or gave up.
     void settle(const SettingsPageState &st, int requests)
     {
-        ASSERT_TRUE(waitFor([&] { return !st.loadingApps(); }, 30000));
+        ASSERT_TRUE(waitFor([&] { return !st.loadingAppsForTesting(); }, 30000));
         EXPECT_EQ(appRequests(server), requests);
     }
 };
@@ -228,7 +230,7 @@ TEST_F(SettingsPageTest, HostileAnswersFailAndChangeNothing)
             SettingsPageState st;
             st.componentComplete();
             // Answered or not, the page has given up on its request.
-            ASSERT_TRUE(waitFor([&] { return !st.loadingApps(); }, 30000));
+            ASSERT_TRUE(waitFor([&] { return !st.loadingAppsForTesting(); }, 30000));
             EXPECT_EQ(titles(st), QStringList{ORBELIN_OTHER_APP_TITLE});
         }
         const std::string err = testing::internal::GetCapturedStderr();
@@ -308,7 +310,7 @@ TEST_F(SettingsPageTest, OtherSystemsShowTheirVersionWhenTheSystemAnswers)
     QCoreApplication::setApplicationVersion(QString());
     SettingsPageState ios;
     ios.componentComplete();
-    ASSERT_TRUE(waitFor([&] { return !ios.loadingApps(); }));
+    ASSERT_TRUE(waitFor([&] { return !ios.loadingAppsForTesting(); }));
     EXPECT_EQ(ios.versionText(), " ()");
     EXPECT_EQ(appRequests(server), 1);
 }
@@ -458,8 +460,9 @@ TEST_F(SettingsPageAppTest, RowsInTheirOrderAndTheirTaps)
     for (QQuickItem *child : findItem(page, "settingsColumn")->childItems())
         if (child->isVisible() && !child->objectName().isEmpty())
             order.append(child->objectName());
-    EXPECT_EQ(order, (QStringList{"darkModeRow", "maxSearchResultsRow", "gridViewIconSizeRow", "informationHeader",
-                                  "platformsRow", "versionRow", "developerRow", "otherAppsHeader"}));
+    const QStringList rows = QStringList{"darkModeRow"} + preferenceRowNames()
+        + QStringList{"informationHeader", "platformsRow", "versionRow", "developerRow", "otherAppsHeader"};
+    EXPECT_EQ(order, rows);
     const auto top = [](QQuickItem *item) { return item->mapToScene(QPointF(0, 0)).y(); };
     const auto bottom = [](QQuickItem *item) { return item->mapToScene(QPointF(0, item->height())).y(); };
     QQuickItem *otherAppsHeader = findItem(page, "otherAppsHeader");
@@ -512,16 +515,21 @@ TEST_F(SettingsPageAppTest, RowsStartFromTheStoreAndTheThemeShowing)
     appThemeSwitcher().setBrightness(platform::Brightness::Dark);
     QQuickItem *page = openFromDrawer("settingsButton");
     ASSERT_NE(page, nullptr);
-    const auto row = [&](const char *name) {
-        return findItem(page, name)->findChild<SelectRowState *>();
-    };
     const auto shown = [&](const char *name) {
         return findItem(findItem(page, name), "dropDown")->property("displayText").toString();
     };
     EXPECT_EQ(shown("maxSearchResultsRow"), "200");
     EXPECT_EQ(shown("gridViewIconSizeRow"), "140");
-    EXPECT_EQ(row("maxSearchResultsRow")->options(), SelectRowState::optionsOf({50, 100, 200, 500}));
-    EXPECT_EQ(row("gridViewIconSizeRow")->options(), SelectRowState::optionsOf({50, 70, 100, 140, 200}));
+    // Each drop-down offers its preference's options.
+    for (const PreferenceRow &row : preferenceRows()) {
+        if (row.row != SettingsRow::DropDown)
+            continue;
+        SCOPED_TRACE(row.name.toStdString());
+        const auto *st = findItem(page, row.name + "Row")->findChild<SelectRowState *>();
+        ASSERT_NE(st, nullptr);
+        EXPECT_FALSE(st->options().isEmpty());
+        EXPECT_EQ(st->options(), Preferences::options().value(row.name).toList());
+    }
     EXPECT_TRUE(findItem(page, "darkModeRow")->findChild<SwitchRowState *>()->enabled());
     appThemeSwitcher().setBrightness(platform::Brightness::Light);
 }

@@ -1,7 +1,9 @@
 #include "settings.h"
 
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <type_traits>
 
 #include "db.h"
 #include "icon_index.h"
@@ -73,9 +75,30 @@ void writePreference(const QString &key, int value)
     store().setInt(key, value);
 }
 
+// A switch turns a yes-or-no preference; a drop-down offers values, the
+// other rows none; and each value offered reads back as stored.
+template <typename T>
+constexpr bool rowFits(SettingsRow row, std::initializer_list<T> options, T lowest, T highest)
+{
+    if (row == SettingsRow::Switch && !std::is_same_v<T, bool>)
+        return false;
+    if ((row == SettingsRow::DropDown) != (options.size() > 0))
+        return false;
+    for (const T option : options)
+        if (option < lowest || option > highest)
+            return false;
+    return true;
+}
+
 } // namespace
 
-#define ORBELIN_SETTINGS_ACCESSORS(type, name, Name, key, byDefault, lowest, highest) \
+#define ORBELIN_SETTINGS_ROW_FITS(type, name, Name, key, byDefault, lowest, highest, row, options) \
+    static_assert(rowFits<type>(SettingsRow::row, ORBELIN_PREFERENCE_OPTIONS options, lowest, highest), \
+                  #name ": a switch for a bool; options for a drop-down only, each within lowest to highest");
+ORBELIN_PREFERENCES(ORBELIN_SETTINGS_ROW_FITS)
+#undef ORBELIN_SETTINGS_ROW_FITS
+
+#define ORBELIN_SETTINGS_ACCESSORS(type, name, Name, key, byDefault, lowest, highest, row, options) \
     type Settings::name() \
     { \
         return readPreference(name##Key, type(byDefault), type(lowest), type(highest)); \
@@ -125,16 +148,12 @@ void Settings::setOtherApps(const QString &json)
 
 const QList<QPair<QString, int>> &Settings::gridIconSizeOptions()
 {
-    static const QList<QPair<QString, int>> options{
-        {QStringLiteral("50"), 50},   {QStringLiteral("70"), 70},   {QStringLiteral("100"), 100},
-        {QStringLiteral("140"), 140}, {QStringLiteral("200"), 200},
-    };
-    return options;
-}
-
-const QList<int> &Settings::maxSearchResultsOptions()
-{
-    static const QList<int> options{50, 100, 200, 500};
+    static const QList<QPair<QString, int>> options = [] {
+        QList<QPair<QString, int>> labelled;
+        for (const int size : gridViewIconSizeOptions)
+            labelled.append({QString::number(size), size});
+        return labelled;
+    }();
     return options;
 }
 

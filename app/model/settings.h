@@ -19,26 +19,38 @@
 
 #include "orbelin_export.h"
 
-// X(type, name, Name, key, default, lowest, highest), one row per preference:
+// X(type, name, Name, key, default, lowest, highest, row, options), one row
+// per preference:
 //   name, Name  the getter, and the setter's name after "set"; Preferences'
 //               property and its signal nameChanged
 //   key         what the store keeps it under (the store adds its prefix)
 //   default     what reads when nothing usable is stored
 //   lowest, highest  the stored values that are used: one outside reads as
 //               the default, with one line on stderr (as one of another kind)
+//   row         its row on the settings page: Absent, Switch or DropDown (of
+//               SettingsRow); the rows that have one stand in the page's order
+//   options     a drop-down's values, in its order and in parentheses, each
+//               labelled by its digits; () for the others
 //
 // isListView: results as a list (true) or a grid.
-// gridViewIconSize: the grid's icon size in pixels, from a cell with room for
-//   its glyph to one wider than most windows; a size that none of
-//   gridIconSizeOptions() offers is drawn as it is.
 // maxSearchResults: the most rows one search asks the index for (the search
 //   page passes it to dbSearch), at most the number of icons.
+// gridViewIconSize: the grid's icon size in pixels, from a cell with room for
+//   its glyph to one wider than most windows; a size that none of its
+//   options offers is drawn as it is.
 #define ORBELIN_PREFERENCES(X) \
-    X(bool, isListView, IsListView, "isListView", true, false, true) \
-    X(int, gridViewIconSize, GridViewIconSize, "gridviewIconSize", 70, 24, 512) \
-    X(int, maxSearchResults, MaxSearchResults, "maxSearchResults", defaultSearchRowLimit, 1, numIcons)
+    X(bool, isListView, IsListView, "isListView", true, false, true, Absent, ()) \
+    X(int, maxSearchResults, MaxSearchResults, "maxSearchResults", defaultSearchRowLimit, 1, numIcons, DropDown, \
+      (50, 100, 200, 500)) \
+    X(int, gridViewIconSize, GridViewIconSize, "gridviewIconSize", 70, 24, 512, DropDown, (50, 70, 100, 140, 200))
+
+// A row's options in braces.
+#define ORBELIN_PREFERENCE_OPTIONS(...) {__VA_ARGS__}
 
 namespace orbelin {
+
+// The kind of row a preference has on the settings page, if any.
+enum class SettingsRow { Absent, Switch, DropDown };
 
 namespace platform {
 class PreferenceStore;
@@ -58,10 +70,11 @@ public:
     // The store, or nullptr before loadSettings() has completed.
     static platform::PreferenceStore *sharedPref();
 
-    // Per preference: its key (nameKey), its getter name() and its setter
-    // setName(value).
-#define ORBELIN_SETTINGS_ACCESSORS(type, name, Name, key, byDefault, lowest, highest) \
+    // Per preference: its key (nameKey), its drop-down's values (nameOptions,
+    // empty without one), its getter name() and its setter setName(value).
+#define ORBELIN_SETTINGS_ACCESSORS(type, name, Name, key, byDefault, lowest, highest, row, options) \
     static inline const QString name##Key = QStringLiteral(key); \
+    static inline const QList<type> name##Options = ORBELIN_PREFERENCE_OPTIONS options; \
     static type name(); \
     static void set##Name(type value);
     ORBELIN_PREFERENCES(ORBELIN_SETTINGS_ACCESSORS)
@@ -86,10 +99,8 @@ public:
 
     static constexpr bool isDebugMode = false;
     // The grid icon sizes on offer, in order: each a label to show and the
-    // size it stands for.
+    // size it stands for (gridViewIconSizeOptions, labelled).
     static const QList<QPair<QString, int>> &gridIconSizeOptions();
-    // The choices of the settings page's "Maximum Search Results" row.
-    static const QList<int> &maxSearchResultsOptions();
 };
 
 } // namespace orbelin

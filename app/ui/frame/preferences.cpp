@@ -1,6 +1,7 @@
 #include "preferences.h"
 
 #include <stdexcept>
+#include <type_traits>
 
 #include "preference_store.h"
 #include "ui/settings/select_row.h"
@@ -33,14 +34,26 @@ void Preferences::tell(const QString &key)
 #undef ORBELIN_PREFERENCE_TELL
 }
 
-QVariantList Preferences::gridIconSizeOptions()
+namespace {
+// Adds a drop-down's options under its preference's name; a preference
+// without one (a switch's, say) adds none.
+template <typename T>
+void addOptions(QVariantMap &options, const char *name, const QList<T> &values)
 {
-    return SelectRowState::optionsOf(Settings::gridIconSizeOptions());
+    if constexpr (std::is_same_v<T, int>) {
+        if (!values.isEmpty())
+            options.insert(QString::fromLatin1(name), SelectRowState::optionsOf(values));
+    }
 }
+} // namespace
 
-QVariantList Preferences::maxSearchResultsOptions()
+QVariantMap Preferences::options()
 {
-    return SelectRowState::optionsOf(Settings::maxSearchResultsOptions());
+    QVariantMap options;
+#define ORBELIN_PREFERENCE_ADD_OPTIONS(type, name, ...) addOptions(options, #name, Settings::name##Options);
+    ORBELIN_PREFERENCES(ORBELIN_PREFERENCE_ADD_OPTIONS)
+#undef ORBELIN_PREFERENCE_ADD_OPTIONS
+    return options;
 }
 
 Preferences *PreferencesForeign::create(QQmlEngine *, QJSEngine *)

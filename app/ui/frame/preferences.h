@@ -18,7 +18,7 @@
 
 #include <QObject>
 #include <QQmlEngine>
-#include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include "model/settings.h"
@@ -26,21 +26,21 @@
 
 // moc expands these as the compiler does, so every row gets its property,
 // its accessors and its signal.
-#define ORBELIN_PREFERENCE_PROPERTY(type, name, Name, key, byDefault, lowest, highest) \
+#define ORBELIN_PREFERENCE_PROPERTY(type, name, Name, ...) \
     Q_PROPERTY(type name READ name WRITE set##Name NOTIFY name##Changed)
-#define ORBELIN_PREFERENCE_ACCESSORS(type, name, Name, key, byDefault, lowest, highest) \
+#define ORBELIN_PREFERENCE_ACCESSORS(type, name, Name, ...) \
     type name() const { return Settings::name(); } \
     void set##Name(type value) { Settings::set##Name(value); }
-#define ORBELIN_PREFERENCE_SIGNAL(type, name, Name, key, byDefault, lowest, highest) void name##Changed();
+#define ORBELIN_PREFERENCE_SIGNAL(type, name, ...) void name##Changed();
 
 namespace orbelin {
 
 class ORBELIN_EXPORT Preferences : public QObject {
     Q_OBJECT
     ORBELIN_PREFERENCES(ORBELIN_PREFERENCE_PROPERTY)
-    // The choices the settings page offers, each {label, value}, in order.
-    Q_PROPERTY(QVariantList gridIconSizeOptions READ gridIconSizeOptions CONSTANT)
-    Q_PROPERTY(QVariantList maxSearchResultsOptions READ maxSearchResultsOptions CONSTANT)
+    // Each drop-down's options by its preference's name, as its settings
+    // row takes them: a list of {label, value}, in order.
+    Q_PROPERTY(QVariantMap options READ options CONSTANT)
 
 public:
     // The one object, made on first use; like Settings, it needs the store
@@ -49,8 +49,7 @@ public:
 
     ORBELIN_PREFERENCES(ORBELIN_PREFERENCE_ACCESSORS)
 
-    static QVariantList gridIconSizeOptions();
-    static QVariantList maxSearchResultsOptions();
+    static QVariantMap options();
 
 signals:
     ORBELIN_PREFERENCES(ORBELIN_PREFERENCE_SIGNAL)

@@ -12,7 +12,6 @@ Item {
     // Each entry: {label, value}.
     property var options: []
     property int initValue: 0
-    readonly property alias rowState: st
     readonly property var theme: AppTheme.theme
 
     // A value was picked (again or anew); runs before the row shows it.

@@ -65,7 +65,7 @@ Page {
                 objectName: "maxSearchResultsRow"
                 width: parent.width
                 title: "Maximum Search Results"
-                options: Preferences.maxSearchResultsOptions
+                options: Preferences.options.maxSearchResults
                 initValue: Preferences.maxSearchResults
                 onChanged: value => Preferences.maxSearchResults = value
             }
@@ -73,7 +73,7 @@ Page {
                 objectName: "gridViewIconSizeRow"
                 width: parent.width
                 title: "Grid Icon Size"
-                options: Preferences.gridIconSizeOptions
+                options: Preferences.options.gridViewIconSize
                 initValue: Preferences.gridViewIconSize
                 // Told to the pages beneath as well: a grid there takes it.
                 onChanged: value => Preferences.gridViewIconSize = value

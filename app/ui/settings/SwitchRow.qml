@@ -12,7 +12,6 @@ ItemDelegate {
 
     property string title
     property bool initValue: false
-    readonly property alias rowState: st
     readonly property var theme: AppTheme.theme
 
     // The new position; runs before the row shows it.

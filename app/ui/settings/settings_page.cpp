@@ -109,10 +109,8 @@ QCoro::Task<void> SettingsPageState::loadVersionThenApps(QPointer<SettingsPageSt
 {
     // However the asking ends, an open page knows it has.
     const auto ended = qScopeGuard([page] {
-        if (!page)
-            return;
-        page->m_loadingApps = false;
-        emit page->loadingAppsChanged();
+        if (page)
+            page->m_loadingApps = false;
     });
     // The request goes out once the version is known, also when the page
     // has closed meanwhile: its answer is kept for the next opening.

@@ -38,8 +38,6 @@ class ORBELIN_EXPORT SettingsPageState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QColor kestrixColor READ kestrixColor CONSTANT)
     Q_PROPERTY(bool footerShowsAndroid READ footerShowsAndroid CONSTANT)
     Q_PROPERTY(QString footerText READ footerText CONSTANT)
-    // The version and the server's list are still being asked for.
-    Q_PROPERTY(bool loadingApps READ loadingApps NOTIFY loadingAppsChanged)
 
 public:
     explicit SettingsPageState(QObject *parent = nullptr);
@@ -47,7 +45,9 @@ public:
     const QList<OtherApp> &apps() const { return m_apps; }
     QString appVersion() const { return m_appVersion; }
     QString appBuild() const { return m_appBuild; }
-    bool loadingApps() const { return m_loadingApps; }
+    // Tests: whether the version and the server's list are still being
+    // asked for, so that a test can wait until the asking has ended.
+    bool loadingAppsForTesting() const { return m_loadingApps; }
     // "<version> (<build>)"
     QString versionText() const;
     // The developer's mail address; empty when the build names none.
@@ -105,7 +105,6 @@ signals:
     void appVersionChanged();
     void appBuildChanged();
     void versionTextChanged();
-    void loadingAppsChanged();
 
 private:
     // The version, then the list for it, each step also when the page has
