@@ -45,13 +45,6 @@ class ORBELIN_EXPORT ThemeData {
     // Ordinary text: body text 2.
     Q_PROPERTY(QColor bodyText2Color READ bodyText2Color CONSTANT)
     Q_PROPERTY(double bodyText2Size READ bodyText2Size CONSTANT)
-    Q_PROPERTY(QColor subtitle1Color READ subtitle1Color CONSTANT)
-    Q_PROPERTY(double subtitle1Size READ subtitle1Size CONSTANT)
-    Q_PROPERTY(QColor buttonColor MEMBER buttonColor CONSTANT)
-    Q_PROPERTY(double buttonMinWidth READ buttonMinWidth CONSTANT)
-    Q_PROPERTY(double buttonHeight READ buttonHeight CONSTANT)
-    Q_PROPERTY(QColor buttonThemeColor READ buttonThemeColor CONSTANT)
-    Q_PROPERTY(QColor buttonHighlightColor READ buttonHighlightColor CONSTANT)
     // Surfaces of the standard Material theme of this brightness.
     Q_PROPERTY(QColor backgroundColor MEMBER backgroundColor CONSTANT)
     Q_PROPERTY(QColor cardColor MEMBER cardColor CONSTANT)
@@ -71,6 +64,9 @@ public:
     QColor accentColor;
     TextStyle bodyText1;
     TextStyle bodyText2;
+    // Subtitle 1, the button colour and the button theme belong to the
+    // theme's table, but no screen draws with them: the Material style's
+    // controls keep their own. QML is not shown them.
     TextStyle subtitle1;
     QColor buttonColor;
     ButtonTheme buttonTheme;
@@ -89,12 +85,6 @@ public:
     double bodyText1Size() const { return bodyText1.size; }
     QColor bodyText2Color() const { return bodyText2.color; }
     double bodyText2Size() const { return bodyText2.size; }
-    QColor subtitle1Color() const { return subtitle1.color; }
-    double subtitle1Size() const { return subtitle1.size; }
-    double buttonMinWidth() const { return buttonTheme.minWidth; }
-    double buttonHeight() const { return buttonTheme.height; }
-    QColor buttonThemeColor() const { return buttonTheme.buttonColor; }
-    QColor buttonHighlightColor() const { return buttonTheme.highlightColor; }
 
     // The dim text colour with an alpha of the screen's own (0..255).
     Q_INVOKABLE QColor dim(int alpha) const;
