@@ -2,6 +2,8 @@
 
 // The light and dark theme data. Only the entries below are the app's own;
 // the QML shell applies them over the Material style's light or dark theme.
+// The colours the screens draw that follow the brightness, or that several
+// screens share, are entries here; QML names no colour of its own.
 
 #include <QColor>
 #include <QObject>
@@ -49,9 +51,26 @@ class ORBELIN_EXPORT ThemeData {
     Q_PROPERTY(QColor backgroundColor MEMBER backgroundColor CONSTANT)
     Q_PROPERTY(QColor cardColor MEMBER cardColor CONSTANT)
     Q_PROPERTY(QColor searchFieldColor MEMBER searchFieldColor CONSTANT)
-    Q_PROPERTY(QColor appBarTextColor MEMBER appBarTextColor CONSTANT)
+    // Texts and glyphs on the primary colour (the app bar, the drawer) and
+    // on the update bar.
+    Q_PROPERTY(QColor onPrimaryColor MEMBER onPrimaryColor CONSTANT)
     Q_PROPERTY(QColor snackBarColor MEMBER snackBarColor CONSTANT)
     Q_PROPERTY(QColor snackBarTextColor MEMBER snackBarTextColor CONSTANT)
+    // What a modal drawer or chooser lays over the page beside it.
+    Q_PROPERTY(QColor scrimColor MEMBER scrimColor CONSTANT)
+    // The update bar at the foot of the help view.
+    Q_PROPERTY(QColor updateBarColor MEMBER updateBarColor CONSTANT)
+    // The face of a word chip on the detail sheet.
+    Q_PROPERTY(QColor chipColor MEMBER chipColor CONSTANT)
+    // The shadow under a grid card, on the page's background.
+    Q_PROPERTY(QColor cellShadowColor MEMBER cellShadowColor CONSTANT)
+    // The help line, and the highlight its shimmer shows.
+    Q_PROPERTY(QColor shimmerBaseColor MEMBER shimmerBaseColor CONSTANT)
+    Q_PROPERTY(QColor shimmerHighlightColor MEMBER shimmerHighlightColor CONSTANT)
+    // A glyph in the style's default icon colour (a store mark).
+    Q_PROPERTY(QColor iconColor MEMBER iconColor CONSTANT)
+    // The fill of a shape that draws only its border (a focus ring, a box).
+    Q_PROPERTY(QColor noFillColor MEMBER noFillColor CONSTANT)
     // The keyboard focus's ring: on the page's surfaces, and on the
     // primary colour (the app bar, the drawer, the update bar).
     Q_PROPERTY(QColor focusRingColor MEMBER focusRingColor CONSTANT)
@@ -73,11 +92,19 @@ public:
     QColor backgroundColor;
     QColor cardColor;
     QColor searchFieldColor;
-    QColor appBarTextColor;
+    QColor onPrimaryColor;
     QColor snackBarColor;
     QColor snackBarTextColor;
     QColor focusRingColor;
     QColor focusRingOnPrimaryColor;
+    QColor scrimColor;
+    QColor updateBarColor;
+    QColor chipColor;
+    QColor cellShadowColor;
+    QColor shimmerBaseColor;
+    QColor shimmerHighlightColor;
+    QColor iconColor;
+    QColor noFillColor;
 
     bool isDark() const { return brightness == Brightness::Dark; }
     bool hasAccentColor() const { return accentColor.isValid(); }
@@ -88,6 +115,10 @@ public:
 
     // The dim text colour with an alpha of the screen's own (0..255).
     Q_INVOKABLE QColor dim(int alpha) const;
+    // The ordinary text colour with an alpha of the screen's own.
+    Q_INVOKABLE QColor ordinary(int alpha) const;
+    // The colour on the primary colour with an alpha of the screen's own.
+    Q_INVOKABLE QColor onPrimary(int alpha) const;
 
     friend bool operator==(const ThemeData &, const ThemeData &) = default;
 };

@@ -30,7 +30,7 @@ T.ToolBar {
 
     objectName: "appBar"
     Material.background: theme.primaryColor
-    Material.foreground: theme.appBarTextColor
+    Material.foreground: theme.onPrimaryColor
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)
     implicitHeight: 56
     background: Rectangle { color: bar.theme.primaryColor }
