@@ -1,9 +1,10 @@
 #pragma once
 
-// The light and dark theme data. Only the entries below are the app's own;
-// the QML shell applies them over the Material style's light or dark theme.
-// The colours the screens draw that follow the brightness, or that several
-// screens share, are entries here; QML names no colour of its own.
+// The light and dark theme data, and the colours several screens draw alike
+// in both. Only the entries below are the app's own; the QML shell applies
+// them over the Material style's light or dark theme. Every colour a screen
+// draws is the theme's, or a fixed colour of its screen's style header
+// (ui/sheet/sheet_style.h, ui/settings/settings_style.h).
 
 #include <QColor>
 #include <QObject>
@@ -16,6 +17,11 @@ namespace orbelin {
 
 // Body font size of both themes, in logical pixels.
 ORBELIN_EXPORT extern double themeFontSize;
+
+// The heart of a favourite, and the border of a "GPL" licence box.
+inline constexpr QRgb favoriteRed = 0xFFF44336;
+// The border of every other licence's box.
+inline constexpr QRgb licenseGrey = 0xFF9E9E9E;
 
 using Brightness = platform::Brightness;
 
