@@ -39,7 +39,8 @@ Page {
 
     Material.theme: theme.isDark ? Material.Dark : Material.Light
     Material.primary: theme.primaryColor
-    Material.accent: theme.hasAccentColor ? theme.accentColor : Material.Pink
+    // No accent of the theme's own: the style's default (undefined resets it).
+    Material.accent: theme.hasAccentColor ? theme.accentColor : undefined
     Material.foreground: theme.bodyText2Color
     Material.background: theme.backgroundColor
     font.pixelSize: theme.bodyText2Size

@@ -4,7 +4,7 @@
 // in both. Only the entries below are the app's own; the QML shell applies
 // them over the Material style's light or dark theme. Every colour a screen
 // draws is the theme's, or a fixed colour of its screen's style header
-// (ui/sheet/sheet_style.h, ui/settings/settings_style.h).
+// (ui/sheet/sheet_style.h, ui/settings/settings_style.h); QML names none.
 
 #include <QColor>
 #include <QObject>
@@ -75,7 +75,8 @@ class ORBELIN_EXPORT ThemeData {
     Q_PROPERTY(QColor shimmerHighlightColor MEMBER shimmerHighlightColor CONSTANT)
     // A glyph in the style's default icon colour (a store mark).
     Q_PROPERTY(QColor iconColor MEMBER iconColor CONSTANT)
-    // The fill of a shape that draws only its border (a focus ring, a box).
+    // What a shape fills with where it draws nothing: the inside of a focus
+    // ring or a licence box, a menu option that is not highlighted.
     Q_PROPERTY(QColor noFillColor MEMBER noFillColor CONSTANT)
     // The keyboard focus's ring: on the page's surfaces, and on the
     // primary colour (the app bar, the drawer, the update bar).

@@ -18,7 +18,7 @@ Rectangle {
     anchors.fill: parent
     anchors.margins: inset
     visible: shown
-    color: "transparent"
+    color: AppTheme.theme.noFillColor
     border.width: 2
     border.color: onPrimary ? AppTheme.theme.focusRingOnPrimaryColor : AppTheme.theme.focusRingColor
     // Over the control's background and content.

@@ -64,7 +64,7 @@ Item {
         y: list.height + parent.sections.gapAbove
         width: parent.width
         height: 1
-        color: Qt.rgba(1, 1, 1, 50 / 255)
+        color: AppTheme.theme.onPrimary(50)
     }
 
     Column {

@@ -87,7 +87,7 @@ T.Drawer {
 
     background: Rectangle { color: drawer.theme.primaryColor }
     // The page beside the drawer, dimmed.
-    Overlay.modal: Rectangle { color: "#8A000000" }
+    Overlay.modal: Rectangle { color: drawer.theme.scrimColor }
 
     // The content, and the pages its foot buttons open, come from files of
     // their own, read the first time the drawer opens: the main page, which

@@ -20,7 +20,7 @@ GridView {
     readonly property alias common: common
     // Every card's colours, worked out once for the grid rather than in each.
     readonly property color cardColor: theme.cardColor
-    readonly property color shadowColor: Qt.tint(theme.backgroundColor, Qt.rgba(0, 0, 0, theme.isDark ? 0.35 : 0.14))
+    readonly property color shadowColor: theme.cellShadowColor
 
     // The user's own scrolling started, stopped or turned.
     signal userScrolled()

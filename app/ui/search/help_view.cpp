@@ -28,6 +28,13 @@ QColor shimmerBandColor(bool isDark, const QColor &background)
     return band;
 }
 
+QColor shimmerBandEdgeColor(bool isDark, const QColor &background)
+{
+    QColor edge = shimmerBandColor(isDark, background);
+    edge.setAlpha(0);
+    return edge;
+}
+
 double shimmerOffset(double elapsedMs, double lineWidth, double bandWidth)
 {
     const double phase = std::fmod(std::max(0.0, elapsedMs), double(shimmerPeriodMs)) / shimmerPeriodMs;

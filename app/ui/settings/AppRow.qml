@@ -62,7 +62,6 @@ ItemDelegate {
             anchors.verticalCenter: parent.verticalCenter
             source: row.iconUrl
             radius: 8
-            placeholderColor: row.theme.dim(40)
         }
 
         Column {

@@ -143,7 +143,7 @@ FocusScope {
 
         Rectangle {
             anchors.fill: parent
-            color: "#000000"
+            color: st.barrierColor
             opacity: 0.54 * sheet.openness
         }
     }
@@ -327,7 +327,7 @@ FocusScope {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             height: 1
-                            color: Qt.rgba(0x9E / 255, 0x9E / 255, 0x9E / 255, 50 / 255)
+                            color: st.cardLineColor
                         }
                     }
 
@@ -441,7 +441,7 @@ FocusScope {
 
             background: Rectangle {
                 radius: height / 2
-                color: sheet.theme.isDark ? "#1FFFFFFF" : "#1F000000"
+                color: sheet.theme.chipColor
 
                 TouchRipple {
                     anchors.fill: parent
