@@ -63,7 +63,7 @@ Item {
         objectName: "drawerLine"
         y: list.height + parent.sections.gapAbove
         width: parent.width
-        height: 1
+        height: parent.sections.lineHeight
         color: AppTheme.theme.onPrimary(50)
     }
 
