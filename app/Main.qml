@@ -105,11 +105,18 @@ Page {
 
     SnackBar { host: shell.snackBarHost }
 
-    // Preferences that cannot be saved are told where the user is.
+    // Preferences that cannot be saved, and an icon index that cannot serve,
+    // are told where the user is.
+    readonly property SnackBarHost pageOnTopFrame: stack.currentItem && stack.currentItem.snackBarHost
+                                                   ? stack.currentItem.snackBarHost : shell.snackBarHost
     UnsavedPreferencesNotice {
         shell: shell
-        pageFrame: stack.currentItem && stack.currentItem.snackBarHost ? stack.currentItem.snackBarHost
-                                                                       : shell.snackBarHost
+        pageFrame: shell.pageOnTopFrame
+    }
+    IndexFailureNotice {
+        objectName: "indexFailureNotice"
+        shell: shell
+        pageFrame: shell.pageOnTopFrame
     }
 
     Component {

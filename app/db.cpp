@@ -47,8 +47,15 @@ IndexInstaller &installer()
     return one;
 }
 
-// A failed installation left no usable index: queries answer nothing.
+// A failed installation left no usable index: queries fail with
+// IndexUnavailable, and why.
 bool s_indexMissing = false;
+std::string s_missingReason;
+
+// Whether a run's index is checked whole after its first answer (tests
+// switch it off), and whether that check has begun.
+bool s_checkEnabled = true;
+bool s_checkBegun = false;
 
 // One file of the index: its path, and the generation of the file in place
 // there when it was seen.
@@ -142,7 +149,22 @@ QCoro::Task<void> _openDatabase()
     }
 }
 
-QCoro::Task<void> copyDatabaseFromAsset()
+namespace {
+
+std::string messageOf(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+// copyDatabaseFromAsset's work; replacing: the file in place is damaged and
+// goes whatever the info file says.
+QCoro::Task<void> installIndex(bool replacing)
 {
     // Opens of the file wait until the installation has ended.
     IndexInstaller::Installation installation(installer());
@@ -157,7 +179,7 @@ QCoro::Task<void> copyDatabaseFromAsset()
         // Begun as the program started, or now. Another instance starting
         // at the same moment installs first; this one then finds its files
         // in place.
-        co_await installation.prepare(files);
+        co_await installation.prepare(files, replacing);
         if (installation.isNeeded()) {
             printLine(QStringLiteral("deflating archive: ") + dbPath);
             co_await installation.putDatabase();
@@ -172,6 +194,8 @@ QCoro::Task<void> copyDatabaseFromAsset()
     if (failure) {
         const bool usable = !dbPath.isEmpty() && co_await IndexInstaller::Installation::isUsable(dbPath);
         s_indexMissing = !_db && !usable;
+        if (s_indexMissing)
+            s_missingReason = messageOf(failure);
         if (usable)
             s_installed = IndexFile{dbPath, installer().generation()};
         std::rethrow_exception(failure);
@@ -180,6 +204,13 @@ QCoro::Task<void> copyDatabaseFromAsset()
     if (!installation.isNeeded())
         s_unchecked = s_installed;
     printLine(dbPath);
+}
+
+} // namespace
+
+QCoro::Task<void> copyDatabaseFromAsset()
+{
+    co_await installIndex(false);
 }
 
 namespace {
@@ -205,6 +236,12 @@ bool iconIndexMissing()
     return s_indexMissing;
 }
 
+void detail::setIndexCheckForTesting(bool enabled)
+{
+    s_checkEnabled = enabled;
+    s_checkBegun = false;
+}
+
 // Search and listing.
 
 namespace {
@@ -218,6 +255,8 @@ const QString kPackageIdOfName = QStringLiteral("SELECT _id FROM package WHERE p
 const QString kPackageNameOfId = QStringLiteral("SELECT packageName FROM package WHERE _id = ?");
 const QString kListPackage = QStringLiteral("SELECT packageId, icon FROM icon WHERE packageId=?");
 const QString kAllIcons = QStringLiteral("SELECT packageId, icon FROM icon");
+const QString kHasWords =
+    QStringLiteral("SELECT EXISTS (SELECT 1 FROM iconidx) AND EXISTS (SELECT 1 FROM icon)");
 
 // _db as a query finds it; the installer may have dropped it meanwhile.
 platform::SqlDatabase openDb()
@@ -263,6 +302,17 @@ std::optional<qint64> packageIdIn(platform::SqlSession &session, const QString &
     return id;
 }
 
+// A query that found nothing asks whether there is anything to find: an
+// index whose words or icons are gone (emptied while the program runs) is
+// damaged, as one with a table dropped is.
+void requireWords(platform::SqlSession &session)
+{
+    bool present = false;
+    session.forEachRow(kHasWords, {}, [&present](const platform::SqlCursor &row) { present = row.integer(0) != 0; });
+    if (!present)
+        throw platform::SqliteError::damage("the index has no words or no icons");
+}
+
 // The search itself, on the host's thread: the index rows, then their set
 // keys from the cache.
 void searchIn(platform::SqlSession &session, const QStringList &words, int limit, const QString &package,
@@ -285,6 +335,8 @@ void searchIn(platform::SqlSession &session, const QStringList &words, int limit
     session.forEachRow(sql, arguments, [&rows](const platform::SqlCursor &row) {
         rows.push_back(Row{row.integer(0), row.text(1)});
     });
+    if (rows.empty())
+        requireWords(session);
 
     // Every word of a text of two or more is tested against each name, but
     // each only once: a word said again asks nothing more of a name (a long
@@ -321,35 +373,57 @@ std::optional<IndexFile> s_repaired;
 
 QCoro::Task<void> repairDamage(quint64 generation, std::string why);
 
-// Opens the file for a query; false when a failed installation left no
-// index to open, so that the query answers nothing.
-QCoro::Task<bool> openForQuery()
+// The index cannot serve this run, as a query is told.
+[[noreturn]] void failAsMissing()
 {
-    if (!_db && s_indexMissing)
-        co_return false;
-    if (!_db && s_unchecked) {
-        // Checked before the open, which would write a schema into a file
-        // that has none. One that is no usable index is installed again.
-        IndexInstaller &installs = installer();
+    throw IndexUnavailable(s_missingReason);
+}
+
+QCoro::Task<bool> isNoIndexAnyMore(quint64 generation);
+
+// Opens the file for a query; fails with IndexUnavailable when a failed
+// installation left no index to open. An installation or a repair under way
+// (another query's) is waited for first, and decides.
+QCoro::Task<void> openForQuery()
+{
+    IndexInstaller &installs = installer();
+    for (int attempt = 0; !_db; ++attempt) {
         while (installs.isInstalling())
             co_await installs.installsEnded();
+        if (s_indexMissing)
+            failAsMissing();
         // No co_await inside a braced list: g++ 12 miscompiles it.
         const QString path = co_await databasePath();
         const IndexFile file{path, installs.generation()};
         if (s_unchecked == file) {
+            // Checked before the open, which would write a schema into a
+            // file that has none. One that is no usable index is installed
+            // again.
             if (co_await IndexInstaller::Installation::isUsableUnlessBusy(file.path)) {
                 if (s_unchecked == file)
                     s_unchecked.reset();
             } else {
                 co_await repairDamage(file.generation, "it is no usable index");
-                if (!_db && s_indexMissing)
-                    co_return false;
+                continue;
             }
         }
+        // A file that cannot be opened as an index (one that a failed
+        // installation left, say) is damage as a query's is; the second time
+        // it is no file a repair could mend.
+        std::optional<platform::SqliteError> failure;
+        try {
+            co_await _openDatabase();
+        } catch (const platform::SqliteError &error) {
+            if (error.isBusy() || attempt > 0)
+                throw;
+            failure = error;
+        }
+        if (!failure)
+            break;
+        if (!co_await isNoIndexAnyMore(file.generation))
+            throw *failure;
+        co_await repairDamage(file.generation, failure->what());
     }
-    if (!_db)
-        co_await _openDatabase();
-    co_return true;
 }
 
 // A damaged file found by a query: told once on stderr, with the info file
@@ -371,7 +445,9 @@ QCoro::Task<void> repairDamage(quint64 generation, std::string why)
                                  + QString::fromStdString(why));
         _db.reset();
         try {
-            co_await copyDatabaseFromAsset();
+            // Whatever the info file says: it may not have gone (a folder
+            // that cannot be written).
+            co_await installIndex(true);
             s_repaired = IndexFile{path, installs.generation()};
         } catch (...) {
             failure = std::current_exception();
@@ -381,15 +457,13 @@ QCoro::Task<void> repairDamage(quint64 generation, std::string why)
         co_return;
     // Unless the installation got as far as putting a new file in place,
     // the damaged one stays, and no query opens it again.
+    const std::string reason = "the icon index is damaged and could not be installed again: " + messageOf(failure);
     if (generation == installs.generation()) {
         _db.reset();
         s_indexMissing = true;
+        s_missingReason = reason;
     }
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        throw IndexUnavailable(std::string("the icon index is damaged and could not be installed again: ") + e.what());
-    }
+    throw IndexUnavailable(reason);
 }
 
 // Whether the file in place is no usable index any more: emptied, written
@@ -402,6 +476,30 @@ QCoro::Task<bool> isNoIndexAnyMore(quint64 generation)
     if (!installer().isCurrent(generation))
         co_return true;
     co_return !co_await IndexInstaller::Installation::isUsable(path);
+}
+
+// Once a run, after the first answer, SQLite checks the file the queries
+// read, whole, on a thread of its own at idle priority: damage that no
+// query has met (in pages a search never reads, or inside the word index,
+// where a search finds nothing of a word) is repaired as a query's is. A
+// check that could not run tells nothing; nor does a verdict on a file that
+// is no longer the one open.
+QCoro::Task<void> checkIndexOnce(IndexFile file)
+{
+    QString verdict;
+    try {
+        verdict = co_await host().checkIntegrity(file.path);
+    } catch (const platform::SqliteError &) {
+        co_return;
+    }
+    if (verdict == u"ok" || !_db || s_opened != file || !installer().isCurrent(file.generation))
+        co_return;
+    try {
+        co_await repairDamage(file.generation, "SQLite's check found: " + verdict.toStdString());
+    } catch (const IndexUnavailable &) {
+        // No index from now on: the next query fails with the reason, and
+        // the page tells it.
+    }
 }
 
 // Awaits one query's job on the open index; work must start from nothing,
@@ -443,8 +541,7 @@ QCoro::Task<void> runQuery(platform::SessionWork work)
         else
             throw *failure;
         co_await repairDamage(generation, damage);
-        if (!co_await openForQuery())
-            break;
+        co_await openForQuery();
     }
     throw IndexUnavailable("the icon index is damaged: " + damage);
 }
@@ -454,18 +551,20 @@ QCoro::Task<void> runQuery(platform::SessionWork work)
 QCoro::Task<QList<SearchResult>> dbSearch(QString query, std::optional<QString> package, int limit)
 {
     QList<SearchResult> results;
-    const bool open = co_await openForQuery();
+    co_await openForQuery();
     printLine(QStringLiteral("running query"));
-    if (open) {
-        const QStringList words = query.split(QLatin1Char(' '));
-        const QString setKey = package.value_or(QString());
-        const platform::SessionWork search = [&words, limit, &setKey, &results](platform::SqlSession &session) {
-            results.clear();
-            searchIn(session, words, limit, setKey, &results);
-        };
-        co_await runQuery(search);
-    }
+    const QStringList words = query.split(QLatin1Char(' '));
+    const QString setKey = package.value_or(QString());
+    const platform::SessionWork search = [&words, limit, &setKey, &results](platform::SqlSession &session) {
+        results.clear();
+        searchIn(session, words, limit, setKey, &results);
+    };
+    co_await runQuery(search);
     printLine(query + QStringLiteral(" found ") + QString::number(results.size()));
+    if (!s_checkBegun && s_checkEnabled) {
+        s_checkBegun = true;
+        platform::startDetached(checkIndexOnce(s_opened));
+    }
     co_return results;
 }
 
@@ -477,23 +576,24 @@ QCoro::Task<void> dbPrepareSearch(QString text)
         co_return;
     preparing = true;
     try {
-        if (co_await openForQuery()) {
-            const quint64 generation = installer().generation();
-            // The statement prepared; then, as a job of its own that a
-            // search typed meanwhile goes before, the icons' rows (which
-            // every search looks up one by one) read into the connection's
-            // cache.
-            const platform::SessionWork prepare = [&text](platform::SqlSession &session) {
-                session.forEachRow(kSearch, {text, 1}, [](const platform::SqlCursor &) {});
-            };
-            co_await host().runJob(openDb(), prepare);
-            const platform::SessionWork readIcons = [](platform::SqlSession &session) {
-                session.forEachRow(kAllIcons, {}, [](const platform::SqlCursor &) {});
-            };
-            co_await host().runJob(openDb(), readIcons);
-            preparedFor = generation;
-        }
+        co_await openForQuery();
+        const quint64 generation = installer().generation();
+        // The statement prepared; then, as a job of its own that a search
+        // typed meanwhile goes before, the icons' rows (which every search
+        // looks up one by one) read into the connection's cache.
+        const platform::SessionWork prepare = [&text](platform::SqlSession &session) {
+            session.forEachRow(kSearch, {text, 1}, [](const platform::SqlCursor &) {});
+        };
+        co_await host().runJob(openDb(), prepare);
+        const platform::SessionWork readIcons = [](platform::SqlSession &session) {
+            session.forEachRow(kAllIcons, {}, [](const platform::SqlCursor &) {});
+        };
+        co_await host().runJob(openDb(), readIcons);
+        preparedFor = generation;
     } catch (...) {
+        // The search that follows tells what went wrong: it meets the same,
+        // and a failure that left no index stays for the run
+        // (iconIndexMissing()), for every search after it to fail with.
     }
     preparing = false;
 }
@@ -501,8 +601,7 @@ QCoro::Task<void> dbPrepareSearch(QString text)
 QCoro::Task<QList<SearchResult>> dbListPackage(QString package)
 {
     QList<SearchResult> results;
-    if (!co_await openForQuery())
-        co_return results;
+    co_await openForQuery();
     QStringList icons;
     const platform::SessionWork list = [&package, &icons](platform::SqlSession &session) {
         icons.clear();
@@ -510,6 +609,8 @@ QCoro::Task<QList<SearchResult>> dbListPackage(QString package)
         const QVariantList arguments{packageId ? QVariant(*packageId) : QVariant()};
         session.forEachRow(kListPackage, arguments,
                            [&icons](const platform::SqlCursor &row) { icons.append(row.text(1)); });
+        if (packageId && icons.isEmpty())
+            requireWords(session);
     };
     co_await runQuery(list);
     const QString license = licenseOf(package);
@@ -522,8 +623,7 @@ QCoro::Task<QList<SearchResult>> dbListPackage(QString package)
 QCoro::Task<QStringList> dbGetPackageNames()
 {
     QStringList names;
-    if (!co_await openForQuery())
-        co_return names;
+    co_await openForQuery();
     const platform::SessionWork list = [&names](platform::SqlSession &session) {
         names.clear();
         session.forEachRow(QStringLiteral("SELECT packageName FROM package ORDER BY _id"), {},

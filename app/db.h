@@ -28,7 +28,9 @@ ORBELIN_EXPORT QCoro::Task<void> _openDatabase();
 
 // Puts the prebuilt database in place when "icon.db" or "dbinfo.txt" is
 // missing, the info differs from the assets' or the file is not a usable
-// copy of the index.
+// copy of the index. What lies in either file's place and is no file (a
+// folder, say) is moved aside first, kept, with one line on stderr saying
+// where it went.
 // A query that opens the file meanwhile waits for the installation to end.
 // When the installation fails, the error passes on; the page then asks
 // iconIndexMissing() whether a usable index is in place all the same.
@@ -40,11 +42,13 @@ ORBELIN_EXPORT QCoro::Task<void> copyDatabaseFromAsset();
 // and its end are as without.
 ORBELIN_EXPORT void prepareDatabaseFromAsset();
 // True after an installation failed and left no usable index: the queries
-// then answer nothing instead of opening the file.
+// then fail with IndexUnavailable, and the installation's reason, instead
+// of opening the file.
 ORBELIN_EXPORT bool iconIndexMissing();
 
-// The icon index cannot serve this run: it was found damaged and could not
-// be installed again. The queries that follow answer nothing.
+// The icon index cannot serve this run: it could not be installed, or was
+// found damaged and could not be installed again. Its message says why;
+// every query that follows fails with it too, without a console line.
 class ORBELIN_EXPORT IndexUnavailable : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -52,10 +56,14 @@ public:
 
 // A query that meets a damaged file (SQLite's "database disk image is
 // malformed", "file is not a database"), or one that is no usable index any
-// more (emptied, written over, a table dropped: a statement fails, or the
-// sets are gone), tells so on stderr, installs the prebuilt index again at
-// once and runs again on it; when that fails, it fails with
-// IndexUnavailable (and the next start installs again).
+// more (emptied, written over, a table dropped: a statement fails, the sets
+// are gone, or a query finds nothing where the words or the icons are
+// gone), tells so on stderr, installs the prebuilt index again at once,
+// whatever "dbinfo.txt" says, and runs again on it; when that fails, it
+// fails with IndexUnavailable (and the next start installs again). Once a
+// run, after the first search's answer, SQLite's integrity check looks at
+// the whole file on a thread of its own; damage it finds is repaired the
+// same way.
 
 // The row limit of a search whose caller names none; the search page passes
 // the user's choice (Settings::maxSearchResults, whose default this is).
@@ -71,8 +79,10 @@ ORBELIN_EXPORT QCoro::Task<QList<SearchResult>> dbSearch(QString query,
 // first letter: opens it, runs a search's statement once for that text and
 // reads the icons' rows into the connection's cache, so that the first
 // search reads no schema, prepares nothing and finds its rows at hand.
-// Prints nothing and fails silently (the search that follows reports what
-// is wrong); once done, does nothing until the file is replaced.
+// Prints nothing and fails without a word: the search that follows meets
+// the same and fails with it (a failed installation's reason stays for the
+// run, see iconIndexMissing()); once done, does nothing until the file is
+// replaced.
 ORBELIN_EXPORT QCoro::Task<void> dbPrepareSearch(QString text);
 // Every icon of one set, in the database's order.
 ORBELIN_EXPORT QCoro::Task<QList<SearchResult>> dbListPackage(QString package);
@@ -116,6 +126,10 @@ ORBELIN_EXPORT QString splitWithCapital(const QString &text);
 namespace detail {
 // makeIndex over the given icon keys instead of the catalogue's.
 ORBELIN_EXPORT QCoro::Task<void> makeIndexOf(QStringList keys);
+// Whether the integrity check after the first answer runs (and may run
+// again in this process); tests that put files in place by hand switch it
+// off.
+ORBELIN_EXPORT void setIndexCheckForTesting(bool enabled);
 } // namespace detail
 
 } // namespace orbelin

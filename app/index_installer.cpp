@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <thread>
 
 #include "app_dirs.h"
@@ -17,6 +18,7 @@
 #include "bzip2.h"
 #include "durable_files.h"
 #include "catalogue_lookup.h"
+#include "console.h"
 #include "sqlite_host.h"
 
 namespace orbelin {
@@ -95,6 +97,21 @@ std::shared_ptr<platform::DirectoryLock> holdDirectory(const IndexFiles &files)
     return lock;
 }
 
+// On a worker thread: what lies in the place of either file and is no file
+// (a folder, a named pipe) would keep every installation from putting the
+// file there. Nothing of the program's own makes one: it is moved aside,
+// kept, and told in one line that says where it went.
+void clearWhatIsNoFile(const IndexFiles &files)
+{
+    for (const QString &path : {files.database, files.info}) {
+        struct stat status {};
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode))
+            continue;
+        const QString aside = platform::putAside(path);
+        platform::printErrorLine(path + QStringLiteral(" is not a regular file: moved it aside to ") + aside);
+    }
+}
+
 // On a worker thread: whether the files call for the prebuilt index. The
 // info file is read only when the database is there. The database itself is
 // not opened: a start costs no SQLite, and the first query checks the file
@@ -144,8 +161,9 @@ public:
         std::exception_ptr infoFailure; // the database is in place all the same
     };
 
-    explicit Preparation(IndexFiles files)
+    Preparation(IndexFiles files, bool replacing)
         : files(std::move(files))
+        , replacing(replacing)
     {
     }
 
@@ -194,6 +212,9 @@ public:
     }
 
     const IndexFiles files;
+    // The database in place is known to be damaged: it is replaced whatever
+    // the info file says.
+    const bool replacing;
 
 private:
     static void work(std::shared_ptr<Preparation> self, QObject *ui)
@@ -203,7 +224,8 @@ private:
         try {
             decision.assetText = platform::readAssetString(kInfoAsset);
             hold = holdDirectory(self->files);
-            decision.needed = filesCallForIndex(self->files, decision.assetText);
+            clearWhatIsNoFile(self->files);
+            decision.needed = self->replacing || filesCallForIndex(self->files, decision.assetText);
         } catch (...) {
             decision.failure = std::current_exception();
         }
@@ -280,7 +302,7 @@ QCoro::Task<IndexFiles> IndexFiles::inDatabasesDirectory()
 
 void IndexInstaller::prepare(const IndexFiles &files)
 {
-    m_prepared = std::make_shared<Preparation>(files);
+    m_prepared = std::make_shared<Preparation>(files, false);
     m_prepared->begin();
 }
 
@@ -310,10 +332,10 @@ IndexInstaller::Installation::~Installation()
         platform::detail::resumeOn(platform::detail::threadContext(), handle);
 }
 
-QCoro::Task<void> IndexInstaller::Installation::prepare(IndexFiles files)
+QCoro::Task<void> IndexInstaller::Installation::prepare(IndexFiles files, bool replacing)
 {
-    if (!m_preparation || m_preparation->files.database != files.database) {
-        m_preparation = std::make_shared<Preparation>(files);
+    if (!m_preparation || m_preparation->files.database != files.database || replacing) {
+        m_preparation = std::make_shared<Preparation>(files, replacing);
         m_preparation->begin();
     }
     co_await m_preparation->decided();

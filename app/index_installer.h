@@ -103,11 +103,15 @@ public:
     // (waiting up to a minute while another holds it), and the copies that
     // a killed installation left beside the files are gone; where the
     // directory cannot be held, it goes on without and leaves any copies as
-    // they are.
-    QCoro::Task<void> prepare(IndexFiles files);
+    // they are. Whatever lies in either file's place and is no file (a
+    // folder, say) is moved aside first, with one line on stderr. replacing:
+    // the database in place is damaged, and the prebuilt index goes in
+    // whatever the info file says.
+    QCoro::Task<void> prepare(IndexFiles files, bool replacing = false);
     // Whether the files in place call for the prebuilt index: the database
-    // or the info file missing, or the info other than the asset's text.
-    // The database is not opened: its first query checks it.
+    // or the info file missing, or the info other than the asset's text;
+    // always, when the database is being replaced. The database is not
+    // opened: its first query checks it.
     bool isNeeded() const;
     // Whether the file is a copy of the index the queries can use: a SQLite
     // file at user version 1 with the four tables, icons and words, and only

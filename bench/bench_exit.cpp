@@ -10,6 +10,9 @@
 //               name server, 3 s a lookup, that knows no name); only in a
 //               build that names the maker's server, for a default build
 //               makes no request (skipped there)
+//   lock        a search waiting for a lock that another program (this one)
+//               holds on the index, with a changed preference not yet
+//               written; the file must hold it afterwards
 // Each figure is the time from the key to the end of the process, and apart
 // the part of it after the window went (closed or hidden; seen by asking
 // the X server every few milliseconds) until the process ended.
@@ -34,6 +37,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -56,7 +60,7 @@ bool waitUntil(Pred pred, int timeoutMs)
     return true;
 }
 
-enum class Scenario { Bare, Idle, Preference, Database, Network };
+enum class Scenario { Bare, Idle, Preference, Database, Network, Lock };
 
 struct Quit {
     double total = -1;      // key to the process's end, ms
@@ -75,7 +79,8 @@ Quit quitOnce(Scenario scenario, QString *error)
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.setStandardOutputFile(QProcess::nullDevice());
+    if (scenario != Scenario::Lock)
+        program.setStandardOutputFile(QProcess::nullDevice());
     const bool bare = scenario == Scenario::Bare;
     if (bare)
         program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-window")});
@@ -91,6 +96,20 @@ Quit quitOnce(Scenario scenario, QString *error)
     const QString window = xdotool(QStringList{QStringLiteral("search"), QStringLiteral("--sync")} + findWindow.mid(1))
                                .section(QLatin1Char('\n'), 0, 0);
     const auto installed = [&] { return !fileUnder(home.path(), QStringLiteral("dbinfo.txt")).isEmpty(); };
+    // What the program printed so far, for the lock's scenario.
+    QByteArray printed;
+    const auto printedSince = [&](qsizetype from, const char *text) {
+        return waitUntil([&] {
+            program.waitForReadyRead(5);
+            printed += program.readAllStandardOutput();
+            return printed.indexOf(text, from) >= 0;
+        }, 15000);
+    };
+    sqlite3 *locker = nullptr;
+    struct Release {
+        sqlite3 *&db;
+        ~Release() { sqlite3_close(db); }
+    } release{locker};
     switch (scenario) {
     case Scenario::Bare:
         QThread::msleep(300);
@@ -110,8 +129,41 @@ Quit quitOnce(Scenario scenario, QString *error)
         waitUntil(installed, 60000);
         QThread::msleep(800);
         break;
+    case Scenario::Lock:
+        waitUntil(installed, 60000);
+        QThread::msleep(1500);
+        break;
     }
     xdotool({QStringLiteral("windowfocus"), window});
+    if (scenario == Scenario::Lock) {
+        // A first search opens the index; then the lock, a preference
+        // changed, and a search that waits for the lock.
+        const auto typeText = [&](const char *text) {
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("500"),
+                     QStringLiteral("87"), QStringLiteral("click"), QStringLiteral("1")});
+            xdotool({QStringLiteral("key"), QStringLiteral("End")});
+            xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QString::fromLatin1(text)});
+        };
+        typeText("ala");
+        if (!printedSince(0, "ala found ")) {
+            *error = QStringLiteral("the first search never answered");
+            return {};
+        }
+        sqlite3_open(qPrintable(fileUnder(home.path(), QStringLiteral("icon.db"))), &locker);
+        sqlite3_busy_timeout(locker, 30000);
+        if (sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            *error = QStringLiteral("the index could not be locked");
+            return {};
+        }
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("872"),
+                 QStringLiteral("27"), QStringLiteral("click"), QStringLiteral("1")});
+        const qsizetype before = printed.size();
+        typeText("rm");
+        if (!printedSince(before, "running query\n")) {
+            *error = QStringLiteral("the search never began");
+            return {};
+        }
+    }
     if (scenario == Scenario::Preference) {
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("872"),
                  QStringLiteral("27"), QStringLiteral("click"), QStringLiteral("1")});
@@ -138,7 +190,7 @@ Quit quitOnce(Scenario scenario, QString *error)
         *error = QStringLiteral("ended with status %1").arg(program.exitCode());
         return {};
     }
-    if (scenario == Scenario::Preference) {
+    if (scenario == Scenario::Preference || scenario == Scenario::Lock) {
         QFile prefs(fileUnder(home.path(), QStringLiteral("preferences.ini")));
         if (!prefs.open(QIODevice::ReadOnly) || !prefs.readAll().contains("kestrix.isListView=false")) {
             *error = QStringLiteral("the changed preference did not reach the disk");
@@ -198,6 +250,7 @@ BENCHMARK_CAPTURE(BM_QuitAfterCtrlQ, idle, Scenario::Idle, "idle")->Iterations(1
 BENCHMARK_CAPTURE(BM_QuitAfterCtrlQ, preference, Scenario::Preference, "preference")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_QuitAfterCtrlQ, database, Scenario::Database, "database")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_QuitAfterCtrlQ, network, Scenario::Network, "network")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_QuitAfterCtrlQ, lock, Scenario::Lock, "lock")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The baseline: a plain Qt Quick window that quits on Ctrl+Q and ends the
 // way a Qt program ends by default.

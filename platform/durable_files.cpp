@@ -57,8 +57,7 @@ int createOwnCopy(QByteArray &name)
         errno = ECANCELED;
         return -1;
     }
-    static const bool removedAtExit = std::atexit(&removeOwnCopies) == 0;
-    (void)removedAtExit;
+    removeOwnCopiesAtExit();
     const int fd = ::mkstemp(name.data());
     if (fd >= 0)
         copies.names.insert(name);
@@ -174,6 +173,12 @@ void discardCopy(const QString &copy)
     removeOwnCopy(QFile::encodeName(copy));
 }
 
+void removeOwnCopiesAtExit()
+{
+    static const bool registered = std::atexit(&removeOwnCopies) == 0;
+    (void)registered;
+}
+
 void removeOwnCopies()
 {
     OwnCopies &copies = ownCopies();
@@ -197,6 +202,38 @@ QString moveAside(const QString &file, const QString &path)
         errno = error;
         failWithErrno("cannot move " + file.toStdString());
     }
+    return QFile::decodeName(aside);
+}
+
+QString putAside(const QString &path)
+{
+    QByteArray aside = QFile::encodeName(path) + ".aside-XXXXXX";
+    const QByteArray from = QFile::encodeName(path);
+    struct stat status {};
+    if (::lstat(from.constData(), &status) != 0)
+        failWithErrno("cannot move " + path.toStdString() + " aside");
+    // The new name is taken first, by an entry of the kind the rename may
+    // replace: an empty folder for a folder, a file for anything else.
+    const bool folder = S_ISDIR(status.st_mode);
+    if (folder) {
+        if (!::mkdtemp(aside.data()))
+            failWithErrno("cannot move " + path.toStdString() + " aside");
+    } else {
+        const int fd = ::mkstemp(aside.data());
+        if (fd < 0)
+            failWithErrno("cannot move " + path.toStdString() + " aside");
+        ::close(fd);
+    }
+    if (::rename(from.constData(), aside.constData()) != 0) {
+        const int error = errno;
+        if (folder)
+            ::rmdir(aside.constData());
+        else
+            ::unlink(aside.constData());
+        errno = error;
+        failWithErrno("cannot move " + path.toStdString() + " aside");
+    }
+    syncDirectory(QFileInfo(path).absolutePath());
     return QFile::decodeName(aside);
 }
 

@@ -65,9 +65,17 @@ ORBELIN_PLATFORM_EXPORT void discardCopy(const QString &copy);
 // begun and not yet put in place or removed, and makes the copies begun
 // after it fail. Any thread; it also runs when the process exits normally.
 ORBELIN_PLATFORM_EXPORT void removeOwnCopies();
+// Has removeOwnCopies run as the process exits, after the exit handlers
+// registered from now on (which may still write copies).
+ORBELIN_PLATFORM_EXPORT void removeOwnCopiesAtExit();
 
 // Renames file to a new copy name beside path and returns that name.
 ORBELIN_PLATFORM_EXPORT QString moveAside(const QString &file, const QString &path);
+
+// Renames whatever lies at path (a folder, a named pipe, anything) to a new
+// name beside it, "<path>.aside-XXXXXX", that the program never removes,
+// and returns that name; fails with the system's reason.
+ORBELIN_PLATFORM_EXPORT QString putAside(const QString &path);
 
 // Makes the renames and new files in dir last through a crash.
 ORBELIN_PLATFORM_EXPORT void syncDirectory(const QString &dir);

@@ -15,30 +15,45 @@
 //     [text]
 //     kestrix.favorites=",Icons.add"
 //
-// The file is read once, when the store is first asked for. Reads come from
+// The file is read when the store is first asked for, and again whenever
+// it changes: another instance of the program may share it. Reads come from
 // memory. A write changes memory at once, and written() tells of it; the
 // file follows shortly after on a coalescing timer, and at the latest when
-// the application quits or the process exits. A write that fails is told once on stderr and tried again
-// later, with growing pauses, until it works; writeError() says why it
-// failed. What is still not written when the process ends is named on
-// stderr, and the process then ends with a failure status. A stored value
-// that is not of the kind asked for (a hand-edited file), or an integer
-// outside the values asked for, reads as absent, with one line on stderr.
+// the application quits or the process exits. Each write is a change of what
+// the file holds at that moment: while one instance of the program holds the
+// file's folder, it reads the file afresh, applies its changes to what it
+// finds there and puts the result in place whole, so that a change another
+// instance stored meanwhile stays. What another instance stored is picked up
+// as the file changes, and told by storedElsewhere().
+//
+// A write that fails is told once on stderr and tried again later, with
+// growing pauses, until it works; writeError() says why it failed, in the
+// system's words where it gave any. What is still not written when the
+// process ends is named on stderr, and the process then ends with a failure
+// status. A stored value that is not of the kind asked for (a hand-edited
+// file), or an integer outside the values asked for, reads as absent, with
+// one line on stderr. Anything but a regular file in the file's place (a
+// folder, a named pipe, a device) is never opened for reading: the store
+// starts empty, says so once, and cannot write there.
 //
 // One thread: the store is used from the thread that runs the event loop.
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
 #include "orbelin_platform_export.h"
 
+class QFileSystemWatcher;
 class QSettings;
 
 namespace orbelin::platform {
@@ -50,6 +65,7 @@ public:
     // file on the first call. Fails when the config directory is unknown,
     // and with MissingPluginError when the plug-in was not registered.
     static QCoro::Task<PreferenceStore *> getInstance();
+    ~PreferenceStore() override;
 
     // The loaded value, or none when the key is absent or holds another kind.
     std::optional<bool> getBool(const QString &key) const;
@@ -65,6 +81,11 @@ public:
     void setBool(const QString &key, bool value);
     void setInt(const QString &key, int value);
     void setString(const QString &key, const QString &value);
+    // Changes the text stored under key: change is given what is stored
+    // there (none when nothing is, or a value of another kind) and gives the
+    // new text. The next read sees its result at once; when the write goes
+    // out, change is applied again, to what the file holds at that moment.
+    void changeString(const QString &key, std::function<QString(const std::optional<QString> &stored)> change);
 
     // Writes what is pending to the file now.
     void flush();
@@ -91,12 +112,29 @@ signals:
     // After every write, once reads give the new value: the same value
     // written again is told too.
     void written(const QString &key);
+    // Another instance of the program stored another value under key, and
+    // reads give it now (with this store's own changes not yet written
+    // applied to it).
+    void storedElsewhere(const QString &key);
     // A write to the file failed (writeError() says why); what it held
     // stays pending.
     void writeFailed();
 
 private:
     using Value = std::variant<bool, int, QString>;
+    using Values = QHash<QString, Value>;
+    // One change of a stored value, applied to what is stored (none when
+    // nothing is).
+    using Change = std::function<Value(const std::optional<Value> &stored)>;
+    // Which file the store last read or wrote: another one in its place, or
+    // the same one changed, is read again.
+    struct FileIdentity {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+    };
 
     friend class PreferencesPlugin; // makes the one store when it registers
     explicit PreferenceStore(const QString &path);
@@ -105,17 +143,31 @@ private:
 
     void load();
     void set(const QString &key, Value value);
+    void change(const QString &key, Change change);
     void writePending();
-    // Whether the pending values reached the file that QSettings synced.
-    bool wrote(const QSettings &file) const;
+    // Reads, changes and puts the file in place under the folder's hold;
+    // throws the reason when it cannot.
+    void writeChanges();
+    // Takes what the file holds now, if another instance changed it.
+    void reloadIfChanged();
+    // Takes what the file holds, the store's own changes applied to it, and
+    // tells of every value that differs from what reads gave before.
+    void takeStored(Values stored);
+    // The value under key once the pending changes are applied to stored.
+    std::optional<Value> withPending(const QString &key, std::optional<Value> stored) const;
+    void watchFile();
     template<typename T>
     std::optional<T> get(const QString &key, const char *kindName) const;
 
     QString m_path;
-    QHash<QString, Value> m_values;
-    QSet<QString> m_pending;                // keys whose value the file lacks
+    Values m_stored;                     // what the file held when last read or written
+    Values m_values;                     // what reads give: m_stored with the changes applied
+    QHash<QString, QList<Change>> m_pending; // per key, the changes the file lacks, in order
+    std::optional<FileIdentity> m_file;  // the file m_stored came from
     mutable QSet<QString> m_reportedWrongKind; // one stderr line per key (kind or range)
     QTimer m_flushTimer;
+    QTimer m_reloadTimer;
+    std::unique_ptr<QFileSystemWatcher> m_watcher;
     int m_retryDelayMs = 0; // after a failed write; 0 while writes work
     QString m_writeError;
     bool m_reportedUnsaved = false;

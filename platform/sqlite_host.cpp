@@ -11,10 +11,13 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
+#include <sched.h>
 #include <shared_mutex>
 #include <sqlite3.h>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "app_dirs.h"
 #include "background.h"
@@ -55,6 +58,11 @@ bool SqliteError::isDamage() const
 {
     const int primary = m_code & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+SqliteError SqliteError::damage(const std::string &message)
+{
+    return SqliteError(SQLITE_CORRUPT, message);
 }
 
 namespace {
@@ -205,14 +213,17 @@ struct Connection {
     QHash<QString, sqlite3_stmt *> statements;
     std::any data; // the caller's, see SqlSession::connectionData
     const std::atomic<int> *busyTimeoutMs = nullptr;
+    const std::atomic<bool> *ending = nullptr; // the host's
     std::chrono::steady_clock::time_point busySince;
 };
 
 // SQLite's busy handler: waits for a lock another program holds, up to the
-// host's busy timeout, in growing steps.
+// host's busy timeout, in growing steps; not at all once the host ends.
 int waitWhileLocked(void *data, int attempt)
 {
     auto *c = static_cast<Connection *>(data);
+    if (c->ending->load())
+        return 0;
     const auto now = std::chrono::steady_clock::now();
     if (attempt == 0)
         c->busySince = now;
@@ -227,6 +238,63 @@ int waitWhileLocked(void *data, int attempt)
     const auto step = std::chrono::milliseconds(1 << std::min(attempt, 5)); // 1 ms up to 32 ms
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(step, limit - waited));
     return 1;
+}
+
+// How many of SQLite's steps a statement takes between two looks at
+// whether the host ends: a statement under way then stops at once.
+constexpr int kStepsBetweenLooks = 1000;
+
+// SQLite's progress handler: interrupts the statement once the host ends.
+int stopWhenEnding(void *ending)
+{
+    return static_cast<const std::atomic<bool> *>(ending)->load() ? 1 : 0;
+}
+
+// Puts the calling thread, one of the host's own that ends after its work,
+// at the system's idle priority: it runs only while nothing else wants the
+// processor. (A thread of the shared pool could not be given its priority
+// back.) Where the system refuses, it runs as it is.
+void useIdlePriority()
+{
+    sched_param idle{};
+    ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
+}
+
+// SQLite's integrity check of the file at path, on a read-only connection
+// of its own: "ok", or the first thing it found wrong, on one line.
+QString checkIntegrityOf(const QString &path, const std::atomic<bool> &ending)
+{
+    useIdlePriority();
+    sqlite3 *handle = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    const auto failed = [&](const char *what) {
+        const std::string message = std::string(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc)) + " (code "
+            + std::to_string(rc) + "), while " + what + " " + path.toStdString();
+        sqlite3_close_v2(handle);
+        return SqliteError(rc, message);
+    };
+    if (rc != SQLITE_OK)
+        throw failed("opening");
+    sqlite3_extended_result_codes(handle, 1);
+    sqlite3_progress_handler(handle, kStepsBetweenLooks, &stopWhenEnding,
+                             const_cast<std::atomic<bool> *>(&ending));
+    sqlite3_stmt *stmt = nullptr;
+    rc = sqlite3_prepare_v2(handle, "PRAGMA integrity_check(1)", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        throw failed("checking");
+    rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW) {
+        sqlite3_finalize(stmt);
+        throw failed("checking");
+    }
+    QString verdict = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)),
+                                        sqlite3_column_bytes(stmt, 0));
+    // A finding begins with the name of the database it is in.
+    verdict.remove(QStringLiteral("*** in database main ***"));
+    verdict = verdict.simplified();
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(handle);
+    return verdict;
 }
 
 struct Job {
@@ -262,8 +330,13 @@ public:
     bool writersChanged = false;
     quint64 nextId = 1;
     std::atomic<int> busyTimeoutMs{5000};
+    // Set as the host ends: statements stop waiting for locks and stop
+    // where they are, so that its end waits for none of them.
+    std::atomic<bool> ending{false};
 
     std::thread thread;
+    std::mutex checkersMutex;
+    std::vector<std::thread> checkers; // the integrity checks' threads
 
     HostThread()
         : thread([this] { loop(); })
@@ -272,12 +345,18 @@ public:
 
     ~HostThread()
     {
+        ending.store(true);
         {
             std::lock_guard lock(mutex);
             stopping = true;
         }
         wake.notify_one();
         thread.join();
+        {
+            std::lock_guard lock(checkersMutex);
+            for (std::thread &checker : checkers)
+                checker.join();
+        }
         for (auto &[id, c] : connections)
             closeHandle(c);
     }
@@ -377,7 +456,9 @@ public:
         c.handle = handle;
         c.file = fileKey(path);
         c.busyTimeoutMs = &busyTimeoutMs;
+        c.ending = &ending;
         sqlite3_busy_handler(handle, &waitWhileLocked, &c);
+        sqlite3_progress_handler(handle, kStepsBetweenLooks, &stopWhenEnding, &ending);
         try {
             const SqlRows rows = run(c, QStringLiteral("PRAGMA user_version"), {}, true);
             return {id, rows.isEmpty() ? 0 : rows.first().values().value(0).toInt()};
@@ -869,6 +950,54 @@ void SqliteHost::replaceDatabaseWaiting(const QString &path, const QString &repl
     const auto allowed = waitingCallAllowed();
     HostThread *w = m_worker.get();
     waitForHost(w, onFile(path), std::function<void()>([&] { w->replaceFile(path, replacement); }));
+}
+
+namespace {
+
+// Runs the integrity check on a thread of its own; the awaiting coroutine
+// resumes on its own thread with the verdict or the error.
+class IntegrityCheck {
+public:
+    IntegrityCheck(HostThread &worker, QString path)
+        : m_worker(worker)
+        , m_path(std::move(path))
+    {
+    }
+
+    bool await_ready() const noexcept { return false; }
+
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        QObject *context = detail::threadContext();
+        std::lock_guard lock(m_worker.checkersMutex);
+        m_worker.checkers.emplace_back([this, context, handle] {
+            try {
+                m_outcome.value.emplace(hostdetail::checkIntegrityOf(m_path, m_worker.ending));
+            } catch (...) {
+                m_outcome.error = std::current_exception();
+            }
+            detail::resumeOn(context, handle);
+        });
+    }
+
+    QString await_resume() { return m_outcome.take(); }
+
+private:
+    HostThread &m_worker;
+    QString m_path;
+    detail::Outcome<QString> m_outcome;
+};
+
+QCoro::Task<QString> checkOnItsThread(HostThread *worker, QString path)
+{
+    co_return co_await IntegrityCheck(*worker, std::move(path));
+}
+
+} // namespace
+
+QCoro::Task<QString> SqliteHost::checkIntegrity(QString path)
+{
+    return checkOnItsThread(m_worker.get(), std::move(path));
 }
 
 void SqliteHost::setBusyTimeout(std::chrono::milliseconds timeout)

@@ -99,6 +99,8 @@ public:
     // The file is damaged ("database disk image is malformed") or no
     // database at all ("file is not a database").
     bool isDamage() const;
+    // A damaged file, as the program's own look at it found it.
+    static SqliteError damage(const std::string &message);
 
 private:
     int m_code;
@@ -236,9 +238,16 @@ public:
     // for it; never from the UI thread or the host's own.
     void replaceDatabaseWaiting(const QString &path, const QString &replacement);
 
+    // SQLite's integrity check of the file, on a read-only connection and a
+    // thread of its own at the system's idle priority, beside the jobs of
+    // the queue: "ok", or the first thing it found wrong. Fails when the
+    // file could not be checked: missing, locked, or the host ending.
+    QCoro::Task<QString> checkIntegrity(QString path);
+
     // How long a statement waits for a lock that another program holds
     // before it fails with SQLITE_BUSY ("database is locked"); 5 s unless
-    // set. Giving up prints one line on stderr.
+    // set. Giving up prints one line on stderr. Once the host ends, no
+    // statement waits, and one under way stops: the end waits for none.
     void setBusyTimeout(std::chrono::milliseconds timeout);
 
 private:

@@ -12,9 +12,8 @@ namespace {
 QCoro::Task<void> readStoredBrightness(QPointer<ThemeSwitcher> switcher)
 {
     PreferenceStore *store = co_await PreferenceStore::getInstance();
-    const bool dark = store->getBool(ThemeSwitcher::preferenceKey).value_or(false);
     if (switcher)
-        switcher->setBrightnessWithoutStoring(dark ? Brightness::Dark : Brightness::Light);
+        switcher->followStore(store);
 }
 
 QCoro::Task<void> storeBrightness(bool dark)
@@ -35,6 +34,21 @@ ThemeSwitcher::ThemeSwitcher(Brightness initial, ThemeBuilder builder, QObject *
 void ThemeSwitcher::restoreStoredBrightness()
 {
     startDetached(readStoredBrightness(QPointer<ThemeSwitcher>(this)));
+}
+
+void ThemeSwitcher::followStore(PreferenceStore *store)
+{
+    m_store = store;
+    connect(store, &PreferenceStore::storedElsewhere, this, &ThemeSwitcher::followStored, Qt::UniqueConnection);
+    followStored(preferenceKey);
+}
+
+void ThemeSwitcher::followStored(const QString &key)
+{
+    if (key != preferenceKey || !m_store)
+        return;
+    const bool dark = m_store->getBool(preferenceKey).value_or(false);
+    setBrightnessWithoutStoring(dark ? Brightness::Dark : Brightness::Light);
 }
 
 void ThemeSwitcher::setBrightness(Brightness brightness)

@@ -4,6 +4,7 @@
 // choice under the boolean preference "isDark" (true = dark).
 
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -11,6 +12,8 @@
 #include "orbelin_platform_export.h"
 
 namespace orbelin::platform {
+
+class PreferenceStore;
 
 enum class Brightness { Light, Dark };
 
@@ -33,9 +36,13 @@ public:
     bool isDark() const { return m_brightness == Brightness::Dark; }
     QVariant theme() const { return m_theme; }
 
-    // Reads "isDark" from the preference store (absent: light) and rebuilds.
+    // Reads "isDark" from the preference store (absent: light) and rebuilds,
+    // and again whenever another instance of the program stores it.
     // Asynchronous; a failure keeps the current brightness and is reported.
     void restoreStoredBrightness();
+    // Takes the brightness store holds now and each one another instance
+    // stores there.
+    void followStore(PreferenceStore *store);
 
     // Rebuilds with the new brightness at once, then stores the choice
     // without waiting for the write.
@@ -52,6 +59,9 @@ signals:
     void themeChanged();
 
 private:
+    void followStored(const QString &key);
+
+    QPointer<PreferenceStore> m_store;
     Brightness m_brightness;
     ThemeBuilder m_builder;
     QVariant m_theme;

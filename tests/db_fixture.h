@@ -71,6 +71,9 @@ protected:
         platform::PreferenceStore::setFilePathForTesting(m_tmp.filePath(QStringLiteral("preferences.ini")));
         awaitTask(Settings::loadSettings());
         _db.reset();
+        // The files are put in place by hand here: no check of the program's
+        // own looks at them behind the test's back.
+        orbelin::detail::setIndexCheckForTesting(false);
     }
 
     void TearDown() override

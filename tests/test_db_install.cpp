@@ -6,12 +6,15 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "db_fixture.h"
+#include "waiting.h"
+#include "tmpfs.h"
 #include "icon_index.h"
 
 using namespace orbelin;
@@ -205,16 +208,6 @@ TEST_F(Install, FailuresLeaveTheFilesAsTheyWere)
     EXPECT_EQ(QDir(QFileInfo(dbPath()).path()).entryList({QStringLiteral("icon.db.*")}, QDir::Files), QStringList())
         << "the part unpacked before the fault is removed";
 
-    // The database cannot be written: the info file is not written either,
-    // so the next start tries again.
-    provideAssets(m_prebuilt, kInfo);
-    QFile::remove(dbPath());
-    QDir().mkpath(dbPath());
-    std::tie(lines, error) = consoleLinesAndError([] { awaitTask(copyDatabaseFromAsset()); });
-    EXPECT_TRUE(error);
-    EXPECT_EQ(readBytes(infoPath()), QByteArray("prebuilt 0"));
-    EXPECT_EQ(QDir(databasesDir()).entryList({QStringLiteral("icon.db.*")}, QDir::Files | QDir::Hidden), QStringList())
-        << "the copy that could not be put in place is removed";
 }
 
 TEST_F(Install, TheShippedAssetHoldsTheCatalogue)
@@ -267,6 +260,60 @@ std::string whatOf(const std::exception_ptr &error)
 }
 
 } // namespace
+
+// What lies in the place of either file and is none (a folder, a named
+// pipe) would keep every installation from putting the file there: it is
+// moved aside, kept as it was, told in one line that says where it went,
+// and the index is installed; the next start finds it in place.
+TEST_F(Install, WhatIsNoFileInEitherPlaceIsMovedAsideAndTheIndexInstalled)
+{
+    struct Case {
+        const char *name;
+        bool database; // in the database's place, else the info file's
+        bool folder;   // a folder with a file in it, else a named pipe
+    };
+    const Case cases[] = {
+        {"a folder at icon.db", true, true},
+        {"a named pipe at icon.db", true, false},
+        {"a folder at dbinfo.txt", false, true},
+        {"a named pipe at dbinfo.txt", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(databasesDir()).removeRecursively();
+        QDir().mkpath(databasesDir());
+        _db.reset();
+        writeBytes(dbPath(), m_older);
+        writeBytes(infoPath(), kInfo);
+        const QString place = c.database ? dbPath() : infoPath();
+        QFile::remove(place);
+        if (c.folder)
+            writeBytes(place + QStringLiteral("/kept.txt"), "the user's");
+        else
+            ASSERT_EQ(::mkfifo(QFile::encodeName(place).constData(), 0600), 0);
+
+        testing::internal::CaptureStderr();
+        auto [lines, error] = consoleLinesAndError([] { awaitTask(copyDatabaseFromAsset()); });
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(error) << whatOf(error);
+        EXPECT_EQ(lines, installLines());
+        const QStringList aside = QDir(databasesDir()).entryList({QFileInfo(place).fileName() + QStringLiteral(".aside-*")},
+                                                                 QDir::AllEntries | QDir::System | QDir::Hidden);
+        ASSERT_EQ(aside.size(), 1) << entriesOf(databasesDir()).join(u' ').toStdString();
+        const QString moved = databasesDir() + u'/' + aside.first();
+        EXPECT_EQ(err, (place + QStringLiteral(" is not a regular file: moved it aside to ") + moved + u'\n').toStdString());
+        if (c.folder)
+            EXPECT_EQ(readBytes(moved + QStringLiteral("/kept.txt")), QByteArray("the user's"));
+        else
+            EXPECT_TRUE(QFileInfo(moved).exists() && !QFileInfo(moved).isFile());
+        EXPECT_EQ(readBytes(dbPath()), m_prebuilt);
+        EXPECT_EQ(readBytes(infoPath()), kInfo);
+        EXPECT_EQ(awaitTask(dbGetPackageNames()), (QStringList{QStringLiteral("Icons"), QStringLiteral("MdiIcons")}));
+        // Cleared for good: the next start installs nothing.
+        _db.reset();
+        EXPECT_EQ(install(), QStringList{dbPath()});
+    }
+}
 
 TEST(StrictUtf8, CutAndMalformedSequencesFail)
 {
@@ -373,9 +420,10 @@ TEST_F(Install, ADamagedIndexIsInstalledAgainAndTheQueryAnswers)
     EXPECT_EQ(awaitTask(dbGetPackageNames()), (QStringList{QStringLiteral("Icons"), QStringLiteral("MdiIcons")}));
 }
 
-// An index that loses its tables while the program runs is damaged like
-// one with corrupt pages: the next query that meets the loss installs the
-// index again, tells so in one line, and answers from the new copy.
+// An index that loses its tables, or their rows, while the program runs is
+// damaged like one with corrupt pages: the next query that meets the loss
+// installs the index again, tells so in one line, and answers from the new
+// copy.
 TEST_F(Install, AnIndexThatLosesItsTablesIsInstalledAgainAndAnswers)
 {
     const QByteArray noTables = [this] {
@@ -398,6 +446,12 @@ TEST_F(Install, AnIndexThatLosesItsTablesIsInstalledAgainAndAnswers)
         {"emptied while open", [this] { ASSERT_EQ(::truncate(qPrintable(dbPath()), 0), 0); }, true},
         {"emptied before the first query", [this] { ASSERT_EQ(::truncate(qPrintable(dbPath()), 0), 0); }, false},
         {"a SQLite file without tables written over it", [&] { writeBytes(dbPath(), noTables); }, true},
+        {"the words deleted", [this] {
+             awaitTask(platform::SqliteHost::instance().queryFile(dbPath(), QStringLiteral("DELETE FROM iconidx")));
+         }, true},
+        {"the icons deleted", [this] {
+             awaitTask(platform::SqliteHost::instance().queryFile(dbPath(), QStringLiteral("DELETE FROM icon")));
+         }, true},
         {"iconidx dropped", dropTable("iconidx"), true},
         {"icon dropped", dropTable("icon"), true},
         {"package dropped", dropTable("package"), true},
@@ -433,10 +487,96 @@ TEST_F(Install, AnIndexThatLosesItsTablesIsInstalledAgainAndAnswers)
     }
 }
 
-// When the new copy is damaged too, the query fails once with the reason,
-// the queries after it answer nothing without a word, and the next start
-// installs again.
-TEST_F(Install, AnIndexThatCannotBeMendedFailsOnceThenAnswersNothing)
+// Damage that no search meets, found once a run by SQLite's own check of
+// the whole file after the first answer, and repaired as a query's: a word
+// changed inside the word index, where a search of it finds nothing and no
+// error, and random bytes in pages of the word table that searches never
+// read. The shipped index, as a user has it.
+TEST_F(Install, DamageOnlyTheCheckSeesIsRepairedAfterTheFirstAnswer)
+{
+    platform::setAssetDirectoryForTesting({});
+    // The leaf pages of one table or index, and the file's page size.
+    const auto leavesOf = [this](const char *name) {
+        QList<qint64> pages;
+        const platform::SqlRows rows = awaitTask(platform::SqliteHost::instance().queryFile(
+            dbPath(), QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY pageno"),
+            {QString::fromLatin1(name)}));
+        for (const platform::SqlRow &row : rows)
+            pages.append(row.value(u"pageno").toLongLong());
+        return pages;
+    };
+    struct Case {
+        const char *name;
+        std::function<QByteArray(QByteArray)> damage;
+        bool alarmsLost; // whether a search of "alarm" finds nothing before the repair
+    };
+    const Case cases[] = {
+        {"a word changed in the word index",
+         [&](QByteArray bytes) {
+             const int pageSize = (uchar(bytes[16]) << 8) | uchar(bytes[17]);
+             for (const qint64 page : leavesOf("idx_icon_word")) {
+                 QByteArray content = bytes.mid((page - 1) * pageSize, pageSize);
+                 content.replace("alarm", "alxrm");
+                 bytes.replace((page - 1) * pageSize, pageSize, content);
+             }
+             return bytes;
+         },
+         true},
+        {"64 KB of random bytes in the word table",
+         [&](QByteArray bytes) {
+             const int pageSize = (uchar(bytes[16]) << 8) | uchar(bytes[17]);
+             const QList<qint64> pages = leavesOf("iconidx");
+             EXPECT_GT(pages.size(), 200);
+             std::mt19937 random(35);
+             for (qint64 done = 0; done < 64 * 1024; ++done)
+                 bytes[(pages[100] - 1) * pageSize + done] = char(random());
+             return bytes;
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        _db.reset();
+        QFile::remove(dbPath());
+        install();
+        const QByteArray shipped = readBytes(dbPath());
+        writeBytes(dbPath(), c.damage(shipped));
+        ASSERT_NE(readBytes(dbPath()), shipped);
+        EXPECT_EQ(install(), QStringList{dbPath()}) << "the info file vouches for the damaged file";
+        consoleLinesOf([&] {
+            EXPECT_EQ(awaitTask(dbSearch(QStringLiteral("alarm"))).isEmpty(), c.alarmsLost) << "without the check";
+        });
+        orbelin::detail::setIndexCheckForTesting(true);
+
+        testing::internal::CaptureStderr();
+        QList<SearchResult> alarms;
+        const QStringList lines = consoleLinesOf([&] {
+            EXPECT_FALSE(awaitTask(dbSearch(QStringLiteral("bell"))).isEmpty()) << "the first answer";
+            EXPECT_TRUE(waitFor([&] { return readBytes(dbPath()) == shipped; })) << "the index installed again";
+            // Once the installation has ended, on the new file.
+            alarms = awaitTask(dbSearch(QStringLiteral("alarm")));
+        });
+        const QStringList later = consoleLinesOf([&] { awaitTask(dbSearch(QStringLiteral("alarm"))); });
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lines, QStringList({QStringLiteral("running query"), QStringLiteral("bell found 69")})
+                             + installLines()
+                             + QStringList({QStringLiteral("running query"), QStringLiteral("alarm found 41")}));
+        EXPECT_EQ(alarms.size(), 41);
+        EXPECT_EQ(later.size(), 2) << "a search as any other: " << later.join(u'|').toStdString();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_TRUE(QByteArrayView(err).startsWith(
+            "the icon index is damaged and is installed again: SQLite's check found: "))
+            << err;
+        EXPECT_FALSE(iconIndexMissing());
+        orbelin::detail::setIndexCheckForTesting(false);
+    }
+}
+
+// When the new copy is damaged too, the query fails with the reason, told
+// once on stderr; the queries after it fail the same way without a line
+// on either stream (they do not pretend to have found nothing), and the
+// next start installs again.
+TEST_F(Install, AnIndexThatCannotBeMendedFailsWithItsReasonFromThenOn)
 {
     provideAssets(damagedCopyOf(m_prebuilt), kInfo);
     writeBytes(dbPath(), damagedCopyOf(m_prebuilt));
@@ -445,21 +585,50 @@ TEST_F(Install, AnIndexThatCannotBeMendedFailsOnceThenAnswersNothing)
     testing::internal::CaptureStderr();
     auto [lines, error] = consoleLinesAndError([] { awaitTask(dbSearch(QStringLiteral("alarm"))); });
     ASSERT_TRUE(error);
-    try {
-        std::rethrow_exception(error);
-    } catch (const IndexUnavailable &e) {
-        EXPECT_TRUE(QByteArrayView(e.what()).startsWith("the icon index is damaged and could not be installed again"))
-            << e.what();
-    }
+    const std::string reason = whatOf(error);
+    EXPECT_TRUE(QByteArrayView(reason).startsWith("the icon index is damaged and could not be installed again"))
+        << reason;
     EXPECT_TRUE(iconIndexMissing());
-    QList<SearchResult> later;
-    EXPECT_EQ(consoleLinesOf([&] { later = awaitTask(dbSearch(QStringLiteral("alarm"))); }),
-              (QStringList{QStringLiteral("running query"), QStringLiteral("alarm found 0")}));
-    EXPECT_TRUE(later.isEmpty());
-    EXPECT_TRUE(awaitTask(dbListPackage(QStringLiteral("Icons"))).isEmpty());
+    const std::function<void()> later[] = {
+        [] { awaitTask(dbSearch(QStringLiteral("alarm"))); },
+        [] { awaitTask(dbListPackage(QStringLiteral("Icons"))); },
+        [] { awaitTask(dbGetPackageNames()); },
+    };
+    for (const auto &query : later) {
+        auto [laterLines, laterError] = consoleLinesAndError(query);
+        EXPECT_TRUE(laterLines.isEmpty()) << laterLines.join(u'|').toStdString();
+        try {
+            std::rethrow_exception(laterError);
+        } catch (const IndexUnavailable &e) {
+            EXPECT_EQ(std::string(e.what()), reason);
+        } catch (...) {
+            ADD_FAILURE() << "not IndexUnavailable: " << whatOf(laterError);
+        }
+    }
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line for the damage: " << err;
     EXPECT_FALSE(QFile::exists(infoPath())) << "the next start installs again";
+}
+
+// A damaged index in a folder that cannot be written: the repair fails with
+// the cause the system gave, not as a copy found damaged too (the info file
+// that could not be removed first still vouched for the damaged one).
+TEST_F(Install, ARepairThatCannotWriteSaysWhy)
+{
+    Tmpfs fs(databasesDir(), "size=4m");
+    if (!fs.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here (" << fs.error() << "): the read-only folder is not tried";
+    writeBytes(dbPath(), damagedCopyOf(m_prebuilt));
+    writeBytes(infoPath(), kInfo);
+    ASSERT_TRUE(fs.remountReadOnly());
+    testing::internal::CaptureStderr();
+    const std::exception_ptr error = consoleLinesAndError([] { awaitTask(dbSearch(QStringLiteral("alarm"))); }).second;
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(error);
+    const std::string reason = whatOf(error);
+    EXPECT_NE(reason.find("Read-only file system"), std::string::npos) << reason;
+    EXPECT_EQ(reason.find("damaged too"), std::string::npos) << reason;
+    EXPECT_TRUE(iconIndexMissing());
 }
 
 // Only copies named as the installer names its own go; a user's files
@@ -632,35 +801,6 @@ TEST_F(Install, QueriesDuringAnInstallationAnswerFromTheInstalledIndex)
 
 namespace {
 
-// A small file system of the test's own at dir, gone again with the object.
-class Tmpfs {
-public:
-    Tmpfs(const QString &dir, const char *options)
-        : m_dir(QFile::encodeName(dir))
-    {
-        QDir().mkpath(dir);
-        m_mounted = ::mount("tmpfs", m_dir.constData(), "tmpfs", 0, options) == 0;
-        if (!m_mounted)
-            m_error = std::strerror(errno);
-    }
-    ~Tmpfs()
-    {
-        if (m_mounted)
-            ::umount2(m_dir.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    std::string error() const { return m_error; }
-    bool remountReadOnly()
-    {
-        return ::mount("tmpfs", m_dir.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-
-private:
-    QByteArray m_dir;
-    bool m_mounted = false;
-    std::string m_error;
-};
-
 std::string errorOf(const std::exception_ptr &error)
 {
     try {
@@ -674,17 +814,6 @@ std::string errorOf(const std::exception_ptr &error)
 
 TEST_F(Install, AFailedInstallationKeepsAUsableIndexInPlace)
 {
-    // The info file cannot be written: the new database is in place all the same.
-    writeBytes(dbPath(), m_older);
-    QDir().mkpath(infoPath());
-    auto [lines, error] = consoleLinesAndError([] { awaitTask(copyDatabaseFromAsset()); });
-    ASSERT_TRUE(error);
-    EXPECT_FALSE(iconIndexMissing());
-    EXPECT_EQ(lines, QStringList{QStringLiteral("deflating archive: ") + dbPath()});
-    EXPECT_EQ(awaitTask(dbGetPackageNames()), (QStringList{QStringLiteral("Icons"), QStringLiteral("MdiIcons")}));
-    QDir(infoPath()).removeRecursively();
-    _db.reset();
-
     // A read-only folder with a stale info file: the older index is used.
     Tmpfs fs(databasesDir(), "size=4m");
     if (!fs.mounted())
@@ -692,14 +821,16 @@ TEST_F(Install, AFailedInstallationKeepsAUsableIndexInPlace)
     writeBytes(dbPath(), m_older);
     writeBytes(infoPath(), "prebuilt 0");
     ASSERT_TRUE(fs.remountReadOnly());
-    std::tie(lines, error) = consoleLinesAndError([] { awaitTask(copyDatabaseFromAsset()); });
+    auto [lines, error] = consoleLinesAndError([] { awaitTask(copyDatabaseFromAsset()); });
     ASSERT_TRUE(error);
     EXPECT_NE(errorOf(error).find("Read-only file system"), std::string::npos) << errorOf(error);
     EXPECT_FALSE(iconIndexMissing());
     EXPECT_EQ(awaitTask(dbGetPackageNames()), QStringList{QStringLiteral("Icons")});
 }
 
-TEST_F(Install, WithoutAnIndexQueriesAnswerNothing)
+// Without an index the queries fail with the installation's reason, and
+// print nothing: they do not pretend to have found nothing.
+TEST_F(Install, WithoutAnIndexQueriesFailWithTheReason)
 {
     // The databases folder replaced by a file.
     QDir(databasesDir()).removeRecursively();
@@ -708,12 +839,22 @@ TEST_F(Install, WithoutAnIndexQueriesAnswerNothing)
     ASSERT_TRUE(error);
     EXPECT_TRUE(lines.isEmpty());
     EXPECT_TRUE(iconIndexMissing());
-    QList<SearchResult> found{SearchResult{}};
-    lines = consoleLinesOf([&] { found = awaitTask(dbSearch(QStringLiteral("alarm"))); });
-    EXPECT_TRUE(found.isEmpty());
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("running query"), QStringLiteral("alarm found 0")}));
-    EXPECT_TRUE(awaitTask(dbListPackage(QStringLiteral("Icons"))).isEmpty());
-    EXPECT_TRUE(awaitTask(dbGetPackageNames()).isEmpty());
+    const std::function<void()> queries[] = {
+        [] { awaitTask(dbSearch(QStringLiteral("alarm"))); },
+        [] { awaitTask(dbListPackage(QStringLiteral("Icons"))); },
+        [] { awaitTask(dbGetPackageNames()); },
+    };
+    for (const auto &query : queries) {
+        auto [queryLines, queryError] = consoleLinesAndError(query);
+        EXPECT_TRUE(queryLines.isEmpty()) << queryLines.join(u'|').toStdString();
+        try {
+            std::rethrow_exception(queryError);
+        } catch (const IndexUnavailable &e) {
+            EXPECT_EQ(std::string(e.what()), whatOf(error));
+        } catch (...) {
+            ADD_FAILURE() << "not IndexUnavailable: " << whatOf(queryError);
+        }
+    }
     EXPECT_EQ(readBytes(databasesDir()), QByteArray("a file"));
 }
 

@@ -1,8 +1,9 @@
 // The main page while the icon index is installed, and when it cannot be:
 // the spinner shows until the installation has ended, and ends either way;
-// without an index in place the snack bar says why and searches find
-// nothing, with one the page works on it.
+// without an index in place the snack bar says why, once, wherever the
+// failure is met first, with one the page works on it.
 
+#include <QClipboard>
 #include <QFile>
 #include <QStandardPaths>
 #include <fcntl.h>
@@ -67,6 +68,30 @@ protected:
         QQuickItem *text = item("snackBarText");
         return text && text->isVisible() ? text->property("text").toString() : QString();
     }
+    // The texts of every snack bar showing, on whichever page.
+    QStringList shownSnackBarTexts() const
+    {
+        QStringList texts;
+        for (QQuickItem *text : visibleItems(root(), QStringLiteral("snackBarText")))
+            texts.append(text->property("text").toString());
+        return texts;
+    }
+    bool indexFailureTold() const
+    {
+        QObject *notice = shell()->findChild<QObject *>(QStringLiteral("indexFailureNotice"));
+        return notice && notice->property("told").toBool();
+    }
+    // A bundle whose index archive is no archive, with the info file of the
+    // index in place: the index in place is not installed at start, and a
+    // repair cannot be made from it.
+    void shipABrokenArchive()
+    {
+        const QString bundle = dir.filePath(QStringLiteral("bundle"));
+        writeBytes(bundle + QStringLiteral("/assets/db.bz2"), "BZh9 not really");
+        writeBytes(bundle + QStringLiteral("/assets/dbinfo.txt"),
+                   readBytes(databases() + QStringLiteral("/dbinfo.txt")));
+        platform::setAssetDirectoryForTesting(bundle);
+    }
 };
 
 } // namespace
@@ -98,10 +123,12 @@ TEST_F(InstallPage, WithoutAnIndexTheSnackBarSaysWhyAndSearchesFindNothing)
 
 TEST_F(InstallPage, AUsableIndexInPlaceIsUsedWithoutASnackBar)
 {
-    // The info file made a directory: it can never be written, but the
-    // database in place serves.
-    QFile::remove(databases() + QStringLiteral("/dbinfo.txt"));
-    QDir().mkpath(databases() + QStringLiteral("/dbinfo.txt"));
+    // A newer index is shipped, but its archive cannot be read: the
+    // installation fails, and the index in place serves.
+    const QString bundle = dir.filePath(QStringLiteral("bundle"));
+    writeBytes(bundle + QStringLiteral("/assets/db.bz2"), "BZh9 not really");
+    writeBytes(bundle + QStringLiteral("/assets/dbinfo.txt"), "a newer index");
+    platform::setAssetDirectoryForTesting(bundle);
     ::testing::internal::CaptureStderr();
     launch();
     ::testing::internal::GetCapturedStderr();
@@ -109,10 +136,11 @@ TEST_F(InstallPage, AUsableIndexInPlaceIsUsedWithoutASnackBar)
     // The page opens and shows a failed install's snack bar in one step:
     // an open page has shown any it was going to.
     EXPECT_TRUE(snackBarText().isEmpty()) << snackBarText().toStdString();
-    EXPECT_TRUE(state()->installFailure().isEmpty());
+    EXPECT_FALSE(indexFailureTold());
 
     consoleLinesOf([&] { type(QStringLiteral("alarm")); });
     ASSERT_TRUE(waitFor([&] { return state()->results()->count() > 0; }));
+    platform::setAssetDirectoryForTesting({});
 }
 
 // The index in place passes the check at start but is damaged: the first
@@ -134,7 +162,8 @@ TEST_F(InstallPage, AnIndexFoundDamagedWhileSearchingIsInstalledAgainAndSearched
 }
 
 // When the index cannot be mended (the shipped copy is damaged too), the
-// snack bar says so once; the searches after it find nothing without a word.
+// snack bar says so once; the searches after it fail without another word,
+// and without an answer that would say nothing was found.
 TEST_F(InstallPage, AnIndexThatCannotBeMendedIsToldOnceInTheSnackBar)
 {
     const QByteArray damaged = withDamagedWordIndex(dbFile());
@@ -157,10 +186,67 @@ TEST_F(InstallPage, AnIndexThatCannotBeMendedIsToldOnceInTheSnackBar)
         type(QStringLiteral(" bell"));
         ASSERT_TRUE(waitFor([&] { return state()->searchText() == u"alarm bell" && !state()->searching(); }));
     });
-    EXPECT_TRUE(later.contains(QStringLiteral("alarm bell found 0"))) << later.join(u'|').toStdString();
+    EXPECT_TRUE(later.isEmpty()) << later.join(u'|').toStdString();
+    EXPECT_EQ(shownSnackBarTexts().size(), 1);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     platform::setAssetDirectoryForTesting({});
+}
+
+// Wherever a search meets a failed repair first, typed key by key (the
+// first key readies the index and meets it there), pasted, a set's page or
+// the drawer: the snack bar says why, once, on the page on top, and
+// nothing is left to stderr but the repair's own line.
+TEST_F(InstallPage, AFailedRepairIsToldWhereverItIsMetFirst)
+{
+    enum class Way { Typed, Pasted, SetPage, Drawer };
+    struct Case {
+        const char *name;
+        Way way;
+    };
+    for (const Case &c : {Case{"typed", Way::Typed}, Case{"pasted", Way::Pasted}, Case{"a set's page", Way::SetPage},
+                          Case{"the drawer", Way::Drawer}}) {
+        SCOPED_TRACE(c.name);
+        awaitTask(copyDatabaseFromAsset());
+        writeBytes(dbFile(), "no index at all");
+        shipABrokenArchive();
+        _db.reset();
+        ::testing::internal::CaptureStderr();
+        launch();
+        QQuickItem *onTop = page();
+        const QStringList lines = consoleLinesOf([&] {
+            switch (c.way) {
+            case Way::Typed:
+                type(QStringLiteral("alarm"));
+                break;
+            case Way::Pasted: {
+                QGuiApplication::clipboard()->setText(QStringLiteral("alarm"));
+                QQuickItem *field = item("searchField");
+                field->forceActiveFocus();
+                QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+                break;
+            }
+            case Way::SetPage:
+                onTop = pushSearchPage(shell(), {{"title", "Icons"}, {"package", "Icons"}});
+                break;
+            case Way::Drawer:
+                click(item("menuButton"));
+                break;
+            }
+            EXPECT_TRUE(waitFor([&] { return !shownSnackBarTexts().isEmpty(); }));
+        });
+        const QStringList shown = shownSnackBarTexts();
+        ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+        EXPECT_TRUE(shown.first().startsWith(QStringLiteral(
+            "The icon index could not be installed: the icon index is damaged and could not be installed again: ")))
+            << shown.first().toStdString();
+        EXPECT_EQ(visibleItems(onTop, QStringLiteral("snackBarText")).size(), 1) << "on the page on top";
+        EXPECT_FALSE(lines.contains(QStringLiteral("alarm found 0"))) << lines.join(u'|').toStdString();
+        close();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "the icon index is damaged and is installed again: it is no usable index\n");
+        platform::setAssetDirectoryForTesting({});
+    }
 }
 
 namespace {

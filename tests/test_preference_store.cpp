@@ -16,6 +16,7 @@
 
 #include "async_helpers.h"
 #include "preference_store.h"
+#include "tmpfs.h"
 #include "ui_test_support.h"
 
 using orbelin::platform::PreferenceStore;
@@ -299,6 +300,72 @@ TEST_F(PreferenceStoreTest, AnUnwritableFileIsToldWithItsReason)
     EXPECT_EQ(store->unsavedKeys(), QStringList());
 }
 
+// A full disk is told as the system tells it.
+TEST_F(PreferenceStoreTest, AFullDiskIsToldAsSuch)
+{
+    const QString folder = dir.filePath(QStringLiteral("full"));
+    orbelin::test::Tmpfs fs(folder, "size=64k");
+    if (!fs.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here (" << fs.error() << "): the full disk is not tried";
+    const QString file = folder + QStringLiteral("/preferences.ini");
+    writeFile(file, "[int]\nkestrix.gridviewIconSize=70\n");
+    QFile filler(folder + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    while (filler.write(QByteArray(4096, 'x')) > 0 && filler.flush()) {
+    }
+    filler.close();
+    store = open(file);
+    testing::internal::CaptureStderr();
+    store->setString(QStringLiteral("otherApps"), QString(8192, QLatin1Char('a')));
+    store->flush();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(store->writeError(), file + QStringLiteral(": No space left on device"));
+    EXPECT_EQ(readFile(file), QByteArray("[int]\nkestrix.gridviewIconSize=70\n")) << "the file as it was";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("filler"), QStringLiteral("preferences.ini")}))
+        << "no copy left";
+    store->flush(); // the timer's retry would find the disk gone
+    testing::internal::CaptureStderr();
+    store = open(path);
+    testing::internal::GetCapturedStderr();
+}
+
+// What another instance of the program stores is read as the file changes
+// and told key by key; a change of this store's own that has not reached
+// the file yet stays, applied to what the other stored, and goes out with
+// the other's values kept.
+TEST_F(PreferenceStoreTest, WhatAnotherInstanceStoresIsPickedUp)
+{
+    store->setInt(QStringLiteral("gridviewIconSize"), 100);
+    store->flush();
+    QSignalSpy elsewhere(store, &PreferenceStore::storedElsewhere);
+    // Pending while the other instance writes: no turn of the event loop.
+    store->setInt(QStringLiteral("maxSearchResults"), 250);
+    QProcess writer;
+    writer.start(QStringLiteral(ORBELIN_PREFS_EXIT_WRITER), {QStringLiteral("return"), path});
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().constData();
+    EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 100) << "not read yet";
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return elsewhere.count() >= 3; }, 30000)) << elsewhere.count();
+    QStringList told;
+    for (const QList<QVariant> &signal : std::as_const(elsewhere))
+        told.append(signal.value(0).toString());
+    told.sort();
+    EXPECT_EQ(told, (QStringList{QStringLiteral("favorites"), QStringLiteral("gridviewIconSize"),
+                                 QStringLiteral("isListView")}));
+    EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 140);
+    EXPECT_EQ(store->getBool(QStringLiteral("isListView")), false);
+    EXPECT_EQ(store->getString(QStringLiteral("favorites")), QStringLiteral(",Icons.add"));
+    EXPECT_EQ(store->getInt(QStringLiteral("maxSearchResults")), 250) << "this store's own change stays";
+
+    store->flush();
+    store = open(path);
+    EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 140);
+    EXPECT_EQ(store->getBool(QStringLiteral("isListView")), false);
+    EXPECT_EQ(store->getInt(QStringLiteral("maxSearchResults")), 250);
+}
+
 TEST_F(PreferenceStoreTest, IntegersOutsideTheirRangeReadAsAbsent)
 {
     testing::internal::CaptureStderr();
@@ -469,6 +536,42 @@ TEST_P(PreferenceSignalTest, UnsavedWritesAreNamedAndFailTheRun)
                              "saved: %1 is a folder\n")
                   .arg(file)
                   .toStdString());
+}
+
+// Anything but a regular file in the file's place (a named pipe, a device)
+// is never opened: the program starts with its defaults, says so once, as
+// for a file it cannot read, quits as always, and names what it could not
+// save there.
+TEST(PreferenceSpecialFiles, AreNeverOpened)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe/preferences.ini"));
+    QDir().mkpath(QFileInfo(pipe).absolutePath());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString device = dir.filePath(QStringLiteral("device/preferences.ini"));
+    QDir().mkpath(QFileInfo(device).absolutePath());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    for (const QString &file : {pipe, device}) {
+        SCOPED_TRACE(file.toStdString());
+        QProcess writer;
+        QByteArray out;
+        ASSERT_NO_FATAL_FAILURE(startSignalWriter(writer, {file}, &out));
+        ::kill(pid_t(writer.processId()), SIGTERM);
+        ASSERT_TRUE(writer.waitForFinished(30000));
+        out += writer.readAllStandardOutput();
+        EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(writer.exitCode(), EXIT_FAILURE);
+        EXPECT_TRUE(out.endsWith("quit 0\n")) << out.constData();
+        EXPECT_EQ(writer.readAllStandardError().toStdString(),
+                  QStringLiteral("preferences: cannot read %1; starting empty\n"
+                                 "preferences: cannot write %1; trying again\n"
+                                 "preferences: kestrix.favorites, kestrix.gridviewIconSize, kestrix.isListView not "
+                                 "saved: %1 is not a regular file\n")
+                      .arg(file)
+                      .toStdString());
+    }
+    QFileInfo still(pipe);
+    EXPECT_FALSE(still.isFile()) << "the pipe stays as it is";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, PreferenceSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include <csignal>
 #include <functional>
 #include <poll.h>
+#include <sqlite3.h>
 #include <string_view>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -441,6 +443,73 @@ TEST_F(ShellProgramTest, AQuitDuringTheFirstInstallationLeavesNoCopyBehind)
                     left.append(name);
             EXPECT_TRUE(left.isEmpty()) << "left behind: " << left.join(QStringLiteral(", ")).toStdString();
         }
+    }
+}
+
+// A quit while a search waits for a lock that another program holds on the
+// index (here the test, in the middle of a write) ends the program without
+// waiting for the lock: the search gives up at once, with no "stayed locked"
+// line, and the preference changed just before is in the file. By Ctrl+Q
+// and by SIGTERM.
+TEST_F(ShellProgramTest, AQuitWhileASearchWaitsForALockEndsWithoutWaiting)
+{
+    enum class Quit { CtrlQ, Term };
+    for (const Quit quit : {Quit::CtrlQ, Quit::Term}) {
+        SCOPED_TRACE(quit == Quit::CtrlQ ? "Ctrl+Q" : "SIGTERM");
+        QFile::remove(fileUnderHome(QStringLiteral("preferences.ini")));
+        output.clear();
+        app.start(QStringLiteral(ORBELIN_PROGRAM), {});
+        ASSERT_TRUE(app.waitForStarted());
+        const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
+                                       QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                       QString::number(app.processId()), QStringLiteral("--name"),
+                                       QStringLiteral("^Orbelin$")});
+        window = found.section(QLatin1Char('\n'), 0, 0).toULongLong();
+        ASSERT_NE(window, 0u) << "no window shown";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return installed(); }, 60000));
+        const QImage start = settledShot(QStringLiteral("locked_start"), QRect(0, 0, 1000, 120));
+        ASSERT_FALSE(start.isNull());
+
+        // A first search opens the index.
+        xdotool({QStringLiteral("windowfocus"), QString::number(window)});
+        clickAt(start.width() / 2, 87);
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("ala")});
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            output += app.readAllStandardOutput();
+            return output.contains("ala found ");
+        }, 10000)) << output.constData();
+
+        sqlite3 *locker = nullptr;
+        ASSERT_EQ(sqlite3_open(qPrintable(fileUnderHome(QStringLiteral("icon.db"))), &locker), SQLITE_OK);
+        const auto release = qScopeGuard([&] { sqlite3_close(locker); });
+        // Once the program's reads of the moment (its check of the index
+        // among them) are over.
+        sqlite3_busy_timeout(locker, 30000);
+        ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+        clickAt(start.width() - 28, 27); // the list/grid toggle: a preference to write
+        clickAt(start.width() / 2, 87);
+        xdotool({QStringLiteral("key"), QStringLiteral("End")});
+        const qsizetype before = output.size();
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("rm")});
+        // The search has begun, and waits for the lock.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            output += app.readAllStandardOutput();
+            return output.indexOf("running query\n", before) >= 0;
+        }, 10000)) << output.constData();
+
+        if (quit == Quit::CtrlQ)
+            xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")});
+        else
+            ::kill(pid_t(app.processId()), SIGTERM);
+        ASSERT_TRUE(app.waitForFinished(30000));
+        const QByteArray err = app.readAllStandardError();
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0) << err.constData();
+        EXPECT_FALSE(err.contains("stayed locked")) << err.constData();
+        QFile prefs(fileUnderHome(QStringLiteral("preferences.ini")));
+        ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(prefs.readAll().contains("kestrix.isListView=false"));
     }
 }
 

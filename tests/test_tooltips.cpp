@@ -263,7 +263,13 @@ TEST_F(TooltipTest, ResultsNeverHoveredAreGivenNoTooltip)
         showResults(list, 140, "arrow");
         const QList<ResultButton *> results = shownResults();
         ASSERT_GT(results.size(), 5);
-        ResultButton *hovered = results.at(1);
+        // The second result, whole in view (the view's children are in no
+        // particular order once it has reused them).
+        ResultButton *hovered = nullptr;
+        for (ResultButton *r : results)
+            if (r->index() == 1)
+                hovered = r;
+        ASSERT_NE(hovered, nullptr);
         restOn(hovered->copyButton());
         restOn(hovered, QPointF(hovered->width() / 2, hovered->height() / 2));
         pointerAway();

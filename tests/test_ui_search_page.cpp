@@ -1,4 +1,5 @@
 #include <QSignalSpy>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
@@ -384,9 +385,69 @@ TEST_F(UpdateCheckTest, AnyOtherVersionRaisesTheNotice)
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_NE(out.find(std::string(R"({"version":")") + version), std::string::npos) << out;
         EXPECT_EQ(UpdateNotice::instance().barText(),
-                  QStringLiteral("Update %1 available. Download \u2B07").arg(version));
+                  QStringLiteral("Update \u2068%1\u2069 available. Download \u2B07").arg(version));
         EXPECT_EQ(UpdateNotice::instance().updateUrl(), "https://example.org/get");
     }
+}
+
+// Whatever directional controls the server's version holds (overrides,
+// embeddings, isolates left open, closes of isolates it never began, right-
+// to-left letters, paragraphs), the bar's own words keep their order on its
+// line, each letter left of the next, and the version's text shows as sent.
+TEST(UpdateBarText, ServerTextCannotReorderTheBarsOwnWords)
+{
+    const QString versions[] = {
+        QStringLiteral("1.2.0"),
+        QStringLiteral("\u202E1.2.0"),                  // right-to-left override, never popped
+        QStringLiteral("1.2\u2069\u202E0"),             // a close of no isolate, then an override
+        QStringLiteral("\u2067\u05D2\u05E8\u05E1\u05D4"), // a right-to-left isolate left open, Hebrew in it
+        QStringLiteral("\u202B\u05D2\u05E8\u05E1\u05D4 2"), // a right-to-left embedding
+        QStringLiteral("\u05D2\u05E8\u05E1\u05D4 2"),        // Hebrew alone
+        QStringLiteral("\u200F1.2.0\u202C\u202C"),      // a right-to-left mark, pops of nothing
+        QStringLiteral("1.2\n\u202Ebeta"),               // an override in a second paragraph
+    };
+    const QString own[] = {QStringLiteral("Update"), QStringLiteral("available."), QStringLiteral("Download")};
+    for (const QString &version : versions) {
+        SCOPED_TRACE(version.toStdString());
+        UpdateNotice::instance().resetForTesting();
+        UpdateNotice::instance().announce(version, QStringLiteral("https://example.org/get"));
+        const QString text = UpdateNotice::instance().barText();
+        // Shown as sent: the text less the controls put around it, and less
+        // the closes of nothing left out.
+        QString shown = text;
+        shown.remove(QChar(0x2068)).remove(QChar(0x2069));
+        QString sent = version;
+        sent.remove(QChar(0x2069));
+        EXPECT_EQ(shown, QStringLiteral("Update ") + sent.remove(QChar(0x2068)) + QStringLiteral(" available. Download \u2B07"));
+
+        QTextLayout layout(text.split(u'\n').join(QChar::LineSeparator));
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        while (layout.createLine().isValid()) {
+        }
+        layout.endLayout();
+        const QString laidOut = layout.text();
+        qreal previous = -1;
+        int previousLine = -1;
+        for (const QString &word : own) {
+            const qsizetype at = laidOut.indexOf(word);
+            ASSERT_GE(at, 0);
+            const QTextLine line = layout.lineForTextPosition(int(at));
+            for (qsizetype i = at; i < at + word.size(); ++i) {
+                const qreal x = line.cursorToX(int(i));
+                const qreal next = line.cursorToX(int(i + 1));
+                EXPECT_LT(x, next) << word.toStdString() << ", letter " << (i - at);
+            }
+            if (line.lineNumber() == previousLine) {
+                EXPECT_GT(line.cursorToX(int(at)), previous) << word.toStdString() << " after the word before it";
+            }
+            previous = line.cursorToX(int(at + word.size()));
+            previousLine = line.lineNumber();
+        }
+    }
+    UpdateNotice::instance().resetForTesting();
 }
 
 TEST_F(UpdateCheckTest, TheNoticeTellsEachOfItsChanges)

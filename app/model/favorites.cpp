@@ -1,6 +1,7 @@
 #include "favorites.h"
 
 #include "console.h"
+#include "preference_store.h"
 #include "settings.h"
 
 namespace orbelin {
@@ -15,6 +16,8 @@ Favorites &Favorites::instance()
 Favorites::Favorites()
 {
     load();
+    if (platform::PreferenceStore *store = Settings::sharedPref())
+        connect(store, &platform::PreferenceStore::storedElsewhere, this, &Favorites::follow);
 }
 
 void Favorites::load()
@@ -24,9 +27,12 @@ void Favorites::load()
     platform::printLine(line);
 }
 
-void Favorites::save()
+void Favorites::follow(const QString &key)
 {
-    Settings::saveFavorites(m_favoriteKeys);
+    if (key != Settings::favoritesKey)
+        return;
+    m_favoriteKeys = Settings::getFavorites();
+    emit changed();
 }
 
 bool Favorites::isFavorite(const QString &key) const
@@ -36,15 +42,15 @@ bool Favorites::isFavorite(const QString &key) const
 
 void Favorites::add(const QString &key)
 {
-    m_favoriteKeys.append(key);
-    save();
+    Settings::changeFavorites([key](QStringList &keys) { keys.append(key); });
+    m_favoriteKeys = Settings::getFavorites();
     emit changed();
 }
 
 void Favorites::remove(const QString &key)
 {
-    m_favoriteKeys.removeOne(key);
-    save();
+    Settings::changeFavorites([key](QStringList &keys) { keys.removeOne(key); });
+    m_favoriteKeys = Settings::getFavorites();
     emit changed();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The one list of the user's favourite icon keys ("<Set>.<member>"), kept in
-// the preferences. Every change is saved at once and then announced by
-// changed(), so every heart on screen can redraw.
+// the preferences. Every change is saved at once, as a change of the list
+// stored at that moment, and then announced by changed(), so every heart on
+// screen can redraw; so is a change another instance of the program stored.
 
 #include <QObject>
 #include <QString>
@@ -30,14 +31,14 @@ public:
 
     // Takes the list from the preferences.
     void load();
-    // Writes the whole list to the preferences.
-    void save();
 
 signals:
     void changed();
 
 private:
     Favorites();
+    // Takes the list another instance stored, with this one's changes.
+    void follow(const QString &key);
     QStringList m_favoriteKeys;
 };
 

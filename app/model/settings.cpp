@@ -97,6 +97,15 @@ void Settings::saveFavorites(const QStringList &keys)
     store().setString(favoritesKey, keys.join(QLatin1Char(',')));
 }
 
+void Settings::changeFavorites(const std::function<void(QStringList &keys)> &change)
+{
+    store().changeString(favoritesKey, [change](const std::optional<QString> &stored) {
+        QStringList keys = stored.value_or(QString()).split(QLatin1Char(','));
+        change(keys);
+        return keys.join(QLatin1Char(','));
+    });
+}
+
 QString Settings::otherApps()
 {
     if (auto stored = store().getString(otherAppsKey))

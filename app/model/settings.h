@@ -15,6 +15,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "orbelin_export.h"
 
@@ -69,7 +70,13 @@ public:
     // The favourite icon keys, stored joined by ",". Empty pieces are kept,
     // so nothing stored reads back as one empty key.
     static QStringList getFavorites();
+    // Stores exactly these keys, whatever is stored.
     static void saveFavorites(const QStringList &keys);
+    // Changes the favourites as they are stored when the write goes out
+    // (another instance of the program may have changed them meanwhile):
+    // change is given that list, read as getFavorites() reads it, and
+    // changes it. getFavorites() gives its result at once.
+    static void changeFavorites(const std::function<void(QStringList &keys)> &change);
 
     // JSON of the last other-apps list fetched, or the built-in one.
     static QString otherApps();

@@ -6,6 +6,7 @@
 
 #include "db.h"
 #include "catalogue_lookup.h"
+#include "ui/frame/index_failure_notice.h"
 #include "ui/sheet/bottomsheet.h"
 #include "uncaught.h"
 
@@ -60,7 +61,14 @@ void MyDrawerState::start()
 QCoro::Task<void> MyDrawerState::getPackageNames()
 {
     QPointer<MyDrawerState> self(this);
-    QStringList names = co_await dbGetPackageNames();
+    QStringList names;
+    try {
+        names = co_await dbGetPackageNames();
+    } catch (const IndexUnavailable &) {
+        // No sets to list: told where the user is, once a run.
+        IndexFailureNotice::report(std::current_exception());
+        co_return;
+    }
     if (!self)
         co_return; // the drawer closed before the answer came
     if (names == m_packageNames)

@@ -10,6 +10,7 @@ namespace orbelin {
 Preferences::Preferences(platform::PreferenceStore &store)
 {
     connect(&store, &platform::PreferenceStore::written, this, &Preferences::tell);
+    connect(&store, &platform::PreferenceStore::storedElsewhere, this, &Preferences::tell);
 }
 
 Preferences &Preferences::instance()

@@ -2,7 +2,8 @@
 
 // QML's handle on the preferences: one property per row of
 // ORBELIN_PREFERENCES (model/settings.h), read and written through Settings,
-// each with a signal that tells of every write of it, wherever it was made.
+// each with a signal that tells of every write of it, wherever it was made
+// (another instance of the program's included).
 // A screen reads and hears a preference in one line,
 //     iconSize: Preferences.gridViewIconSize
 // and stores it in one:

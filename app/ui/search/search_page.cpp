@@ -11,6 +11,7 @@
 #include "os_info.h"
 #include "ui/controls/catalogue_qml.h"
 #include "ui/frame/grid_size_sheet.h"
+#include "ui/frame/index_failure_notice.h"
 #include "ui/search/help_view.h"
 #include "ui/search/update_notice.h"
 #include "uncaught.h"
@@ -238,9 +239,9 @@ bool SearchPageState::takeSearchFailure(std::exception_ptr failure)
         if (e.isBusy())
             return true;
     } catch (const IndexUnavailable &) {
-        // Told once; the searches that follow answer nothing.
-        if (m_installFailure.isEmpty())
-            showInstallFailure(failure);
+        // Told once a run, where the user is; the searches that follow
+        // fail the same way.
+        IndexFailureNotice::report(failure);
         return false;
     } catch (...) {
     }
@@ -301,23 +302,7 @@ QCoro::Task<void> SearchPageState::copyDatabase()
     m_loading = false;
     tell(before);
     if (failure && iconIndexMissing())
-        showInstallFailure(failure);
-}
-
-void SearchPageState::showInstallFailure(std::exception_ptr failure)
-{
-    QString why;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        why = QString::fromUtf8(e.what());
-    } catch (...) {
-        why = QStringLiteral("unknown error");
-    }
-    m_installFailure = QStringLiteral("The icon index could not be installed: ") + why;
-    // The page declares this state inside itself, so its frame is found from there.
-    if (SnackBarHost *frame = findPageFrame(qobject_cast<QQuickItem *>(parent())))
-        frame->show(m_installFailure, fixedGlyphValue(QStringLiteral("Icons.error_outline")), installFailureDuration);
+        IndexFailureNotice::report(failure);
 }
 
 QCoro::Task<void> SearchPageState::checkMacVersion()

@@ -79,7 +79,6 @@ public:
     QString toggleGlyphKey() const { return m_mode.toggleGlyphKey(); }
     QString toggleName() const { return m_mode.toggleName(); }
     QString searchFieldName() const;
-    QString installFailure() const { return m_installFailure; }
     // No limit of the page's own: the field keeps every character typed or
     // pasted (the text field's default would stop at 32,767). A flood of
     // keystrokes stays cheap because one search runs at a time.
@@ -166,7 +165,6 @@ private:
     void startSearch(const QString &text, const Shown &before);
     // True when the search is to be tried again.
     bool takeSearchFailure(std::exception_ptr failure);
-    void showInstallFailure(std::exception_ptr failure);
 
     QString m_title;
     std::optional<QString> m_package;
@@ -181,10 +179,10 @@ private:
     SearchResultModel *m_results;
     QString m_fieldText; // the text controller
     ResultViewMode m_mode;
-    QString m_installFailure;
 };
 
-// How long the snack bar tells of a failed installation.
+// How long the snack bar tells of a failed installation (or of preferences
+// that cannot be saved).
 inline constexpr std::chrono::milliseconds installFailureDuration{10000};
 
 } // namespace orbelin

@@ -19,7 +19,51 @@ QString &urlOverride()
     static QString url;
     return url;
 }
+
+// Whether c ends a paragraph for the bidirectional algorithm (its class B):
+// every isolate and embedding ends there.
+bool endsParagraph(char16_t c)
+{
+    return c == u'\n' || c == u'\r' || (c >= 0x1C && c <= 0x1E) || c == 0x85 || c == 0x2029;
+}
 } // namespace
+
+QString isolatedText(const QString &text)
+{
+    constexpr char16_t kFirstStrongIsolate = 0x2068;
+    constexpr char16_t kPopDirectionalIsolate = 0x2069;
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QChar(kFirstStrongIsolate);
+    int open = 0; // isolates the text itself began
+    const auto close = [&] {
+        for (; open > 0; --open)
+            out += QChar(kPopDirectionalIsolate);
+        out += QChar(kPopDirectionalIsolate);
+    };
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (endsParagraph(u)) {
+            // Each paragraph of the text is isolated on its own.
+            close();
+            out += c;
+            out += QChar(kFirstStrongIsolate);
+            continue;
+        }
+        if (u == kPopDirectionalIsolate) {
+            // One that ends no isolate of the text's own would end the one
+            // around it: left out.
+            if (open == 0)
+                continue;
+            --open;
+        } else if (u >= 0x2066 && u <= 0x2068) {
+            ++open; // a left-to-right, right-to-left or first-strong isolate
+        }
+        out += c;
+    }
+    close();
+    return out;
+}
 
 UpdateNotice &UpdateNotice::instance()
 {
@@ -29,7 +73,9 @@ UpdateNotice &UpdateNotice::instance()
 
 QString UpdateNotice::barText() const
 {
-    return QStringLiteral("Update ") + m_updateVersion.value_or(QString())
+    // The server's text is isolated: what it holds cannot reorder the
+    // bar's own words.
+    return QStringLiteral("Update ") + isolatedText(m_updateVersion.value_or(QString()))
         + QStringLiteral(" available. Download \u2B07");
 }
 

@@ -27,7 +27,7 @@ public:
     bool updateAvailable() const { return m_updateAvailable; }
     std::optional<QString> updateUrl() const { return m_updateUrl; }
     std::optional<QString> updateVersion() const { return m_updateVersion; }
-    // "Update <version> available. Download ⬇"
+    // "Update <version> available. Download ⬇", the version as isolatedText.
     QString barText() const;
     bool checking() const { return m_checks > 0; }
 
@@ -87,5 +87,12 @@ public:
 // than httpGetJson takes, or it is not an object with a text "version" (of
 // any length: the bar cuts what does not fit) and a "url" that is a web link.
 ORBELIN_EXPORT QCoro::Task<void> checkForUpdate();
+
+// A text from elsewhere, for a line of the program's own words: each of its
+// paragraphs between U+2068 FIRST STRONG ISOLATE and U+2069 POP DIRECTIONAL
+// ISOLATE, with every isolate it begins closed and every close it has of no
+// isolate of its own left out, so that no directional control in it
+// reorders the words around it. What shows of it is otherwise the same.
+ORBELIN_EXPORT QString isolatedText(const QString &text);
 
 } // namespace orbelin
