@@ -44,5 +44,5 @@ ItemDelegate {
         }
     }
 
-    FocusRing { onPrimary: true }
+    FocusRing { overPrimary: true }
 }

@@ -69,5 +69,5 @@ ItemDelegate {
         }
     }
 
-    FocusRing { onPrimary: true }
+    FocusRing { overPrimary: true }
 }

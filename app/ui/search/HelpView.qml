@@ -127,7 +127,7 @@ Item {
             HoverHandler { cursorShape: Qt.PointingHandCursor }
             // Inside the bar's edge, on its blue.
             FocusRing {
-                onPrimary: true
+                overPrimary: true
                 inset: 2
             }
         }
