@@ -107,8 +107,7 @@ Page {
 
     // Preferences that cannot be saved, and an icon index that cannot serve,
     // are told where the user is.
-    readonly property SnackBarHost pageOnTopFrame: stack.currentItem && stack.currentItem.snackBarHost
-                                                   ? stack.currentItem.snackBarHost : shell.snackBarHost
+    readonly property SnackBarHost pageOnTopFrame: UiUtil.pageFrameOf(stack.currentItem) ?? shell.snackBarHost
     UnsavedPreferencesNotice {
         shell: shell
         pageFrame: shell.pageOnTopFrame

@@ -110,6 +110,8 @@ public:
     Q_INVOKABLE QColor dimColor(bool isDark, int alpha) const;
     Q_INVOKABLE QColor licenseColor(const QString &license) const { return licenseBorderColor(license); }
     Q_INVOKABLE QString prettyFileSize(double bytes) const { return orbelin::prettyFileSize(qint64(bytes)); }
+    // The page frame around item, as findPageFrame finds it, or null.
+    Q_INVOKABLE orbelin::SnackBarHost *pageFrameOf(QQuickItem *item) const { return findPageFrame(item); }
 };
 
 } // namespace orbelin

@@ -1,8 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Orbelin
-import Orbelin.Platform
 
 // The result grid: square cards across the whole width, as many columns as
 // the icon size gives; cells are made as they scroll into view and reused
@@ -73,7 +73,7 @@ GridView {
         Item {
             id: highlight
             // The cell that made it, its parent from the start.
-            readonly property ResultCell cell: parent
+            readonly property ResultCell cell: parent as ResultCell
             width: cell.width
             height: cell.height
 

@@ -16,7 +16,7 @@ FocusScope {
     readonly property alias sheetState: st
     readonly property var theme: AppTheme.theme
     // The part of the window the on-screen keyboard covers (none on desktops).
-    readonly property real keyboardInset: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+    readonly property real keyboardInset: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0 // qmllint disable type
     // 0 closed, 1 open.
     property real openness: 0
     property bool closing: false
@@ -415,10 +415,12 @@ FocusScope {
         }
     }
 
+    // A blank and a chip read their entry off the row's loader they lie in,
+    // which the lint cannot know from here.
     Component {
         id: blankComponent
         Item {
-            width: parent && parent.modelData ? parent.modelData.width : 0
+            width: parent && parent.modelData ? parent.modelData.width : 0 // qmllint disable type
             height: 1
         }
     }
@@ -428,11 +430,11 @@ FocusScope {
         AbstractButton {
             id: chip
 
-            readonly property string word: parent && parent.modelData ? parent.modelData.word : ""
+            readonly property string word: parent && parent.modelData ? parent.modelData.word : "" // qmllint disable type
 
             objectName: "chip_" + word
             focusPolicy: Qt.TabFocus
-            implicitWidth: label.implicitWidth + 24
+            implicitWidth: implicitContentWidth + 24
             implicitHeight: 32
             text: word
             Accessible.name: word
@@ -441,7 +443,7 @@ FocusScope {
 
             background: Rectangle {
                 radius: height / 2
-                color: sheet.theme.chipColor
+                color: AppTheme.theme.chipColor
 
                 TouchRipple {
                     anchors.fill: parent
@@ -452,7 +454,6 @@ FocusScope {
                 }
             }
             contentItem: Label {
-                id: label
                 text: chip.word
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
