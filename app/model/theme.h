@@ -70,11 +70,6 @@ class ORBELIN_EXPORT ThemeData {
     Q_PROPERTY(QColor chipColor MEMBER chipColor CONSTANT)
     // The shadow under a grid card, on the page's background.
     Q_PROPERTY(QColor cellShadowColor MEMBER cellShadowColor CONSTANT)
-    // The help line, and the highlight its shimmer shows.
-    Q_PROPERTY(QColor shimmerBaseColor MEMBER shimmerBaseColor CONSTANT)
-    Q_PROPERTY(QColor shimmerHighlightColor MEMBER shimmerHighlightColor CONSTANT)
-    // A glyph in the style's default icon colour (a store mark).
-    Q_PROPERTY(QColor iconColor MEMBER iconColor CONSTANT)
     // What a shape fills with where it draws nothing: the inside of a focus
     // ring or a licence box, a menu option that is not highlighted.
     Q_PROPERTY(QColor noFillColor MEMBER noFillColor CONSTANT)
@@ -108,6 +103,9 @@ public:
     QColor updateBarColor;
     QColor chipColor;
     QColor cellShadowColor;
+    // The help line, and the highlight its shimmer shows; a glyph in the
+    // style's default icon colour (a store mark). The help view's and the
+    // settings page's states read them; QML is not shown them.
     QColor shimmerBaseColor;
     QColor shimmerHighlightColor;
     QColor iconColor;
