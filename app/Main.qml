@@ -39,7 +39,8 @@ Page {
 
     Material.theme: theme.isDark ? Material.Dark : Material.Light
     Material.primary: theme.primaryColor
-    Material.accent: theme.hasAccentColor ? theme.accentColor : Material.Pink
+    // No accent of the theme's own: the style's default (undefined resets it).
+    Material.accent: theme.hasAccentColor ? theme.accentColor : undefined
     Material.foreground: theme.bodyText2Color
     Material.background: theme.backgroundColor
     font.pixelSize: theme.bodyText2Size
@@ -106,8 +107,7 @@ Page {
 
     // Preferences that cannot be saved, and an icon index that cannot serve,
     // are told where the user is.
-    readonly property SnackBarHost pageOnTopFrame: stack.currentItem && stack.currentItem.snackBarHost
-                                                   ? stack.currentItem.snackBarHost : shell.snackBarHost
+    readonly property SnackBarHost pageOnTopFrame: UiUtil.pageFrameOf(stack.currentItem) ?? shell.snackBarHost
     UnsavedPreferencesNotice {
         shell: shell
         pageFrame: shell.pageOnTopFrame

@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 # style and by QtQml; xauth is what xvfb-run needs.
 PACKAGES=(
     build-essential cmake ninja-build
-    qt6-base-dev qt6-declarative-dev qt6-declarative-private-dev qml6-module-qtquick qml6-module-qtqml
+    qt6-base-dev qt6-declarative-dev qt6-declarative-private-dev qt6-declarative-dev-tools
+    qml6-module-qtquick qml6-module-qtqml
     qml6-module-qtquick-controls qml6-module-qtquick-templates
     qml6-module-qtquick-layouts qml6-module-qtquick-window
     qml6-module-qtqml-workerscript qcoro-qt6-dev

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "qml_snippet.h"
+#include "ui/controls/touch_ripple.h"
 #include "ui/settings/select_row.h"
 #include "ui/settings/switch_row.h"
 #include "ui_test_support.h"
@@ -24,24 +25,27 @@ struct Call {
 
 class SettingRowsTest : public UiFixture {};
 
+// A window with one drop-down row, showing 100.
+constexpr const char *selectRowWindow = R"(
+    import QtQuick
+    import QtQuick.Controls
+    import Orbelin
+    ApplicationWindow {
+        width: 480; height: 400
+        SelectRow {
+            objectName: "row"
+            width: parent.width
+            title: "Maximum Search Results"
+            options: [{label: "50", value: 50}, {label: "100", value: 100},
+                      {label: "200", value: 200}, {label: "500", value: 500}]
+            initValue: 100
+        }
+    }
+)";
+
 TEST_F(SettingRowsTest, DropDownTellsThePageBeforeItShowsAPick)
 {
-    QmlSnippet qml(R"(
-        import QtQuick
-        import QtQuick.Controls
-        import Orbelin
-        ApplicationWindow {
-            width: 480; height: 400
-            SelectRow {
-                objectName: "row"
-                width: parent.width
-                title: "Maximum Search Results"
-                options: [{label: "50", value: 50}, {label: "100", value: 100},
-                          {label: "200", value: 200}, {label: "500", value: 500}]
-                initValue: 100
-            }
-        }
-    )");
+    QmlSnippet qml(selectRowWindow);
     QQuickItem *row = qml.item("row");
     auto *st = row->findChild<SelectRowState *>();
     QQuickItem *dropDown = qml.item("dropDown");
@@ -85,6 +89,27 @@ TEST_F(SettingRowsTest, DropDownTellsThePageBeforeItShowsAPick)
     row->setProperty("initValue", 500);
     EXPECT_EQ(st->value(), 200);
     EXPECT_EQ(dropDown->property("displayText").toString(), "200");
+}
+
+// The drop-down's touch feedback follows it as a button's follows the
+// button: tinted while the keyboard's focus is on it, a wave from a press.
+TEST_F(SettingRowsTest, DropDownShowsItsFocusAndItsPress)
+{
+    QmlSnippet qml(selectRowWindow);
+    QQuickItem *dropDown = qml.item("dropDown");
+    ASSERT_NE(dropDown, nullptr);
+    auto *ripple = qobject_cast<TouchRipple *>(dropDown->property("background").value<QQuickItem *>());
+    ASSERT_NE(ripple, nullptr);
+    EXPECT_EQ(ripple->control(), dropDown);
+    EXPECT_FALSE(ripple->tinted());
+
+    dropDown->forceActiveFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(waitFor([&] { return ripple->tinted(); })) << "the keyboard's focus shows";
+
+    QTest::mousePress(qml.window(), Qt::LeftButton, Qt::NoModifier, dropDown->mapToScene({20, 10}).toPoint());
+    EXPECT_TRUE(waitFor([&] { return ripple->waveCount() == 1; })) << "a press starts a wave";
+    QTest::mouseRelease(qml.window(), Qt::LeftButton, Qt::NoModifier, dropDown->mapToScene({20, 10}).toPoint());
+    EXPECT_TRUE(waitFor([&] { return ripple->waveCount() == 0; })) << "let go, the wave fades";
 }
 
 TEST_F(SettingRowsTest, SwitchFlipsOnceWhetherTheRowOrTheSwitchIsTapped)

@@ -21,6 +21,34 @@ QColor argb(QRgb v)
     return QColor::fromRgba(v);
 }
 
+QColor withAlpha(QColor c, int alpha)
+{
+    c.setAlpha(std::clamp(alpha, 0, 255));
+    return c;
+}
+
+// The tint laid over the base, as QML's Qt.tint() lays it.
+QColor tinted(const QColor &base, const QColor &tint)
+{
+    const qreal a = tint.alphaF();
+    const qreal rest = 1.0 - a;
+    return QColor::fromRgbF(tint.redF() * a + base.redF() * rest, tint.greenF() * a + base.greenF() * rest,
+                            tint.blueF() * a + base.blueF() * rest, a + rest * base.alphaF());
+}
+
+// What both themes have alike: white on the blue bars and the drawer, the
+// scrim, the update bar's blue; and the grid's card shadow, a shade of the
+// page's background.
+void setCommonColors(ThemeData &t, qreal shadowAlpha)
+{
+    t.onPrimaryColor = argb(0xFFFFFFFF);
+    t.focusRingOnPrimaryColor = t.onPrimaryColor;
+    t.scrimColor = argb(0x8A000000);
+    t.updateBarColor = argb(blue);
+    t.cellShadowColor = tinted(t.backgroundColor, QColor::fromRgbF(0, 0, 0, shadowAlpha));
+    t.noFillColor = argb(0x00000000);
+}
+
 // The three text styles of both themes differ only in colour.
 void setTextStyles(ThemeData &t, QRgb dim, QRgb text, double size)
 {
@@ -32,9 +60,17 @@ void setTextStyles(ThemeData &t, QRgb dim, QRgb text, double size)
 
 QColor ThemeData::dim(int alpha) const
 {
-    QColor c = bodyText1.color;
-    c.setAlpha(std::clamp(alpha, 0, 255));
-    return c;
+    return withAlpha(bodyText1.color, alpha);
+}
+
+QColor ThemeData::ordinary(int alpha) const
+{
+    return withAlpha(bodyText2.color, alpha);
+}
+
+QColor ThemeData::onPrimary(int alpha) const
+{
+    return withAlpha(onPrimaryColor, alpha);
 }
 
 ThemeData lightThemeWithSize(double size)
@@ -47,15 +83,18 @@ ThemeData lightThemeWithSize(double size)
     t.backgroundColor = argb(0xFFFAFAFA);
     t.cardColor = argb(0xFFFFFFFF);
     t.searchFieldColor = argb(0xFFFFFFFF);
-    t.appBarTextColor = argb(0xFFFFFFFF);
     t.snackBarColor = argb(0xFF323232);
     t.snackBarTextColor = argb(0xFFFFFFFF);
     // A deep blue stands out from the light surfaces, hovered or not, by
     // more than 3:1, as the light-blue accent does not; on the blue bars
     // the focus is drawn in their text's white.
     t.focusRingColor = argb(blue800);
-    t.focusRingOnPrimaryColor = t.appBarTextColor;
     setTextStyles(t, 0x78000000, 0xFF000000, size);
+    setCommonColors(t, 0.14);
+    t.shimmerBaseColor = argb(0xFF000000);
+    t.shimmerHighlightColor = argb(0x42000000);
+    t.chipColor = argb(0x1F000000);
+    t.iconColor = argb(0xDD000000);
     t.buttonColor = argb(blue300);
     t.buttonTheme = {88, 36, argb(grey300), argb(blue300)};
     return t;
@@ -72,13 +111,16 @@ ThemeData darkThemeWithSize(double size)
     t.backgroundColor = argb(0xFF303030);
     t.cardColor = argb(grey800);
     t.searchFieldColor = argb(grey800);
-    t.appBarTextColor = argb(0xFFFFFFFF);
     t.snackBarColor = argb(0xFFE0E0E0);
     t.snackBarTextColor = argb(0xFF000000);
     // The accent stands out from the dark surfaces by more than 3:1.
     t.focusRingColor = t.accentColor;
-    t.focusRingOnPrimaryColor = t.appBarTextColor;
     setTextStyles(t, 0x78FFFFFF, 0xFFFFFFFF, size);
+    setCommonColors(t, 0.35);
+    t.shimmerBaseColor = argb(0xFFFFFFFF);
+    t.shimmerHighlightColor = argb(0x4DFFFFFF);
+    t.chipColor = argb(0x1FFFFFFF);
+    t.iconColor = argb(0xFFFFFFFF);
     t.buttonColor = argb(blue);
     t.buttonTheme = {88, 36, argb(grey800), argb(blue)};
     return t;

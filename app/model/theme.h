@@ -1,7 +1,10 @@
 #pragma once
 
-// The light and dark theme data. Only the entries below are the app's own;
-// the QML shell applies them over the Material style's light or dark theme.
+// The light and dark theme data, and the colours several screens draw alike
+// in both. Only the entries below are the app's own; the QML shell applies
+// them over the Material style's light or dark theme. Every colour a screen
+// draws is the theme's, or a fixed colour of its screen's style header
+// (ui/sheet/sheet_style.h, ui/settings/settings_style.h); QML names none.
 
 #include <QColor>
 #include <QObject>
@@ -14,6 +17,11 @@ namespace orbelin {
 
 // Body font size of both themes, in logical pixels.
 ORBELIN_EXPORT extern double themeFontSize;
+
+// The heart of a favourite, and the border of a "GPL" licence box.
+inline constexpr QRgb favoriteRed = 0xFFF44336;
+// The border of every other licence's box.
+inline constexpr QRgb licenseGrey = 0xFF9E9E9E;
 
 using Brightness = platform::Brightness;
 
@@ -45,20 +53,26 @@ class ORBELIN_EXPORT ThemeData {
     // Ordinary text: body text 2.
     Q_PROPERTY(QColor bodyText2Color READ bodyText2Color CONSTANT)
     Q_PROPERTY(double bodyText2Size READ bodyText2Size CONSTANT)
-    Q_PROPERTY(QColor subtitle1Color READ subtitle1Color CONSTANT)
-    Q_PROPERTY(double subtitle1Size READ subtitle1Size CONSTANT)
-    Q_PROPERTY(QColor buttonColor MEMBER buttonColor CONSTANT)
-    Q_PROPERTY(double buttonMinWidth READ buttonMinWidth CONSTANT)
-    Q_PROPERTY(double buttonHeight READ buttonHeight CONSTANT)
-    Q_PROPERTY(QColor buttonThemeColor READ buttonThemeColor CONSTANT)
-    Q_PROPERTY(QColor buttonHighlightColor READ buttonHighlightColor CONSTANT)
     // Surfaces of the standard Material theme of this brightness.
     Q_PROPERTY(QColor backgroundColor MEMBER backgroundColor CONSTANT)
     Q_PROPERTY(QColor cardColor MEMBER cardColor CONSTANT)
     Q_PROPERTY(QColor searchFieldColor MEMBER searchFieldColor CONSTANT)
-    Q_PROPERTY(QColor appBarTextColor MEMBER appBarTextColor CONSTANT)
+    // Texts and glyphs on the primary colour (the app bar, the drawer) and
+    // on the update bar.
+    Q_PROPERTY(QColor onPrimaryColor MEMBER onPrimaryColor CONSTANT)
     Q_PROPERTY(QColor snackBarColor MEMBER snackBarColor CONSTANT)
     Q_PROPERTY(QColor snackBarTextColor MEMBER snackBarTextColor CONSTANT)
+    // What a modal drawer or chooser lays over the page beside it.
+    Q_PROPERTY(QColor scrimColor MEMBER scrimColor CONSTANT)
+    // The update bar at the foot of the help view.
+    Q_PROPERTY(QColor updateBarColor MEMBER updateBarColor CONSTANT)
+    // The face of a word chip on the detail sheet.
+    Q_PROPERTY(QColor chipColor MEMBER chipColor CONSTANT)
+    // The shadow under a grid card, on the page's background.
+    Q_PROPERTY(QColor cellShadowColor MEMBER cellShadowColor CONSTANT)
+    // What a shape fills with where it draws nothing: the inside of a focus
+    // ring or a licence box, a menu option that is not highlighted.
+    Q_PROPERTY(QColor noFillColor MEMBER noFillColor CONSTANT)
     // The keyboard focus's ring: on the page's surfaces, and on the
     // primary colour (the app bar, the drawer, the update bar).
     Q_PROPERTY(QColor focusRingColor MEMBER focusRingColor CONSTANT)
@@ -71,17 +85,31 @@ public:
     QColor accentColor;
     TextStyle bodyText1;
     TextStyle bodyText2;
+    // Subtitle 1, the button colour and the button theme belong to the
+    // theme's table, but no screen draws with them: the Material style's
+    // controls keep their own. QML is not shown them.
     TextStyle subtitle1;
     QColor buttonColor;
     ButtonTheme buttonTheme;
     QColor backgroundColor;
     QColor cardColor;
     QColor searchFieldColor;
-    QColor appBarTextColor;
+    QColor onPrimaryColor;
     QColor snackBarColor;
     QColor snackBarTextColor;
     QColor focusRingColor;
     QColor focusRingOnPrimaryColor;
+    QColor scrimColor;
+    QColor updateBarColor;
+    QColor chipColor;
+    QColor cellShadowColor;
+    // The help line, and the highlight its shimmer shows; a glyph in the
+    // style's default icon colour (a store mark). The help view's and the
+    // settings page's states read them; QML is not shown them.
+    QColor shimmerBaseColor;
+    QColor shimmerHighlightColor;
+    QColor iconColor;
+    QColor noFillColor;
 
     bool isDark() const { return brightness == Brightness::Dark; }
     bool hasAccentColor() const { return accentColor.isValid(); }
@@ -89,15 +117,13 @@ public:
     double bodyText1Size() const { return bodyText1.size; }
     QColor bodyText2Color() const { return bodyText2.color; }
     double bodyText2Size() const { return bodyText2.size; }
-    QColor subtitle1Color() const { return subtitle1.color; }
-    double subtitle1Size() const { return subtitle1.size; }
-    double buttonMinWidth() const { return buttonTheme.minWidth; }
-    double buttonHeight() const { return buttonTheme.height; }
-    QColor buttonThemeColor() const { return buttonTheme.buttonColor; }
-    QColor buttonHighlightColor() const { return buttonTheme.highlightColor; }
 
     // The dim text colour with an alpha of the screen's own (0..255).
     Q_INVOKABLE QColor dim(int alpha) const;
+    // The ordinary text colour with an alpha of the screen's own.
+    Q_INVOKABLE QColor ordinary(int alpha) const;
+    // The colour on the primary colour with an alpha of the screen's own.
+    Q_INVOKABLE QColor onPrimary(int alpha) const;
 
     friend bool operator==(const ThemeData &, const ThemeData &) = default;
 };

@@ -14,14 +14,13 @@
 #include <chrono>
 
 #include "fileutil.h"
+#include "model/theme.h"
 #include "orbelin_export.h"
 
 class QQuickItem;
 
 namespace orbelin {
 
-inline constexpr QRgb favoriteRed = 0xFFF44336;
-inline constexpr QRgb licenseGrey = 0xFF9E9E9E;
 inline constexpr std::chrono::milliseconds snackBarDuration{3000};
 
 // "Icon(<Set>.<member>)", the parts taken as they are.
@@ -29,9 +28,10 @@ ORBELIN_EXPORT QString codeSnippet(const QString &setKey, const QString &member)
 // The snack bar's two lines: the snippet and "copied to clipboard".
 ORBELIN_EXPORT QString copiedMessage(const QString &setKey, const QString &member);
 
-// The heart: red for a favourite, else the theme's dim text colour at alpha 50.
+// The heart: favoriteRed for a favourite, else the theme's dim text colour
+// at alpha 50.
 ORBELIN_EXPORT QColor favoriteIconColor(bool isFavorite, bool isDark);
-// Red for exactly "GPL", grey for every other licence, in both themes.
+// favoriteRed for exactly "GPL", licenseGrey for every other licence.
 ORBELIN_EXPORT QColor licenseBorderColor(const QString &license);
 
 // Opens the URL with the system's handler when it can be opened. Never
@@ -110,6 +110,8 @@ public:
     Q_INVOKABLE QColor dimColor(bool isDark, int alpha) const;
     Q_INVOKABLE QColor licenseColor(const QString &license) const { return licenseBorderColor(license); }
     Q_INVOKABLE QString prettyFileSize(double bytes) const { return orbelin::prettyFileSize(qint64(bytes)); }
+    // The page frame around item, as findPageFrame finds it, or null.
+    Q_INVOKABLE orbelin::SnackBarHost *pageFrameOf(QQuickItem *item) const { return findPageFrame(item); }
 };
 
 } // namespace orbelin

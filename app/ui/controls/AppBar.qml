@@ -30,7 +30,7 @@ T.ToolBar {
 
     objectName: "appBar"
     Material.background: theme.primaryColor
-    Material.foreground: theme.appBarTextColor
+    Material.foreground: theme.onPrimaryColor
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)
     implicitHeight: 56
     background: Rectangle { color: bar.theme.primaryColor }
@@ -91,7 +91,7 @@ T.ToolBar {
                 // Whatever lies open over the page (the detail sheet, a chooser,
                 // a drop-down's list) takes Escape first and closes.
                 Shortcut {
-                    sequences: [StandardKey.Back, "Escape"]
+                    sequences: [StandardKey.Back, "Escape"] // qmllint disable unqualified
                     enabled: backButton.visible && backButton.enabled
                     onActivated: bar.goBack()
                 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orbelin
 
@@ -21,7 +22,7 @@ Item {
             width: Math.max(0, shadow.width + 2 * modelData.grow)
             height: Math.max(0, shadow.height + 2 * modelData.grow)
             radius: Math.max(0, Math.min(shadow.drawnRadius + modelData.grow, width / 2, height / 2))
-            color: Qt.rgba(0, 0, 0, modelData.alpha)
+            color: modelData.color
         }
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Orbelin
 
 // The favourite button of a cell, a row and the detail sheet: an icon

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import Orbelin
 
 // The mark of the keyboard focus, the same on every control: a 2-px ring in
@@ -8,9 +9,10 @@ import Orbelin
 // along its parent's edge unless placed otherwise.
 Rectangle {
     // Whether it shows: by default, its parent control's keyboard focus.
-    property bool shown: parent !== null && parent.visualFocus === true
-    // Drawn on the primary colour (the app bar, the drawer, the update bar).
-    property bool onPrimary: false
+    property bool shown: (parent as T.Control)?.visualFocus === true
+    // Drawn over the primary colour (the app bar, the drawer, the update
+    // bar). Not "onPrimary": a name of "on" and a capital reads as a handler.
+    property bool overPrimary: false
     // How far inside its parent's edge the ring lies; negative: outside.
     property real inset: 0
 
@@ -18,9 +20,9 @@ Rectangle {
     anchors.fill: parent
     anchors.margins: inset
     visible: shown
-    color: "transparent"
+    color: AppTheme.theme.noFillColor
     border.width: 2
-    border.color: onPrimary ? AppTheme.theme.focusRingOnPrimaryColor : AppTheme.theme.focusRingColor
+    border.color: overPrimary ? AppTheme.theme.focusRingOnPrimaryColor : AppTheme.theme.focusRingColor
     // Over the control's background and content.
     z: 10
 }

@@ -15,7 +15,7 @@ ToolButton {
     property real glyphSize: 24
     property color glyphColor: control.Material.foreground
     // On the app bar: the ring in the bar's text colour.
-    property alias focusRingOnPrimary: ring.onPrimary
+    property alias focusRingOnPrimary: ring.overPrimary
 
     // It shows its glyph alone: its name shows as a tooltip (HoverTips).
     display: AbstractButton.IconOnly

@@ -11,7 +11,7 @@ Rectangle {
     objectName: "licenseBox"
     implicitWidth: label.implicitWidth + 2 * border.width
     implicitHeight: label.implicitHeight + 2 * border.width
-    color: "transparent"
+    color: AppTheme.theme.noFillColor
     radius: 2
     border.width: 1
     border.color: UiUtil.licenseColor(license)

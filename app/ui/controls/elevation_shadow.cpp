@@ -1,5 +1,6 @@
 #include "elevation_shadow.h"
 
+#include <QColor>
 #include <QVariantMap>
 #include <algorithm>
 #include <array>
@@ -15,8 +16,8 @@ struct Layer {
     int spread;
 };
 
-// The style's table of shadows: for each elevation three layers, at alphas
-// 0.2, 0.14 and 0.12.
+// The style's table of shadows: for each elevation three layers, black at
+// alphas 0.2, 0.14 and 0.12.
 constexpr std::array<std::array<Layer, 3>, 13> kShadows{{
     {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
     {{{1, 3, 0}, {1, 1, 0}, {2, 1, -1}}},
@@ -70,7 +71,8 @@ QVariantList ElevationShadows::rings(int elevation) const
     for (const ShadowRing &r : elevationShadowRings(elevation))
         list.append(QVariantMap{{QStringLiteral("grow"), r.grow},
                                 {QStringLiteral("offset"), r.offset},
-                                {QStringLiteral("alpha"), r.alpha}});
+                                {QStringLiteral("alpha"), r.alpha},
+                                {QStringLiteral("color"), QColor::fromRgbF(0, 0, 0, r.alpha)}});
     return list;
 }
 

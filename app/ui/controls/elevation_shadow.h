@@ -31,7 +31,8 @@ class ORBELIN_EXPORT ElevationShadows : public QObject {
     QML_SINGLETON
 public:
     using QObject::QObject;
-    // The rings as maps with "grow", "offset" and "alpha".
+    // The rings as maps with "grow", "offset", "alpha" and "color", the
+    // ring's black at its alpha.
     Q_INVOKABLE QVariantList rings(int elevation) const;
 };
 

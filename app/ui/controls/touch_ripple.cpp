@@ -170,19 +170,27 @@ int TouchRipple::growMs(qreal diameter)
     return int(std::lround(1000.0 * std::sqrt(std::max<qreal>(0, diameter) / 2.0 / 1024.0)));
 }
 
-void TouchRipple::setControl(QQuickAbstractButton *control)
+void TouchRipple::setControl(QQuickControl *control)
 {
     if (m_control == control)
         return;
     if (m_control)
         disconnect(m_control, nullptr, this, nullptr);
     m_control = control;
+    m_button = qobject_cast<QQuickAbstractButton *>(control);
+    m_comboBox = qobject_cast<QQuickComboBox *>(control);
     if (m_control) {
         connect(m_control, &QQuickControl::hoveredChanged, this, &TouchRipple::follow);
         connect(m_control, &QQuickControl::visualFocusChanged, this, &TouchRipple::follow);
-        connect(m_control, &QQuickAbstractButton::downChanged, this, &TouchRipple::follow);
         connect(m_control, &QQuickItem::enabledChanged, this, &TouchRipple::follow);
-        connect(m_control, &QQuickAbstractButton::pressedChanged, this, &TouchRipple::onPressedChanged);
+    }
+    if (m_button) {
+        connect(m_button, &QQuickAbstractButton::downChanged, this, &TouchRipple::follow);
+        connect(m_button, &QQuickAbstractButton::pressedChanged, this, &TouchRipple::onPressedChanged);
+    }
+    if (m_comboBox) {
+        connect(m_comboBox, &QQuickComboBox::pressedChanged, this, &TouchRipple::follow);
+        connect(m_comboBox, &QQuickComboBox::pressedChanged, this, &TouchRipple::onPressedChanged);
     }
     emit controlChanged();
     follow();
@@ -235,7 +243,7 @@ void TouchRipple::follow()
 {
     const bool enabled = m_control && m_control->isEnabled();
     const bool tinted =
-        m_highlighted || (enabled && (m_control->isDown() || m_control->hasVisualFocus() || m_control->isHovered()));
+        m_highlighted || (enabled && (controlDown() || m_control->hasVisualFocus() || m_control->isHovered()));
     if (tinted == m_tinted)
         return;
     m_tinted = tinted;
@@ -245,7 +253,7 @@ void TouchRipple::follow()
 
 void TouchRipple::onPressedChanged()
 {
-    const bool pressed = m_control && m_control->isPressed();
+    const bool pressed = controlPressed();
     if (pressed == m_pressed)
         return;
     m_pressed = pressed;
@@ -263,9 +271,9 @@ QPointF TouchRipple::anchorPoint() const
 {
     const QRectF bounds = boundingRect();
     const QPointF centre = bounds.center();
-    if (!m_control)
+    if (!m_button)
         return centre;
-    const QPointF press = mapFromItem(m_control, QQuickAbstractButtonPrivate::get(m_control)->pressPoint);
+    const QPointF press = mapFromItem(m_button, QQuickAbstractButtonPrivate::get(m_button)->pressPoint);
     // A press outside the circle round the control starts the wave where
     // the line from the middle to the press meets that circle.
     const qreal r = std::hypot(bounds.width(), bounds.height()) / 2;
@@ -328,6 +336,16 @@ void TouchRipple::advance(qreal ms)
     update();
     if (m_waves.size() != before)
         emit shownChanged();
+}
+
+bool TouchRipple::controlDown() const
+{
+    return m_button ? m_button->isDown() : controlPressed();
+}
+
+bool TouchRipple::controlPressed() const
+{
+    return m_button ? m_button->isPressed() : m_comboBox && m_comboBox->isPressed();
 }
 
 bool TouchRipple::pressedDeeper() const

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <QtQuickTemplates2/private/qquickabstractbutton_p.h>
+#include <QtQuickTemplates2/private/qquickcombobox_p.h>
 #include <memory>
 #include <vector>
 
@@ -32,9 +33,10 @@ namespace orbelin {
 class ORBELIN_EXPORT TouchRipple : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    // The button whose states it shows: hovered, focused by the keyboard,
-    // down; and pressed, from its press point.
-    Q_PROPERTY(QQuickAbstractButton *control READ control WRITE setControl NOTIFY controlChanged)
+    // The button or drop-down whose states it shows: hovered, focused by
+    // the keyboard, down; and pressed, from a button's press point (from the
+    // middle, for a drop-down). Other controls show hover and focus alone.
+    Q_PROPERTY(QQuickControl *control READ control WRITE setControl NOTIFY controlChanged)
     // Tinted as if hovered, too: the highlighted entry of a list.
     Q_PROPERTY(bool highlighted READ highlighted WRITE setHighlighted NOTIFY highlightedChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
@@ -50,8 +52,8 @@ public:
     explicit TouchRipple(QQuickItem *parent = nullptr);
     ~TouchRipple() override;
 
-    QQuickAbstractButton *control() const { return m_control; }
-    void setControl(QQuickAbstractButton *control);
+    QQuickControl *control() const { return m_control; }
+    void setControl(QQuickControl *control);
     bool highlighted() const { return m_highlighted; }
     void setHighlighted(bool highlighted);
     QColor color() const { return m_color; }
@@ -105,8 +107,15 @@ private:
     void advance(qreal ms);
     QPointF anchorPoint() const;
     bool pressedDeeper() const;
+    // The control's down and pressed: a button's own; a drop-down's press
+    // (as Material's, not its open list).
+    bool controlDown() const;
+    bool controlPressed() const;
 
-    QPointer<QQuickAbstractButton> m_control;
+    QPointer<QQuickControl> m_control;
+    // The control as a button or a drop-down, whichever it is.
+    QPointer<QQuickAbstractButton> m_button;
+    QPointer<QQuickComboBox> m_comboBox;
     bool m_highlighted = false;
     QColor m_color = QColor::fromRgba(0x10000000);
     qreal m_radius = 0;

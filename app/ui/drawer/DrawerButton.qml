@@ -10,6 +10,7 @@ ItemDelegate {
 
     property string title
     property string glyphKey
+    readonly property var theme: AppTheme.theme
 
     focusPolicy: Qt.TabFocus
     Accessible.name: title
@@ -33,15 +34,15 @@ ItemDelegate {
             width: 24
             height: 24
             glyph: Catalogue.glyph(button.glyphKey)
-            color: "white"
+            color: button.theme.onPrimaryColor
         }
         Label {
             anchors.verticalCenter: parent.verticalCenter
             text: button.title
             font.pixelSize: 20
-            color: "white"
+            color: button.theme.onPrimaryColor
         }
     }
 
-    FocusRing { onPrimary: true }
+    FocusRing { overPrimary: true }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Orbelin
@@ -63,8 +64,8 @@ Item {
         objectName: "drawerLine"
         y: list.height + parent.sections.gapAbove
         width: parent.width
-        height: 1
-        color: Qt.rgba(1, 1, 1, 50 / 255)
+        height: parent.sections.lineHeight
+        color: AppTheme.theme.onPrimary(50)
     }
 
     Column {

@@ -65,7 +65,7 @@ T.Drawer {
         focusBefore = parent ? parent.Window.activeFocusItem : null
         focusBeforeByKeyboard = KeyFocus.byKeyboard(focusBefore)
         depthBefore = stack ? stack.depth : 0
-        Qt.callLater(KeyFocus.lastPressByKeyboard() ? drawer.focusFirst : drawer.takeKeys)
+        Qt.callLater(KeyFocus.lastPressByKeyboard() ? drawer.focusFirst : drawer.takeKeys) // qmllint disable type
     }
     // Closed beside a page it opened, the drawer leaves the keys to that
     // page; closed without one, it hands them back.
@@ -87,7 +87,7 @@ T.Drawer {
 
     background: Rectangle { color: drawer.theme.primaryColor }
     // The page beside the drawer, dimmed.
-    Overlay.modal: Rectangle { color: "#8A000000" }
+    Overlay.modal: Rectangle { color: AppTheme.theme.scrimColor }
 
     // The content, and the pages its foot buttons open, come from files of
     // their own, read the first time the drawer opens: the main page, which

@@ -11,6 +11,7 @@ ItemDelegate {
     property string setKey
     property string version
     property string countText
+    readonly property var theme: AppTheme.theme
 
     focusPolicy: Qt.TabFocus
     Accessible.name: setKey
@@ -42,7 +43,7 @@ ItemDelegate {
                 text: button.setKey
                 textFormat: Text.PlainText
                 font.pixelSize: 18
-                color: "white"
+                color: button.theme.onPrimaryColor
                 elide: Text.ElideRight
             }
             Label {
@@ -53,7 +54,7 @@ ItemDelegate {
                 text: " " + button.version
                 textFormat: Text.PlainText
                 font.pixelSize: 10
-                color: Qt.rgba(1, 1, 1, 100 / 255)
+                color: button.theme.onPrimary(100)
                 elide: Text.ElideRight
             }
         }
@@ -62,11 +63,11 @@ ItemDelegate {
             width: parent.width
             text: button.countText
             font.pixelSize: 13
-            color: Qt.rgba(1, 1, 1, 130 / 255)
+            color: button.theme.onPrimary(130)
             elide: Text.ElideRight
             maximumLineCount: 1
         }
     }
 
-    FocusRing { onPrimary: true }
+    FocusRing { overPrimary: true }
 }

@@ -16,8 +16,11 @@
 
 namespace orbelin {
 
+inline constexpr double drawerLineHeight = 1;
+
 // The heights of the set list and of the gaps above and below the line: the
-// height that the line and the foot buttons leave, shared 1000 : 1 : 10.
+// height that the line and the foot buttons leave, shared 1000 : 1 : 10;
+// and the line's own height.
 class ORBELIN_EXPORT DrawerLayout {
     Q_GADGET
     QML_VALUE_TYPE(drawerLayout)
@@ -25,13 +28,13 @@ class ORBELIN_EXPORT DrawerLayout {
     Q_PROPERTY(double listHeight MEMBER listHeight CONSTANT)
     Q_PROPERTY(double gapAbove MEMBER gapAbove CONSTANT)
     Q_PROPERTY(double gapBelow MEMBER gapBelow CONSTANT)
+    Q_PROPERTY(double lineHeight MEMBER lineHeight CONSTANT)
 public:
     double listHeight = 0;
     double gapAbove = 0;
     double gapBelow = 0;
+    double lineHeight = drawerLineHeight;
 };
-
-inline constexpr double drawerLineHeight = 1;
 ORBELIN_EXPORT DrawerLayout drawerLayout(double height, double footHeight);
 
 // The set's version, shown small after its key on the button's first line;

@@ -33,6 +33,9 @@ Page {
         sourceComponent: st.isListView ? listComponent : gridComponent
     }
 
+    // The loader makes the view in a context of its own, where a component
+    // bound to this file's names cannot be made: it reaches them unbound.
+    // qmllint disable unqualified
     Component {
         id: listComponent
         ResultListView {
@@ -48,6 +51,7 @@ Page {
             iconSize: Preferences.gridViewIconSize
         }
     }
+    // qmllint enable unqualified
 
     SnackBar { host: page.snackBarHost }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -45,7 +46,7 @@ Popup {
     }
     onClosed: KeyFocus.giveBackLater(focusBefore, focusBeforeByKeyboard)
     // The page beneath darkens in both themes.
-    Overlay.modal: Rectangle { color: "#8A000000" }
+    Overlay.modal: Rectangle { color: sheet.theme.scrimColor }
 
     enter: Transition {
         NumberAnimation { property: "y"; from: sheet.parent.height; to: sheet.parent.height - sheet.height; duration: 200; easing.type: Easing.OutCubic }

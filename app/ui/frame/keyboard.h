@@ -62,7 +62,8 @@ class ORBELIN_EXPORT ButtonKeys : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("attached only")
-    QML_ATTACHED(ButtonKeysAttached)
+    // Named in full: the type registration writes the name as it stands here.
+    QML_ATTACHED(orbelin::ButtonKeysAttached)
 public:
     static ButtonKeysAttached *qmlAttachedProperties(QObject *object) { return new ButtonKeysAttached(object); }
 };

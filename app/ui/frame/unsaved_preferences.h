@@ -12,7 +12,9 @@
 
 namespace orbelin {
 
-class ORBELIN_EXPORT UnsavedPreferencesNotice : public FrameNotice {
+// The base is named in full: the type registration finds it by the name
+// written here, and QML tools then know the notice's properties.
+class ORBELIN_EXPORT UnsavedPreferencesNotice : public orbelin::FrameNotice {
     Q_OBJECT
     QML_ELEMENT
 

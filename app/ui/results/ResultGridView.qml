@@ -1,8 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Orbelin
-import Orbelin.Platform
 
 // The result grid: square cards across the whole width, as many columns as
 // the icon size gives; cells are made as they scroll into view and reused
@@ -20,7 +20,7 @@ GridView {
     readonly property alias common: common
     // Every card's colours, worked out once for the grid rather than in each.
     readonly property color cardColor: theme.cardColor
-    readonly property color shadowColor: Qt.tint(theme.backgroundColor, Qt.rgba(0, 0, 0, theme.isDark ? 0.35 : 0.14))
+    readonly property color shadowColor: theme.cellShadowColor
 
     // The user's own scrolling started, stopped or turned.
     signal userScrolled()
@@ -73,7 +73,7 @@ GridView {
         Item {
             id: highlight
             // The cell that made it, its parent from the start.
-            readonly property ResultCell cell: parent
+            readonly property ResultCell cell: parent as ResultCell
             width: cell.width
             height: cell.height
 

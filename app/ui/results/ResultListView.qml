@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -49,7 +50,7 @@ ListView {
         TouchRipple {
             id: ripple
             // The row that made it, its parent from the start.
-            readonly property ResultButton row: parent
+            readonly property ResultButton row: parent as ResultButton
             width: row.width
             height: row.height
             control: row

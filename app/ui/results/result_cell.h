@@ -97,7 +97,9 @@ private:
     QPointer<ResultViewBehavior> m_behavior;
 };
 
-class ORBELIN_EXPORT ResultCell : public ResultButton {
+// The base is named in full: the type registration finds it by the name
+// written here, and QML tools then know a cell is a button.
+class ORBELIN_EXPORT ResultCell : public orbelin::ResultButton {
     Q_OBJECT
     QML_ELEMENT
     // The glyph it shows.

@@ -67,15 +67,17 @@ Item {
                     id: band
                     objectName: "shimmerBand"
                     readonly property color peak: Help.bandColor(AppTheme.isDark, help.theme.backgroundColor)
+                    // The band's colour at no alpha, where it fades out.
+                    readonly property color edge: Help.bandEdgeColor(AppTheme.isDark, help.theme.backgroundColor)
                     width: Math.max(40, line.width * 0.5)
                     height: line.height
                     // A stopped sweep leaves the line plain, not half lit.
                     visible: help.shimmering
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
-                        GradientStop { position: 0.0; color: Qt.rgba(band.peak.r, band.peak.g, band.peak.b, 0) }
+                        GradientStop { position: 0.0; color: band.edge }
                         GradientStop { position: 0.5; color: band.peak }
-                        GradientStop { position: 1.0; color: Qt.rgba(band.peak.r, band.peak.g, band.peak.b, 0) }
+                        GradientStop { position: 1.0; color: band.edge }
                     }
                     // When the sweep (re)started, by the clock.
                     property double sweepStart: 0
@@ -110,14 +112,14 @@ Item {
             ButtonKeys.enterPresses: true
             onClicked: UpdateNotice.download()
 
-            background: Rectangle { color: "#2196F3" }
+            background: Rectangle { color: help.theme.updateBarColor }
             // One line, ending in an ellipsis where it does not fit.
             contentItem: Label {
                 objectName: "updateBarText"
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 text: UpdateNotice.barText
-                color: "white"
+                color: help.theme.onPrimaryColor
                 wrapMode: Text.Wrap
                 maximumLineCount: 1
                 elide: Text.ElideRight
@@ -125,7 +127,7 @@ Item {
             HoverHandler { cursorShape: Qt.PointingHandCursor }
             // Inside the bar's edge, on its blue.
             FocusRing {
-                onPrimary: true
+                overPrimary: true
                 inset: 2
             }
         }

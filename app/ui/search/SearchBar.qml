@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Controls.Material.impl
 import Orbelin
 import Orbelin.Platform
 
@@ -66,7 +65,7 @@ Item {
         // above it only when it is put among them, not when they are put in
         // the window later: the main page's field is made with the page,
         // before the stack holds it, and is told here what they would say.
-        hoverEnabled: Qt.styleHints.useHoverEffects
+        hoverEnabled: Qt.styleHints.useHoverEffects // qmllint disable type
         background: Item {}
         text: bar.pageState.fieldText
         maximumLength: bar.pageState.maxTextLength
@@ -141,7 +140,7 @@ Item {
     // Ctrl+F puts the keys into the field, its text selected, on the page
     // that shows it; whatever lies open over the page keeps the key.
     Shortcut {
-        sequences: [StandardKey.Find]
+        sequences: [StandardKey.Find] // qmllint disable unqualified
         enabled: bar.visible
         onActivated: {
             input.forceActiveFocus(Qt.ShortcutFocusReason)

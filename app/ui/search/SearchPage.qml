@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Orbelin
-import Orbelin.Platform
 
 // The search page in its three modes: the main page (no package, no
 // initialSearch), a set's page (setKey) and a word's page (initialSearch).
@@ -46,7 +45,7 @@ Page {
     }
     Connections {
         target: page.hasDrawer && !page.drawer ? page.Window.window : null
-        function onAfterAnimating() { Qt.callLater(page.makeDrawer) }
+        function onAfterAnimating() { Qt.callLater(page.makeDrawer) } // qmllint disable type
     }
 
     // A page that opens gives its search field the keys, once, when the
@@ -78,6 +77,10 @@ Page {
         onTogglePressed: st.toggleViewMode()
         onToggleLongPressed: button => st.chooseGridSize(button)
     }
+    // The app bar's loader makes this field in a context of its own, where
+    // a component bound to this file's names cannot be made: it reaches
+    // them unbound, as the body's field does.
+    // qmllint disable unqualified type
     Component {
         id: barSearchField
         SearchBar {
@@ -87,6 +90,7 @@ Page {
             Component.onCompleted: Qt.callLater(page.giveFieldTheKeysOnOpening, input)
         }
     }
+    // qmllint enable unqualified type
 
     // Made only while there is something to wait for: a second start,
     // which finds its index in place, never makes it.
@@ -114,12 +118,14 @@ Page {
             y: 12
             width: parent.width - 24
             height: 40
+            // qmllint disable unqualified type
             sourceComponent: SearchBar {
                 pageState: st
                 raised: true
                 onBackButtonTapped: page.header.goBack()
                 Component.onCompleted: Qt.callLater(page.giveFieldTheKeysOnOpening, input)
             }
+            // qmllint enable unqualified type
         }
 
         // The help view, or the results as a list or a grid. The two views

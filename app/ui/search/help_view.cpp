@@ -1,6 +1,7 @@
 #include "help_view.h"
 
 #include "icon_index.h"
+#include "model/theme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +15,8 @@ QString helpLine()
 
 std::array<QColor, 3> shimmerColors(bool isDark)
 {
-    if (isDark)
-        return {QColor::fromRgba(0xFFFFFFFF), QColor::fromRgba(0x4DFFFFFF), QColor::fromRgba(0xFFFFFFFF)};
-    return {QColor::fromRgba(0xFF000000), QColor::fromRgba(0x42000000), QColor::fromRgba(0xFF000000)};
+    const ThemeData theme = getTheme(isDark ? Brightness::Dark : Brightness::Light);
+    return {theme.shimmerBaseColor, theme.shimmerHighlightColor, theme.shimmerBaseColor};
 }
 
 QColor shimmerBandColor(bool isDark, const QColor &background)
@@ -26,6 +26,13 @@ QColor shimmerBandColor(bool isDark, const QColor &background)
     QColor band = background;
     band.setAlpha(255 - shimmerColors(isDark)[1].alpha());
     return band;
+}
+
+QColor shimmerBandEdgeColor(bool isDark, const QColor &background)
+{
+    QColor edge = shimmerBandColor(isDark, background);
+    edge.setAlpha(0);
+    return edge;
 }
 
 double shimmerOffset(double elapsedMs, double lineWidth, double bandWidth)

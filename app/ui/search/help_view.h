@@ -18,11 +18,13 @@ namespace orbelin {
 
 // "Search from <numIcons> icons"
 ORBELIN_EXPORT QString helpLine();
-// Base, highlight, base: white on dark, black on light.
+// Base, highlight, base, the theme's: white on dark, black on light.
 ORBELIN_EXPORT std::array<QColor, 3> shimmerColors(bool isDark);
 // The band colour that, laid over the base colour, shows the highlight
 // colour as it would look on that background.
 ORBELIN_EXPORT QColor shimmerBandColor(bool isDark, const QColor &background);
+// The band's colour at alpha 0, to which it fades at both ends.
+ORBELIN_EXPORT QColor shimmerBandEdgeColor(bool isDark, const QColor &background);
 
 inline constexpr int shimmerPeriodMs = 3000;
 // How far the band moves in one step, in pixels.
@@ -54,6 +56,10 @@ public:
     Q_INVOKABLE QColor bandColor(bool isDark, const QColor &background) const
     {
         return shimmerBandColor(isDark, background);
+    }
+    Q_INVOKABLE QColor bandEdgeColor(bool isDark, const QColor &background) const
+    {
+        return shimmerBandEdgeColor(isDark, background);
     }
     Q_INVOKABLE double shimmerOffset(double elapsedMs, double lineWidth, double bandWidth) const
     {

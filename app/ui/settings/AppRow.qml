@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Orbelin
-import Orbelin.Platform
 
 // One of the maker's other apps: its icon, name and description, and at the
 // top right the marks of the stores it is in. The marks open their store;
@@ -62,7 +61,6 @@ ItemDelegate {
             anchors.verticalCenter: parent.verticalCenter
             source: row.iconUrl
             radius: 8
-            placeholderColor: row.theme.dim(40)
         }
 
         Column {

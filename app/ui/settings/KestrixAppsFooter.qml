@@ -12,8 +12,7 @@ Item {
     property bool showsAndroid: true
     property color markColor
     readonly property var theme: AppTheme.theme
-    readonly property color textColor: Qt.rgba(theme.bodyText2Color.r, theme.bodyText2Color.g,
-                                               theme.bodyText2Color.b, 150 / 255)
+    readonly property color textColor: theme.ordinary(150)
 
     objectName: "kestrixAppsFooter"
     implicitHeight: line.implicitHeight + 32

@@ -1,4 +1,5 @@
 import QtQuick
+import Orbelin
 
 // An image from the network, clipped to rounded corners. An Image item
 // loads it, through the engine's network access and so its disk cache, and
@@ -12,7 +13,7 @@ Canvas {
 
     property string source
     property real radius: 8
-    property color placeholderColor: "#1F000000"
+    property color placeholderColor: AppTheme.theme.dim(40)
     // The image is there and drawn; status is the loading Image's.
     readonly property bool ready: source !== "" && loader.status === Image.Ready && paintedSource === source
     readonly property alias status: loader.status

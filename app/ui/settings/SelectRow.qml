@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -95,7 +96,7 @@ Item {
                 background: Rectangle {
                     implicitWidth: 200
                     implicitHeight: option.Material.menuItemHeight
-                    color: option.highlighted ? option.Material.listHighlightColor : "transparent"
+                    color: option.highlighted ? option.Material.listHighlightColor : row.theme.noFillColor
                     TouchRipple {
                         anchors.fill: parent
                         control: option

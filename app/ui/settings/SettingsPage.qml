@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Orbelin
 
 // The settings: the theme, the search limit and the grid icon size, what the
@@ -45,6 +44,10 @@ Page {
         // the footer.
         FocusReveal { flickable: scroller }
 
+        // The list makes its header, rows and footer in contexts of its own,
+        // where a component bound to this file's names cannot be made: they
+        // reach the page's names unbound.
+        // qmllint disable unqualified
         header: Column {
             id: column
             objectName: "settingsColumn"
@@ -174,5 +177,6 @@ Page {
                 Accessible.name: st.footerText
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -2,6 +2,7 @@
 
 #include "maker.h"
 #include "model/settings.h"
+#include "model/theme.h"
 #include "os_info.h"
 #include "url_launcher.h"
 #include "util/networkutil.h"
@@ -128,7 +129,7 @@ QColor storeMarkColor(bool madeWithKestrix, bool isDark)
 {
     if (madeWithKestrix)
         return QColor::fromRgba(kestrixColor);
-    return QColor::fromRgba(isDark ? 0xFFFFFFFF : 0xDD000000);
+    return getTheme(isDark ? Brightness::Dark : Brightness::Light).iconColor;
 }
 
 QString rowTapUrl(const OtherApp &app)

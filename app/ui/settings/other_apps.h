@@ -12,13 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "orbelin_export.h"
+#include "ui/settings/settings_style.h"
 
 namespace orbelin {
-
-// A store mark in this colour: the app is made with Kestrix on that system.
-inline constexpr QRgb kestrixColor = 0xFF41D0FD;
-// Every row's background, a pale translucent blue.
-inline constexpr QRgb appRowBackground = 0x322196F3;
 
 // What is taken of a list at most: the first maxOtherApps entries, each
 // title, description and "kestrix" text cut to a length a row can show

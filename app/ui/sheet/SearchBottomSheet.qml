@@ -15,7 +15,7 @@ FocusScope {
     property bool showLink: false
     readonly property var theme: AppTheme.theme
     // The part of the window the on-screen keyboard covers (none on desktops).
-    readonly property real keyboardInset: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+    readonly property real keyboardInset: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0 // qmllint disable type
     // 0 closed, 1 open.
     property real openness: 0
     property bool closing: false
@@ -142,7 +142,7 @@ FocusScope {
 
         Rectangle {
             anchors.fill: parent
-            color: "#000000"
+            color: st.barrierColor
             opacity: 0.54 * sheet.openness
         }
     }
@@ -326,7 +326,7 @@ FocusScope {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             height: 1
-                            color: Qt.rgba(0x9E / 255, 0x9E / 255, 0x9E / 255, 50 / 255)
+                            color: st.cardLineColor
                         }
                     }
 
@@ -414,10 +414,12 @@ FocusScope {
         }
     }
 
+    // A blank and a chip read their entry off the row's loader they lie in,
+    // which the lint cannot know from here.
     Component {
         id: blankComponent
         Item {
-            width: parent && parent.modelData ? parent.modelData.width : 0
+            width: parent && parent.modelData ? parent.modelData.width : 0 // qmllint disable type
             height: 1
         }
     }
@@ -427,11 +429,11 @@ FocusScope {
         AbstractButton {
             id: chip
 
-            readonly property string word: parent && parent.modelData ? parent.modelData.word : ""
+            readonly property string word: parent && parent.modelData ? parent.modelData.word : "" // qmllint disable type
 
             objectName: "chip_" + word
             focusPolicy: Qt.TabFocus
-            implicitWidth: label.implicitWidth + 24
+            implicitWidth: implicitContentWidth + 24
             implicitHeight: 32
             text: word
             Accessible.name: word
@@ -440,7 +442,7 @@ FocusScope {
 
             background: Rectangle {
                 radius: height / 2
-                color: sheet.theme.isDark ? "#1FFFFFFF" : "#1F000000"
+                color: AppTheme.theme.chipColor
 
                 TouchRipple {
                     anchors.fill: parent
@@ -451,7 +453,6 @@ FocusScope {
                 }
             }
             contentItem: Label {
-                id: label
                 text: chip.word
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

@@ -21,22 +21,12 @@
 
 #include "model/searchresult.h"
 #include "orbelin_export.h"
+#include "ui/sheet/sheet_style.h"
 
 namespace orbelin {
 
-// Sheet heights: the toolkit's own set has no page line.
-inline constexpr double sheetHeightOfIcons = 350;
-inline constexpr double sheetHeightOfPackages = 380;
-// The blank between two chips.
-inline constexpr double chipGap = 5;
 // The delay after which the chips row is measured once.
 inline constexpr std::chrono::milliseconds chipsMeasureDelay{1};
-// The upper box and the glyph in it.
-inline constexpr double upperBoxHeight = 194;
-inline constexpr double sheetGlyphSize = 100;
-// The grey of the version after the set's name, the light blue of the page.
-inline constexpr QRgb versionGrey = 0xFF9E9E9E;
-inline constexpr QRgb pageLineBlue = 0xFF03A9F4;
 
 ORBELIN_EXPORT double sheetHeight(const QString &package);
 
@@ -82,6 +72,8 @@ class ORBELIN_EXPORT SearchBottomSheetState : public QObject, public QQmlParserS
     Q_PROPERTY(double upperBoxHeight READ upperBoxHeight CONSTANT)
     Q_PROPERTY(double glyphSize READ glyphSize CONSTANT)
     Q_PROPERTY(QColor pageLineColor READ pageLineColor CONSTANT)
+    Q_PROPERTY(QColor cardLineColor READ cardLineColor CONSTANT)
+    Q_PROPERTY(QColor barrierColor READ barrierColor CONSTANT)
 
     // What the last build computed.
     Q_PROPERTY(double chipsLead READ chipsLead NOTIFY chipsLeadChanged BINDABLE bindableChipsLead)
@@ -121,6 +113,8 @@ public:
     double upperBoxHeight() const { return orbelin::upperBoxHeight; }
     double glyphSize() const { return sheetGlyphSize; }
     QColor pageLineColor() const { return QColor::fromRgba(pageLineBlue); }
+    QColor cardLineColor() const { return QColor::fromRgba(orbelin::cardLineColor); }
+    QColor barrierColor() const { return QColor::fromRgba(orbelin::barrierColor); }
     double chipsLead() const { return m_chipsLead; }
     QBindable<double> bindableChipsLead() const { return &m_chipsLead; }
     double sheetHeight() const { return m_sheetHeight; }
