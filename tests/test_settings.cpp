@@ -89,7 +89,6 @@ TEST(PreferencesTable, EachRowIsAWritablePropertyWithItsOwnSignal)
     QList<QByteArray> expected;
     for (const Row &row : rows)
         expected << row.name;
-    expected << "options";
 
     const QMetaObject &meta = Preferences::staticMetaObject;
     QList<QByteArray> properties;

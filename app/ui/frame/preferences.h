@@ -38,9 +38,6 @@ namespace orbelin {
 class ORBELIN_EXPORT Preferences : public QObject {
     Q_OBJECT
     ORBELIN_PREFERENCES(ORBELIN_PREFERENCE_PROPERTY)
-    // Each drop-down's options by its preference's name, as its settings
-    // row takes them: a list of {label, value}, in order.
-    Q_PROPERTY(QVariantMap options READ options CONSTANT)
 
 public:
     // The one object, made on first use; like Settings, it needs the store
@@ -49,7 +46,11 @@ public:
 
     ORBELIN_PREFERENCES(ORBELIN_PREFERENCE_ACCESSORS)
 
+    // Each drop-down's options by its preference's name, as its settings
+    // row takes them: a list of {label, value}, in order.
     static QVariantMap options();
+    // One drop-down's options, for its settings row.
+    Q_INVOKABLE QVariantList optionsOf(const QString &name) const { return options().value(name).toList(); }
 
 signals:
     ORBELIN_PREFERENCES(ORBELIN_PREFERENCE_SIGNAL)

@@ -68,7 +68,7 @@ Page {
                 objectName: "maxSearchResultsRow"
                 width: parent.width
                 title: "Maximum Search Results"
-                options: Preferences.options.maxSearchResults
+                options: Preferences.optionsOf("maxSearchResults")
                 initValue: Preferences.maxSearchResults
                 onChanged: value => Preferences.maxSearchResults = value
             }
@@ -76,7 +76,7 @@ Page {
                 objectName: "gridViewIconSizeRow"
                 width: parent.width
                 title: "Grid Icon Size"
-                options: Preferences.options.gridViewIconSize
+                options: Preferences.optionsOf("gridViewIconSize")
                 initValue: Preferences.gridViewIconSize
                 // Told to the pages beneath as well: a grid there takes it.
                 onChanged: value => Preferences.gridViewIconSize = value
