@@ -13,6 +13,7 @@
 #include "ui/controls/hover_tips.h"
 #include "ui/results/result_button.h"
 #include "ui/sheet/bottomsheet.h"
+#include "ui/results/result_cell.h"
 #include "ui_test_support.h"
 
 using namespace orbelin;
@@ -217,13 +218,13 @@ TEST_F(TooltipTest, AGridCellWhoseNameIsCutShowsItsKey)
     ASSERT_NE(cutCell, nullptr) << "a name cut short in view";
     ASSERT_NE(wholeCell, nullptr) << "a name whole in view";
 
-    const QRectF glyph = cutCell->property("glyphSquare").toRectF();
+    const QRectF glyph = as<ResultCell>(cutCell)->glyphSquare();
     EXPECT_EQ(restOn(cutCell, glyph.center()), cutCell->iconKey());
     EXPECT_TRUE(cutCell->iconKey().contains(textOf(label(cutCell)).chopped(1)));
 
     pointerAway();
     EXPECT_TRUE(waitFor([&] { return shownTip(cutCell).isEmpty(); }, 2000));
-    EXPECT_EQ(restOn(wholeCell, wholeCell->property("glyphSquare").toRectF().center()), "") << "its name is whole";
+    EXPECT_EQ(restOn(wholeCell, as<ResultCell>(wholeCell)->glyphSquare().center()), "") << "its name is whole";
 
     QQuickItem *heart = cutCell->heartButton();
     ASSERT_TRUE(heart && heart->isVisible());
@@ -235,7 +236,7 @@ TEST_F(TooltipTest, AGridCellWhoseNameIsCutShowsItsKey)
     ASSERT_TRUE(waitFor([&] { return view()->property("iconSize").toInt() == 100 && !shownResults().isEmpty(); }));
     ASSERT_TRUE(waitForFrame(window));
     ResultButton *small = shownResults().first();
-    EXPECT_EQ(restOn(small, small->property("glyphSquare").toRectF().center()), "");
+    EXPECT_EQ(restOn(small, as<ResultCell>(small)->glyphSquare().center()), "");
 }
 
 // A list row whose member name is cut short (a narrow window, a long name)

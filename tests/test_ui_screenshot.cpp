@@ -20,6 +20,7 @@
 #include "model/theme.h"
 #include "ui/sheet/bottomsheet.h"
 #include "ui/results/grid_metrics.h"
+#include "ui/results/result_cell.h"
 #include "ui_test_support.h"
 #include "pixel_checks.h"
 
@@ -65,7 +66,7 @@ protected:
     // A result cell's glyph square, in the window.
     QRect glyphSquareOf(QQuickItem *cell) const
     {
-        return cell->mapRectToScene(cell->property("glyphSquare").toRectF()).toAlignedRect();
+        return cell->mapRectToScene(as<ResultCell>(cell)->glyphSquare()).toAlignedRect();
     }
 
     void checkMainPageWithResults(const QImage &img, QRgb bar, QRgb background, QRgb field)
@@ -285,7 +286,7 @@ TEST_F(SetGridScreenshotTest, WideAndTallGlyphsAreDrawnWhole)
                 const QRect square = glyphSquareOf(cell);
                 const QRgb card = dark ? 0xFF424242 : 0xFFFFFFFF;
                 const Reach reach = inkReach(img, square, card, square.width() / 2);
-                const QRectF box = cell->mapRectToScene(cell->property("glyphBox").toRectF());
+                const QRectF box = cell->mapRectToScene(as<ResultCell>(cell)->glyphBox());
                 if (c.wide) {
                     EXPECT_LT(reach.left, square.left() - 1) << "past the square's left edge";
                     EXPECT_GT(reach.right, square.right() + 1) << "past its right edge";
@@ -439,7 +440,7 @@ TEST_F(SetGridScreenshotTest, CollectionSetsDrawEveryGlyphWholeAndCentred)
                         if (QQuickItem *text = findItem(cell, label); text && text->isVisible())
                             others.append(sceneRect(text));
                     expectGlyphWhole(img, key, glyphSquareOf(cell),
-                                     cell->mapRectToScene(cell->property("glyphBox").toRectF()), cellRect,
+                                     cell->mapRectToScene(as<ResultCell>(cell)->glyphBox()), cellRect,
                                      cellRect.adjusted(inside, inside, -inside, -inside), others,
                                      dark ? 0xFF424242 : 0xFFFFFFFF, key == offCentre);
                 }

@@ -157,10 +157,7 @@ ResultCell::ResultCell(QQuickItem *parent)
     , m_rightToLeft(QGuiApplication::layoutDirection() == Qt::RightToLeft)
 {
     setFlag(ItemHasContents);
-    connect(this, &ResultButton::favoriteChanged, this, [this] {
-        update();
-        emit drawsHeartChanged();
-    });
+    connect(this, &ResultButton::favoriteChanged, this, [this] { update(); });
     connect(this, &QQuickAbstractButton::clicked, this, &ResultCell::open);
 }
 
@@ -171,12 +168,8 @@ void ResultCell::setGlyph(const QVariant &glyph)
     m_glyphValue = glyph;
     // A cell reused for another row often shows the same glyph again.
     if (m_glyph.setGlyph(glyph) && isComponentComplete()) {
-        const bool drew = drawsGlyph();
         m_glyph.resolve(m_metrics.glyphSize);
         update();
-        emit glyphBoxChanged();
-        if (drawsGlyph() != drew)
-            emit drawsGlyphChanged();
     }
     emit glyphChanged();
 }
@@ -192,7 +185,7 @@ void ResultCell::setStyle(ResultCellStyle *style)
         connect(m_style, &ResultCellStyle::metricsChanged, this, &ResultCell::restyle);
         connect(m_style, &ResultCellStyle::highlightChanged, this,
                 [this] { setHighlightComponent(m_style->highlight()); });
-        connect(m_style, &ResultCellStyle::heartGlyphChanged, this, &ResultCell::reheart);
+        connect(m_style, &ResultCellStyle::heartGlyphChanged, this, &QQuickItem::update);
         for (auto colour : {&ResultCellStyle::cardColorChanged, &ResultCellStyle::shadowColorChanged,
                             &ResultCellStyle::glyphColorChanged, &ResultCellStyle::heartColorChanged})
             connect(m_style, colour, this, &QQuickItem::update);
@@ -209,30 +202,12 @@ void ResultCell::restyle()
         return;
     const GridMetrics metrics = m_style ? m_style->metrics() : GridMetrics();
     const bool resize = metrics.glyphSize != m_metrics.glyphSize;
-    const QRectF square = glyphSquare();
-    const bool drew = drawsGlyph();
-    const bool drewHeart = drawsHeart();
     m_metrics = metrics;
     setSize(QSizeF(metrics.viewCellSide, metrics.viewCellSide));
     if (resize)
         m_glyph.resolve(metrics.glyphSize);
     setHighlightComponent(m_style ? m_style->highlight() : nullptr);
     update();
-    const bool moved = glyphSquare() != square;
-    if (moved)
-        emit glyphSquareChanged();
-    if (moved || resize)
-        emit glyphBoxChanged();
-    if (drawsGlyph() != drew)
-        emit drawsGlyphChanged();
-    if (drawsHeart() != drewHeart)
-        emit drawsHeartChanged();
-}
-
-void ResultCell::reheart()
-{
-    update();
-    emit drawsHeartChanged();
 }
 
 bool ResultCell::drawsHeart() const

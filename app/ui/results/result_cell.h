@@ -106,12 +106,6 @@ class ORBELIN_EXPORT ResultCell : public orbelin::ResultButton {
     Q_PROPERTY(QVariant glyph READ glyph WRITE setGlyph NOTIFY glyphChanged)
     // What the cells of the grid share; the cell takes its size from it.
     Q_PROPERTY(orbelin::ResultCellStyle *style READ style WRITE setStyle NOTIFY styleChanged)
-    // The glyph's square, and its advance and line box, in the cell.
-    Q_PROPERTY(QRectF glyphSquare READ glyphSquare NOTIFY glyphSquareChanged)
-    Q_PROPERTY(QRectF glyphBox READ glyphBox NOTIFY glyphBoxChanged)
-    Q_PROPERTY(bool drawsGlyph READ drawsGlyph NOTIFY drawsGlyphChanged)
-    // The small heart, drawn for a favourite at the sizes without buttons.
-    Q_PROPERTY(bool drawsHeart READ drawsHeart NOTIFY drawsHeartChanged)
 
 public:
     explicit ResultCell(QQuickItem *parent = nullptr);
@@ -121,6 +115,9 @@ public:
     void setGlyph(const QVariant &glyph);
     ResultCellStyle *style() const { return m_style; }
     void setStyle(ResultCellStyle *style);
+    // What the cell draws, as it last drew it: the glyph's square, and its
+    // advance and line box, in the cell; whether a glyph is drawn; the small
+    // heart, drawn for a favourite at the sizes without buttons.
     QRectF glyphSquare() const;
     QRectF glyphBox() const { return m_glyph.box(glyphSquare()); }
     bool drawsGlyph() const { return m_glyph.draws(); }
@@ -131,10 +128,6 @@ public:
 signals:
     void glyphChanged();
     void styleChanged();
-    void glyphSquareChanged();
-    void glyphBoxChanged();
-    void drawsGlyphChanged();
-    void drawsHeartChanged();
 
 protected:
     void componentComplete() override;
@@ -144,8 +137,6 @@ protected:
 private:
     // Follows a change of the grid's metrics (or of the style itself).
     void restyle();
-    // Follows a change of the small heart's glyph.
-    void reheart();
     void open();
 
     QVariant m_glyphValue;
