@@ -4,6 +4,25 @@
 
 namespace orbelin {
 
+namespace {
+
+// The place of the option that shows value, or -1.
+int indexOf(const QVariantList &options, int value)
+{
+    for (qsizetype i = 0; i < options.size(); ++i)
+        if (options[i].toMap().value(QStringLiteral("value")).toInt() == value)
+            return int(i);
+    return -1;
+}
+
+} // namespace
+
+SelectRowState::SelectRowState(QObject *parent)
+    : QObject(parent)
+{
+    m_currentIndex.setBinding([this] { return indexOf(m_options.value(), m_value.value()); });
+}
+
 QVariantList SelectRowState::optionsOf(const QList<int> &values)
 {
     QList<QPair<QString, int>> labelled;
@@ -20,43 +39,25 @@ QVariantList SelectRowState::optionsOf(const QList<QPair<QString, int>> &labelle
     return options;
 }
 
-void SelectRowState::setOptions(const QVariantList &options)
-{
-    m_options = options;
-    emit optionsChanged();
-    emit currentIndexChanged(); // the shown value may stand elsewhere now
-}
-
 void SelectRowState::setInitValue(int value)
 {
     if (m_initialised)
         return;
     m_initialised = true;
     m_initValue = value;
-    m_value = value;
     emit initValueChanged();
-    emit valueChanged();
-    emit currentIndexChanged();
-}
-
-int SelectRowState::currentIndex() const
-{
-    for (qsizetype i = 0; i < m_options.size(); ++i)
-        if (m_options[i].toMap().value(QStringLiteral("value")).toInt() == m_value)
-            return int(i);
-    return -1;
+    m_value = value;
 }
 
 void SelectRowState::pick(int index)
 {
-    if (index < 0 || index >= m_options.size())
+    const QVariantList options = m_options;
+    if (index < 0 || index >= options.size())
         return;
-    const int picked = m_options[index].toMap().value(QStringLiteral("value")).toInt();
+    const int picked = options[index].toMap().value(QStringLiteral("value")).toInt();
     emit changed(picked);
     m_initialised = true;
     m_value = picked;
-    emit valueChanged();
-    emit currentIndexChanged();
 }
 
 } // namespace orbelin

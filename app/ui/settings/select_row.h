@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPair>
+#include <QProperty>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,15 +18,16 @@ class ORBELIN_EXPORT SelectRowState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     // Each entry: {label (text), value (integer)}, in the drop-down's order.
-    Q_PROPERTY(QVariantList options READ options WRITE setOptions NOTIFY optionsChanged)
+    Q_PROPERTY(QVariantList options READ options WRITE setOptions NOTIFY optionsChanged BINDABLE bindableOptions)
     // Taken as the shown value the first time it is set, ignored after.
     Q_PROPERTY(int initValue READ initValue WRITE setInitValue NOTIFY initValueChanged)
-    Q_PROPERTY(int value READ value NOTIFY valueChanged)
-    // The option that shows value, or -1 when none does.
-    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
+    Q_PROPERTY(int value READ value NOTIFY valueChanged BINDABLE bindableValue)
+    // The option that shows value, or -1 when none does: a binding over the
+    // options and the value.
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged BINDABLE bindableCurrentIndex)
 
 public:
-    using QObject::QObject;
+    explicit SelectRowState(QObject *parent = nullptr);
 
     // Options as the settings page makes them: each value labelled by its
     // decimal digits.
@@ -34,11 +36,14 @@ public:
     static QVariantList optionsOf(const QList<QPair<QString, int>> &labelled);
 
     QVariantList options() const { return m_options; }
-    void setOptions(const QVariantList &options);
+    void setOptions(const QVariantList &options) { m_options = options; }
+    QBindable<QVariantList> bindableOptions() { return &m_options; }
     int initValue() const { return m_initValue; }
     void setInitValue(int value);
     int value() const { return m_value; }
-    int currentIndex() const;
+    QBindable<int> bindableValue() { return &m_value; }
+    int currentIndex() const { return m_currentIndex; }
+    QBindable<int> bindableCurrentIndex() { return &m_currentIndex; }
 
     // The user picked the option at index (again or for the first time):
     // tells the page, then shows it. An index outside the options does nothing.
@@ -53,9 +58,11 @@ signals:
     void currentIndexChanged();
 
 private:
-    QVariantList m_options;
+    Q_OBJECT_BINDABLE_PROPERTY(SelectRowState, QVariantList, m_options, &SelectRowState::optionsChanged)
     int m_initValue = 0;
-    int m_value = 0;
+    Q_OBJECT_BINDABLE_PROPERTY_WITH_ARGS(SelectRowState, int, m_value, 0, &SelectRowState::valueChanged)
+    Q_OBJECT_BINDABLE_PROPERTY_WITH_ARGS(SelectRowState, int, m_currentIndex, -1,
+                                         &SelectRowState::currentIndexChanged)
     bool m_initialised = false;
 };
 

@@ -53,11 +53,8 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> fetchOtherApps(QString versio
 SettingsPageState::SettingsPageState(QObject *parent)
     : QObject(parent)
 {
-}
-
-QString SettingsPageState::versionText() const
-{
-    return m_appVersion + QStringLiteral(" (") + m_appBuild + QLatin1Char(')');
+    m_versionText.setBinding(
+        [this] { return m_appVersion.value() + QStringLiteral(" (") + m_appBuild.value() + QLatin1Char(')'); });
 }
 
 QString SettingsPageState::mailAddress()
@@ -142,9 +139,6 @@ void SettingsPageState::showVersion(const platform::ApplicationVersion &version)
 {
     m_appVersion = version.version;
     m_appBuild = version.buildNumber;
-    emit appVersionChanged();
-    emit appBuildChanged();
-    emit versionTextChanged();
 }
 
 void SettingsPageState::showApps(const nlohmann::ordered_json &answer)

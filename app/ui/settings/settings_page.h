@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QProperty>
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
@@ -25,9 +26,10 @@ class ORBELIN_EXPORT SettingsPageState : public QObject, public QQmlParserStatus
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     // The information rows.
-    Q_PROPERTY(QString appVersion READ appVersion NOTIFY appVersionChanged)
-    Q_PROPERTY(QString appBuild READ appBuild NOTIFY appBuildChanged)
-    Q_PROPERTY(QString versionText READ versionText NOTIFY versionTextChanged)
+    Q_PROPERTY(QString appVersion READ appVersion NOTIFY appVersionChanged BINDABLE bindableAppVersion)
+    Q_PROPERTY(QString appBuild READ appBuild NOTIFY appBuildChanged BINDABLE bindableAppBuild)
+    // "version (build)": a binding over the two.
+    Q_PROPERTY(QString versionText READ versionText NOTIFY versionTextChanged BINDABLE bindableVersionText)
     Q_PROPERTY(QString mailAddress READ mailAddress CONSTANT)
     Q_PROPERTY(bool opensHomePage READ opensHomePage CONSTANT)
     Q_PROPERTY(bool opensFeedbackMail READ opensFeedbackMail CONSTANT)
@@ -44,12 +46,15 @@ public:
 
     const QList<OtherApp> &apps() const { return m_apps; }
     QString appVersion() const { return m_appVersion; }
+    QBindable<QString> bindableAppVersion() { return &m_appVersion; }
     QString appBuild() const { return m_appBuild; }
+    QBindable<QString> bindableAppBuild() { return &m_appBuild; }
     // Tests: whether the version and the server's list are still being
     // asked for, so that a test can wait until the asking has ended.
     bool loadingAppsForTesting() const { return m_loadingApps; }
     // "<version> (<build>)"
-    QString versionText() const;
+    QString versionText() const { return m_versionText; }
+    QBindable<QString> bindableVersionText() { return &m_versionText; }
     // The developer's mail address; empty when the build names none.
     static QString mailAddress();
     // The feedback mail: to the developer, the subject naming the product,
@@ -116,8 +121,9 @@ private:
 
     QList<OtherApp> m_apps;
     RowListModel *m_appRows = new RowListModel(this);
-    QString m_appVersion;
-    QString m_appBuild;
+    Q_OBJECT_BINDABLE_PROPERTY(SettingsPageState, QString, m_appVersion, &SettingsPageState::appVersionChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SettingsPageState, QString, m_appBuild, &SettingsPageState::appBuildChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SettingsPageState, QString, m_versionText, &SettingsPageState::versionTextChanged)
     bool m_started = false;
     bool m_loadingApps = false;
 };
