@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "model/favorites.h"
+#include "ui/controls/touch_ripple.h"
 #include "ui/frame/keyboard.h"
 #include "ui/results/result_button.h"
 #include "ui/results/result_views.h"
@@ -579,8 +580,8 @@ TEST_F(GridCellTest, ShowsHoverAndFocusAndTakesKeys)
         return nullptr;
     };
     auto rippleOn = [&](QQuickItem *cell) {
-        QQuickItem *ripple = part(cell, "orbelin::TouchRipple");
-        return ripple && ripple->property("tinted").toBool();
+        auto *ripple = qobject_cast<TouchRipple *>(part(cell, "orbelin::TouchRipple"));
+        return ripple && ripple->tintedForTesting();
     };
     auto ringOn = [&](QQuickItem *cell) {
         QQuickItem *ring = findItem(as<ResultCell>(cell)->highlight(), "focusRing");

@@ -101,15 +101,15 @@ TEST_F(SettingRowsTest, DropDownShowsItsFocusAndItsPress)
     auto *ripple = qobject_cast<TouchRipple *>(dropDown->property("background").value<QQuickItem *>());
     ASSERT_NE(ripple, nullptr);
     EXPECT_EQ(ripple->control(), dropDown);
-    EXPECT_FALSE(ripple->tinted());
+    EXPECT_FALSE(ripple->tintedForTesting());
 
     dropDown->forceActiveFocus(Qt::TabFocusReason);
-    EXPECT_TRUE(waitFor([&] { return ripple->tinted(); })) << "the keyboard's focus shows";
+    EXPECT_TRUE(waitFor([&] { return ripple->tintedForTesting(); })) << "the keyboard's focus shows";
 
     QTest::mousePress(qml.window(), Qt::LeftButton, Qt::NoModifier, dropDown->mapToScene({20, 10}).toPoint());
-    EXPECT_TRUE(waitFor([&] { return ripple->waveCount() == 1; })) << "a press starts a wave";
+    EXPECT_TRUE(waitFor([&] { return ripple->waveCountForTesting() == 1; })) << "a press starts a wave";
     QTest::mouseRelease(qml.window(), Qt::LeftButton, Qt::NoModifier, dropDown->mapToScene({20, 10}).toPoint());
-    EXPECT_TRUE(waitFor([&] { return ripple->waveCount() == 0; })) << "let go, the wave fades";
+    EXPECT_TRUE(waitFor([&] { return ripple->waveCountForTesting() == 0; })) << "let go, the wave fades";
 }
 
 TEST_F(SettingRowsTest, SwitchFlipsOnceWhetherTheRowOrTheSwitchIsTapped)

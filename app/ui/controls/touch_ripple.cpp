@@ -248,7 +248,6 @@ void TouchRipple::follow()
         return;
     m_tinted = tinted;
     update();
-    emit shownChanged();
 }
 
 void TouchRipple::onPressedChanged()
@@ -293,7 +292,6 @@ void TouchRipple::enterWave()
         m_clock->start();
     }
     update();
-    emit shownChanged();
 }
 
 void TouchRipple::exitWaves()
@@ -311,7 +309,6 @@ void TouchRipple::advance(qreal ms)
     const QRectF bounds = boundingRect();
     const qreal full = std::hypot(bounds.width(), bounds.height());
     const qreal grow = std::max(1, growMs(full));
-    const std::size_t before = m_waves.size();
     std::erase_if(m_waves, [&](Wave &wave) {
         wave.elapsed += step;
         qreal size = full * std::min<qreal>(1, wave.elapsed / grow);
@@ -334,8 +331,6 @@ void TouchRipple::advance(qreal ms)
     if (m_waves.empty())
         m_clock->stop();
     update();
-    if (m_waves.size() != before)
-        emit shownChanged();
 }
 
 bool TouchRipple::controlDown() const

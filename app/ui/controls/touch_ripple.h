@@ -44,9 +44,6 @@ class ORBELIN_EXPORT TouchRipple : public QQuickItem {
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
     // A press shows a wave (true) or a deeper tint (false).
     Q_PROPERTY(bool waves READ waves WRITE setWaves NOTIFY wavesChanged)
-    // What shows now, for the tests: the tint, and how many waves.
-    Q_PROPERTY(bool tinted READ tinted NOTIFY shownChanged)
-    Q_PROPERTY(int waveCount READ waveCount NOTIFY shownChanged)
 
 public:
     explicit TouchRipple(QQuickItem *parent = nullptr);
@@ -62,8 +59,9 @@ public:
     void setRadius(qreal radius);
     bool waves() const { return m_wavesEnabled; }
     void setWaves(bool waves);
-    bool tinted() const { return m_tinted; }
-    int waveCount() const { return int(m_waves.size()); }
+    // What shows now, for the tests: the tint, and how many waves.
+    bool tintedForTesting() const { return m_tinted; }
+    int waveCountForTesting() const { return int(m_waves.size()); }
 
     // The wave's timing, as Material's: it starts this long after the
     // press (a press that a drag or a flick takes over shows none), grows
@@ -89,7 +87,6 @@ signals:
     void colorChanged();
     void radiusChanged();
     void wavesChanged();
-    void shownChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;

@@ -47,11 +47,9 @@ class ORBELIN_EXPORT HelpViewModel : public QObject {
     QML_NAMED_ELEMENT(Help)
     QML_SINGLETON
     Q_PROPERTY(QString line READ line CONSTANT)
-    Q_PROPERTY(int shimmerPeriod READ shimmerPeriod CONSTANT)
 public:
     using QObject::QObject;
     QString line() const { return helpLine(); }
-    int shimmerPeriod() const { return shimmerPeriodMs; }
     Q_INVOKABLE QColor baseColor(bool isDark) const { return shimmerColors(isDark)[0]; }
     Q_INVOKABLE QColor bandColor(bool isDark, const QColor &background) const
     {
