@@ -2,20 +2,13 @@
 
 #include <algorithm>
 
+#include "palette.h"
+
 namespace orbelin {
 
 double themeFontSize = 14.0;
 
 namespace {
-// Material palette entries the themes use.
-constexpr QRgb blue = 0xFF2196F3;
-constexpr QRgb blue300 = 0xFF64B5F6;
-constexpr QRgb blue800 = 0xFF1565C0;
-constexpr QRgb grey300 = 0xFFE0E0E0;
-constexpr QRgb grey800 = 0xFF424242;
-constexpr QRgb grey900 = 0xFF212121;
-constexpr QRgb lightBlueAccent200 = 0xFF40C4FF;
-
 QColor argb(QRgb v)
 {
     return QColor::fromRgba(v);
@@ -44,7 +37,7 @@ void setCommonColors(ThemeData &t, qreal shadowAlpha)
     t.onPrimaryColor = argb(0xFFFFFFFF);
     t.focusRingOnPrimaryColor = t.onPrimaryColor;
     t.scrimColor = argb(0x8A000000);
-    t.updateBarColor = argb(blue);
+    t.updateBarColor = argb(palette::blue);
     t.cellShadowColor = tinted(t.backgroundColor, QColor::fromRgbF(0, 0, 0, shadowAlpha));
     t.noFillColor = argb(0x00000000);
 }
@@ -78,8 +71,8 @@ ThemeData lightThemeWithSize(double size)
     ThemeData t;
     t.brightness = Brightness::Light;
     // Light Material theme from the blue swatch with a light-blue accent.
-    t.primaryColor = argb(blue);
-    t.accentColor = argb(lightBlueAccent200);
+    t.primaryColor = argb(palette::blue);
+    t.accentColor = argb(palette::lightBlueAccent200);
     t.backgroundColor = argb(0xFFFAFAFA);
     t.cardColor = argb(0xFFFFFFFF);
     t.searchFieldColor = argb(0xFFFFFFFF);
@@ -88,15 +81,15 @@ ThemeData lightThemeWithSize(double size)
     // A deep blue stands out from the light surfaces, hovered or not, by
     // more than 3:1, as the light-blue accent does not; on the blue bars
     // the focus is drawn in their text's white.
-    t.focusRingColor = argb(blue800);
+    t.focusRingColor = argb(palette::blue800);
     setTextStyles(t, 0x78000000, 0xFF000000, size);
     setCommonColors(t, 0.14);
     t.shimmerBaseColor = argb(0xFF000000);
     t.shimmerHighlightColor = argb(0x42000000);
     t.chipColor = argb(0x1F000000);
     t.iconColor = argb(0xDD000000);
-    t.buttonColor = argb(blue300);
-    t.buttonTheme = {88, 36, argb(grey300), argb(blue300)};
+    t.buttonColor = argb(palette::blue300);
+    t.buttonTheme = {88, 36, argb(palette::grey300), argb(palette::blue300)};
     return t;
 }
 
@@ -106,12 +99,12 @@ ThemeData darkThemeWithSize(double size)
     t.brightness = Brightness::Dark;
     // The standard dark Material theme (grey bars and surfaces) with the
     // app's light-blue accent instead of the style's own pink.
-    t.primaryColor = argb(grey900);
-    t.accentColor = argb(lightBlueAccent200);
+    t.primaryColor = argb(palette::grey900);
+    t.accentColor = argb(palette::lightBlueAccent200);
     t.backgroundColor = argb(0xFF303030);
-    t.cardColor = argb(grey800);
-    t.searchFieldColor = argb(grey800);
-    t.snackBarColor = argb(0xFFE0E0E0);
+    t.cardColor = argb(palette::grey800);
+    t.searchFieldColor = argb(palette::grey800);
+    t.snackBarColor = argb(palette::grey300);
     t.snackBarTextColor = argb(0xFF000000);
     // The accent stands out from the dark surfaces by more than 3:1.
     t.focusRingColor = t.accentColor;
@@ -121,8 +114,8 @@ ThemeData darkThemeWithSize(double size)
     t.shimmerHighlightColor = argb(0x4DFFFFFF);
     t.chipColor = argb(0x1FFFFFFF);
     t.iconColor = argb(0xFFFFFFFF);
-    t.buttonColor = argb(blue);
-    t.buttonTheme = {88, 36, argb(grey800), argb(blue)};
+    t.buttonColor = argb(palette::blue);
+    t.buttonTheme = {88, 36, argb(palette::grey800), argb(palette::blue)};
     return t;
 }
 

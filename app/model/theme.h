@@ -11,6 +11,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "orbelin_export.h"
+#include "palette.h"
 #include "theme_switcher.h"
 
 namespace orbelin {
@@ -19,9 +20,9 @@ namespace orbelin {
 ORBELIN_EXPORT extern double themeFontSize;
 
 // The heart of a favourite, and the border of a "GPL" licence box.
-inline constexpr QRgb favoriteRed = 0xFFF44336;
+inline constexpr QRgb favoriteRed = palette::red;
 // The border of every other licence's box.
-inline constexpr QRgb licenseGrey = 0xFF9E9E9E;
+inline constexpr QRgb licenseGrey = palette::grey;
 
 using Brightness = platform::Brightness;
 

@@ -6,11 +6,13 @@
 
 #include <QColor>
 
+#include "model/palette.h"
+
 namespace orbelin {
 
 // A store mark in this colour: the app is made with Kestrix on that system.
 inline constexpr QRgb kestrixColor = 0xFF41D0FD;
 // Every other app's row background, a pale translucent blue.
-inline constexpr QRgb appRowBackground = 0x322196F3;
+inline constexpr QRgb appRowBackground = palette::withAlpha(palette::blue, 50);
 
 } // namespace orbelin

@@ -6,6 +6,8 @@
 
 #include <QColor>
 
+#include "model/palette.h"
+
 namespace orbelin {
 
 // Sheet heights: the toolkit's own set has no page line.
@@ -17,10 +19,10 @@ inline constexpr double chipGap = 5;
 inline constexpr double upperBoxHeight = 194;
 inline constexpr double sheetGlyphSize = 100;
 // The grey of the version after the set's name, the light blue of the page.
-inline constexpr QRgb versionGrey = 0xFF9E9E9E;
-inline constexpr QRgb pageLineBlue = 0xFF03A9F4;
+inline constexpr QRgb versionGrey = palette::grey;
+inline constexpr QRgb pageLineBlue = palette::lightBlue;
 // The faint line between the upper and the lower box: grey at alpha 50.
-inline constexpr QRgb cardLineColor = 0x329E9E9E;
+inline constexpr QRgb cardLineColor = palette::withAlpha(palette::grey, 50);
 // The barrier over the page, black at its full opening.
 inline constexpr QRgb barrierColor = 0xFF000000;
 
