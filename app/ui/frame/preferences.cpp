@@ -47,12 +47,16 @@ void addOptions(QVariantMap &options, const char *name, const QList<T> &values)
 }
 } // namespace
 
-QVariantMap Preferences::options()
+const QVariantMap &Preferences::options()
 {
-    QVariantMap options;
-#define ORBELIN_PREFERENCE_ADD_OPTIONS(type, name, ...) addOptions(options, #name, Settings::name##Options);
-    ORBELIN_PREFERENCES(ORBELIN_PREFERENCE_ADD_OPTIONS)
+    // The table's options are fixed: made once, on first use.
+    static const QVariantMap options = [] {
+        QVariantMap made;
+#define ORBELIN_PREFERENCE_ADD_OPTIONS(type, name, ...) addOptions(made, #name, Settings::name##Options);
+        ORBELIN_PREFERENCES(ORBELIN_PREFERENCE_ADD_OPTIONS)
 #undef ORBELIN_PREFERENCE_ADD_OPTIONS
+        return made;
+    }();
     return options;
 }
 

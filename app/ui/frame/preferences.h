@@ -48,7 +48,7 @@ public:
 
     // Each drop-down's options by its preference's name, as its settings
     // row takes them: a list of {label, value}, in order.
-    static QVariantMap options();
+    static const QVariantMap &options();
     // One drop-down's options, for its settings row.
     Q_INVOKABLE QVariantList optionsOf(const QString &name) const { return options().value(name).toList(); }
 
