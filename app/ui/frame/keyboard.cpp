@@ -247,7 +247,7 @@ void KeyFocus::giveBackLater(QQuickItem *item, bool byKeyboard)
 {
     if (!item)
         return;
-    QTimer::singleShot(0, item, [item, byKeyboard] { giveBack(item, byKeyboard); });
+    QTimer::singleShot(0, item, [item, byKeyboard] { giveTo(item, byKeyboard); });
 }
 
 bool KeyFocus::giveOnOpening(QQuickItem *field, QQuickItem *page)
@@ -314,7 +314,7 @@ void PageFocus::restore(QQuickItem *page)
     const auto place = m_places.constFind(page);
     if (place == m_places.constEnd() || !place->item || !page->isAncestorOf(place->item))
         return;
-    KeyFocus::giveBack(place->item, place->byKeyboard);
+    KeyFocus::giveTo(place->item, place->byKeyboard);
 }
 
 } // namespace orbelin

@@ -131,9 +131,7 @@ public:
     // Gives item the focus, with its focus look when byKeyboard; false when
     // item can take no focus (gone, hidden, disabled).
     Q_INVOKABLE static bool giveTo(QQuickItem *item, bool byKeyboard);
-    // At once, as giveTo does.
-    Q_INVOKABLE static bool giveBack(QQuickItem *item, bool byKeyboard) { return giveTo(item, byKeyboard); }
-    // Once the event being handled is done: after a popup's own hand-over,
+    // As giveTo, once the event being handled is done: after a popup's own hand-over,
     // which knows nothing of the keyboard.
     Q_INVOKABLE static void giveBackLater(QQuickItem *item, bool byKeyboard);
     // A page that opens hands its first control for typing (its search

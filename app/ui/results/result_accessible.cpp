@@ -15,15 +15,6 @@ namespace orbelin {
 
 namespace {
 
-// How many results a row of view holds.
-int columnsOf(const QQuickItemView *view)
-{
-    const auto *grid = qobject_cast<const QQuickGridView *>(view);
-    if (!grid || grid->cellWidth() <= 0)
-        return 1;
-    return std::max(1, int(grid->width() / grid->cellWidth()));
-}
-
 // The grid or the list: its results in the order they show, as a table.
 class ResultsAccessible : public ReadingOrderAccessible, public QAccessibleTableInterface {
 public:
@@ -44,7 +35,7 @@ public:
         return ReadingOrderAccessible::interface_cast(type);
     }
 
-    int columnCount() const override { return columnsOf(view()); }
+    int columnCount() const override { return ResultViewBehavior::columnsOf(view()); }
     int rowCount() const override
     {
         const int columns = columnCount();
@@ -172,7 +163,7 @@ public:
 
 private:
     ResultButton *result() const { return static_cast<ResultButton *>(item()); }
-    int columns() const { return columnsOf(result()->view()); }
+    int columns() const { return ResultViewBehavior::columnsOf(result()->view()); }
     QList<QQuickItem *> shownButtons() const
     {
         QList<QQuickItem *> out;

@@ -82,6 +82,8 @@ public:
 
     // The behaviour of a result view, if it is one.
     static ResultViewBehavior *of(const QQuickItemView *view);
+    // How many results a row of view holds: the grid's columns, the list's one.
+    static int columnsOf(const QQuickItemView *view);
 
 signals:
     void viewChanged();

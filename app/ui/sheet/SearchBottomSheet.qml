@@ -62,7 +62,7 @@ FocusScope {
     function giveFocusBack() {
         const before = sheet.focusBefore
         const sameWindow = before && before.Window.window === sheet.Window.window
-        if (!(sameWindow && KeyFocus.giveBack(before, sheet.focusBeforeByKeyboard)) && sheet.parent)
+        if (!(sameWindow && KeyFocus.giveTo(before, sheet.focusBeforeByKeyboard)) && sheet.parent)
             // The item went meanwhile: the page the sheet lies on takes the keys.
             sheet.parent.forceActiveFocus()
     }
