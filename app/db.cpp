@@ -151,17 +151,6 @@ QCoro::Task<void> _openDatabase()
 
 namespace {
 
-std::string messageOf(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 // copyDatabaseFromAsset's work; replacing: the file in place is damaged and
 // goes whatever the info file says.
 QCoro::Task<void> installIndex(bool replacing)
@@ -195,7 +184,7 @@ QCoro::Task<void> installIndex(bool replacing)
         const bool usable = !dbPath.isEmpty() && co_await IndexInstaller::Installation::isUsable(dbPath);
         s_indexMissing = !_db && !usable;
         if (s_indexMissing)
-            s_missingReason = messageOf(failure);
+            s_missingReason = platform::messageOf(failure);
         if (usable)
             s_installed = IndexFile{dbPath, installer().generation()};
         std::rethrow_exception(failure);
@@ -457,7 +446,8 @@ QCoro::Task<void> repairDamage(quint64 generation, std::string why)
         co_return;
     // Unless the installation got as far as putting a new file in place,
     // the damaged one stays, and no query opens it again.
-    const std::string reason = "the icon index is damaged and could not be installed again: " + messageOf(failure);
+    const std::string reason =
+        "the icon index is damaged and could not be installed again: " + platform::messageOf(failure);
     if (generation == installs.generation()) {
         _db.reset();
         s_indexMissing = true;

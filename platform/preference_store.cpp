@@ -157,8 +157,7 @@ struct FileContent {
     bool exists = false;
     bool readable = false;
     QByteArray bytes;
-    mode_t mode = 0;
-    struct stat status {};
+    struct stat status {}; // of the file read
     int error = 0;
 };
 
@@ -201,7 +200,6 @@ FileContent readContent(const QString &path)
     }
     ::close(fd);
     content.readable = true;
-    content.mode = content.status.st_mode & 07777;
     return content;
 }
 
@@ -674,7 +672,7 @@ void PreferenceStore::writeChanges()
         throw Unwritable{whyUnwritable(m_path, e.error())};
     }
     if (content.exists)
-        ::chmod(QFile::encodeName(copy).constData(), content.mode);
+        ::chmod(QFile::encodeName(copy).constData(), content.status.st_mode & 07777);
 
     // The changes applied to what the file holds now, in the copy; QSettings
     // merges them into the rest and replaces the copy whole.

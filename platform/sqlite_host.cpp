@@ -639,14 +639,7 @@ public:
     {
         QObject *context = detail::threadContext();
         m_job.run = [this, context, handle] {
-            try {
-                if constexpr (std::is_void_v<T>)
-                    m_work();
-                else
-                    m_outcome.value.emplace(m_work());
-            } catch (...) {
-                m_outcome.error = std::current_exception();
-            }
+            m_outcome = detail::outcomeOf(m_work);
             detail::resumeOn(context, handle);
         };
         m_worker.post(std::move(m_job));
@@ -971,11 +964,8 @@ public:
         QObject *context = detail::threadContext();
         std::lock_guard lock(m_worker.checkersMutex);
         m_worker.checkers.emplace_back([this, context, handle] {
-            try {
-                m_outcome.value.emplace(hostdetail::checkIntegrityOf(m_path, m_worker.ending));
-            } catch (...) {
-                m_outcome.error = std::current_exception();
-            }
+            auto check = [this] { return hostdetail::checkIntegrityOf(m_path, m_worker.ending); };
+            m_outcome = detail::outcomeOf(check);
             detail::resumeOn(context, handle);
         });
     }

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "orbelin_platform_export.h"
@@ -13,6 +14,8 @@ namespace orbelin::platform {
 
 // Prints one line on stderr for the error.
 ORBELIN_PLATFORM_EXPORT void reportUncaught(std::exception_ptr error);
+// The error's message (what() of a std::exception, else "unknown error").
+ORBELIN_PLATFORM_EXPORT std::string messageOf(std::exception_ptr error);
 
 namespace detail {
 template<typename T>

@@ -259,6 +259,28 @@ std::string whatOf(const std::exception_ptr &error)
     }
 }
 
+// Every kind of query fails with IndexUnavailable and the reason, printing
+// nothing: none pretends to have found nothing.
+void expectEveryQueryFailsWith(const std::string &reason)
+{
+    const std::function<void()> queries[] = {
+        [] { awaitTask(dbSearch(QStringLiteral("alarm"))); },
+        [] { awaitTask(dbListPackage(QStringLiteral("Icons"))); },
+        [] { awaitTask(dbGetPackageNames()); },
+    };
+    for (const auto &query : queries) {
+        auto [lines, error] = consoleLinesAndError(query);
+        EXPECT_TRUE(lines.isEmpty()) << lines.join(u'|').toStdString();
+        try {
+            std::rethrow_exception(error);
+        } catch (const IndexUnavailable &e) {
+            EXPECT_EQ(std::string(e.what()), reason);
+        } catch (...) {
+            ADD_FAILURE() << "not IndexUnavailable: " << whatOf(error);
+        }
+    }
+}
+
 } // namespace
 
 // What lies in the place of either file and is none (a folder, a named
@@ -589,22 +611,7 @@ TEST_F(Install, AnIndexThatCannotBeMendedFailsWithItsReasonFromThenOn)
     EXPECT_TRUE(QByteArrayView(reason).startsWith("the icon index is damaged and could not be installed again"))
         << reason;
     EXPECT_TRUE(iconIndexMissing());
-    const std::function<void()> later[] = {
-        [] { awaitTask(dbSearch(QStringLiteral("alarm"))); },
-        [] { awaitTask(dbListPackage(QStringLiteral("Icons"))); },
-        [] { awaitTask(dbGetPackageNames()); },
-    };
-    for (const auto &query : later) {
-        auto [laterLines, laterError] = consoleLinesAndError(query);
-        EXPECT_TRUE(laterLines.isEmpty()) << laterLines.join(u'|').toStdString();
-        try {
-            std::rethrow_exception(laterError);
-        } catch (const IndexUnavailable &e) {
-            EXPECT_EQ(std::string(e.what()), reason);
-        } catch (...) {
-            ADD_FAILURE() << "not IndexUnavailable: " << whatOf(laterError);
-        }
-    }
+    expectEveryQueryFailsWith(reason);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line for the damage: " << err;
     EXPECT_FALSE(QFile::exists(infoPath())) << "the next start installs again";
@@ -799,19 +806,6 @@ TEST_F(Install, QueriesDuringAnInstallationAnswerFromTheInstalledIndex)
     }
 }
 
-namespace {
-
-std::string errorOf(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return e.what();
-    }
-}
-
-} // namespace
-
 TEST_F(Install, AFailedInstallationKeepsAUsableIndexInPlace)
 {
     // A read-only folder with a stale info file: the older index is used.
@@ -823,7 +817,7 @@ TEST_F(Install, AFailedInstallationKeepsAUsableIndexInPlace)
     ASSERT_TRUE(fs.remountReadOnly());
     auto [lines, error] = consoleLinesAndError([] { awaitTask(copyDatabaseFromAsset()); });
     ASSERT_TRUE(error);
-    EXPECT_NE(errorOf(error).find("Read-only file system"), std::string::npos) << errorOf(error);
+    EXPECT_NE(whatOf(error).find("Read-only file system"), std::string::npos) << whatOf(error);
     EXPECT_FALSE(iconIndexMissing());
     EXPECT_EQ(awaitTask(dbGetPackageNames()), QStringList{QStringLiteral("Icons")});
 }
@@ -839,22 +833,7 @@ TEST_F(Install, WithoutAnIndexQueriesFailWithTheReason)
     ASSERT_TRUE(error);
     EXPECT_TRUE(lines.isEmpty());
     EXPECT_TRUE(iconIndexMissing());
-    const std::function<void()> queries[] = {
-        [] { awaitTask(dbSearch(QStringLiteral("alarm"))); },
-        [] { awaitTask(dbListPackage(QStringLiteral("Icons"))); },
-        [] { awaitTask(dbGetPackageNames()); },
-    };
-    for (const auto &query : queries) {
-        auto [queryLines, queryError] = consoleLinesAndError(query);
-        EXPECT_TRUE(queryLines.isEmpty()) << queryLines.join(u'|').toStdString();
-        try {
-            std::rethrow_exception(queryError);
-        } catch (const IndexUnavailable &e) {
-            EXPECT_EQ(std::string(e.what()), whatOf(error));
-        } catch (...) {
-            ADD_FAILURE() << "not IndexUnavailable: " << whatOf(queryError);
-        }
-    }
+    expectEveryQueryFailsWith(whatOf(error));
     EXPECT_EQ(readBytes(databasesDir()), QByteArray("a file"));
 }
 
@@ -867,7 +846,7 @@ TEST_F(Install, AFullDiskFailsWithItsReasonAndLeavesNothing)
     platform::setAssetDirectoryForTesting({}); // the shipped index, several megabytes
     auto [lines, error] = consoleLinesAndError([] { awaitTask(copyDatabaseFromAsset()); });
     ASSERT_TRUE(error);
-    EXPECT_NE(errorOf(error).find("No space left on device"), std::string::npos) << errorOf(error);
+    EXPECT_NE(whatOf(error).find("No space left on device"), std::string::npos) << whatOf(error);
     EXPECT_TRUE(iconIndexMissing());
     EXPECT_TRUE(entriesOf(databasesDir()).isEmpty()) << entriesOf(databasesDir()).join(u' ').toStdString();
 }

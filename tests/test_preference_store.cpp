@@ -513,17 +513,15 @@ TEST_P(PreferenceSignalTest, PendingWritesReachTheFile)
     EXPECT_EQ(store->getString(QStringLiteral("favorites")), QStringLiteral(",Icons.add"));
 }
 
-// A quit signal while the file cannot be written: the program quits as
-// always, names what it could not save, and fails.
-TEST_P(PreferenceSignalTest, UnsavedWritesAreNamedAndFailTheRun)
+// The writer on a file it can neither read nor write, ended by signal: it
+// quits as always, says it started empty, names what it could not save and
+// why ("<file> <why>"), and fails.
+void expectUnsavedRun(const QString &file, int signal, const QString &why)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("preferences.ini"));
-    QDir().mkpath(file);
     QProcess writer;
     QByteArray out;
     ASSERT_NO_FATAL_FAILURE(startSignalWriter(writer, {file}, &out));
-    ::kill(pid_t(writer.processId()), GetParam());
+    ::kill(pid_t(writer.processId()), signal);
     ASSERT_TRUE(writer.waitForFinished(30000));
     out += writer.readAllStandardOutput();
     EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit);
@@ -533,9 +531,19 @@ TEST_P(PreferenceSignalTest, UnsavedWritesAreNamedAndFailTheRun)
               QStringLiteral("preferences: cannot read %1; starting empty\n"
                              "preferences: cannot write %1; trying again\n"
                              "preferences: kestrix.favorites, kestrix.gridviewIconSize, kestrix.isListView not "
-                             "saved: %1 is a folder\n")
-                  .arg(file)
+                             "saved: %1 %2\n")
+                  .arg(file, why)
                   .toStdString());
+}
+
+// A quit signal while the file cannot be written: the program quits as
+// always, names what it could not save, and fails.
+TEST_P(PreferenceSignalTest, UnsavedWritesAreNamedAndFailTheRun)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("preferences.ini"));
+    QDir().mkpath(file);
+    ASSERT_NO_FATAL_FAILURE(expectUnsavedRun(file, GetParam(), QStringLiteral("is a folder")));
 }
 
 // Anything but a regular file in the file's place (a named pipe, a device)
@@ -553,22 +561,7 @@ TEST(PreferenceSpecialFiles, AreNeverOpened)
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
     for (const QString &file : {pipe, device}) {
         SCOPED_TRACE(file.toStdString());
-        QProcess writer;
-        QByteArray out;
-        ASSERT_NO_FATAL_FAILURE(startSignalWriter(writer, {file}, &out));
-        ::kill(pid_t(writer.processId()), SIGTERM);
-        ASSERT_TRUE(writer.waitForFinished(30000));
-        out += writer.readAllStandardOutput();
-        EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(writer.exitCode(), EXIT_FAILURE);
-        EXPECT_TRUE(out.endsWith("quit 0\n")) << out.constData();
-        EXPECT_EQ(writer.readAllStandardError().toStdString(),
-                  QStringLiteral("preferences: cannot read %1; starting empty\n"
-                                 "preferences: cannot write %1; trying again\n"
-                                 "preferences: kestrix.favorites, kestrix.gridviewIconSize, kestrix.isListView not "
-                                 "saved: %1 is not a regular file\n")
-                      .arg(file)
-                      .toStdString());
+        ASSERT_NO_FATAL_FAILURE(expectUnsavedRun(file, SIGTERM, QStringLiteral("is not a regular file")));
     }
     QFileInfo still(pipe);
     EXPECT_FALSE(still.isFile()) << "the pipe stays as it is";

@@ -4,6 +4,7 @@
 
 #include "ui/controls/catalogue_qml.h"
 #include "ui/search/search_page.h"
+#include "uncaught.h"
 
 namespace orbelin {
 
@@ -14,17 +15,6 @@ QList<IndexFailureNotice *> &notices()
 {
     static QList<IndexFailureNotice *> all;
     return all;
-}
-
-QString reasonOf(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 } // namespace
@@ -49,7 +39,7 @@ QString IndexFailureNotice::message(const QString &why)
 
 void IndexFailureNotice::report(std::exception_ptr failure)
 {
-    const QString text = message(reasonOf(failure));
+    const QString text = message(QString::fromStdString(platform::messageOf(failure)));
     for (IndexFailureNotice *notice : std::as_const(notices())) {
         if (notice->told() || !notice->m_pending.isEmpty())
             continue;

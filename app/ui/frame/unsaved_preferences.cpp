@@ -24,8 +24,8 @@ void UnsavedPreferencesNotice::tell()
     const platform::PreferenceStore *store = Settings::sharedPref();
     // As long as a failed installation's, with the same sign. With nothing
     // on screen yet, the next failure tells.
-    tellOnce(message(store ? store->writeError() : QString()), glyphValue(QStringLiteral("Icons.error_outline")),
-             installFailureDuration);
+    tellOnce(message(store ? store->writeError() : QString()),
+             fixedGlyphValue(QStringLiteral("Icons.error_outline")), installFailureDuration);
 }
 
 } // namespace orbelin
