@@ -15,15 +15,6 @@ namespace orbelin {
 
 namespace {
 
-// How many results a row of view holds.
-int columnsOf(const QQuickItemView *view)
-{
-    const auto *grid = qobject_cast<const QQuickGridView *>(view);
-    if (!grid || grid->cellWidth() <= 0)
-        return 1;
-    return std::max(1, int(grid->width() / grid->cellWidth()));
-}
-
 // The grid or the list: its results in the order they show, as a table.
 class ResultsAccessible : public ReadingOrderAccessible, public QAccessibleTableInterface {
 public:

@@ -18,6 +18,14 @@
 
 namespace orbelin {
 
+int columnsOf(const QQuickItemView *view)
+{
+    const auto *grid = qobject_cast<const QQuickGridView *>(view);
+    if (!grid || grid->cellWidth() <= 0)
+        return 1;
+    return std::max(1, int(grid->width() / grid->cellWidth()));
+}
+
 ResultViewBehavior::ResultViewBehavior(QObject *parent)
     : QObject(parent)
 {
@@ -271,7 +279,7 @@ bool ResultViewBehavior::pageKey(QKeyEvent *key)
         const double rowHeight = grid ? grid->cellHeight() : item ? item->height() : 0;
         if (rowHeight <= 0)
             return false;
-        const int columns = grid && grid->cellWidth() > 0 ? std::max(1, int(m_view->width() / grid->cellWidth())) : 1;
+        const int columns = columnsOf(m_view);
         const int rows = std::max(1, int(m_view->height() / rowHeight));
         const int step = rows * columns * (key->key() == Qt::Key_PageDown ? 1 : -1);
         target = current + step;
