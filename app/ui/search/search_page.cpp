@@ -127,7 +127,6 @@ void SearchPageState::startSearch(const QString &text)
     // The old results go before the page tells of the new text.
     m_results->clear();
     m_searchText = text;
-    m_fieldText = text;
     if (text.isEmpty()) {
         m_results->setResults(m_allResults);
         return;

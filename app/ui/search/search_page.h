@@ -41,8 +41,9 @@ class ORBELIN_EXPORT SearchPageState : public QObject {
 
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged BINDABLE bindableLoading)
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged BINDABLE bindableSearchText)
-    // The search field's text, as the page last knew it.
-    Q_PROPERTY(QString fieldText READ fieldText NOTIFY fieldTextChanged BINDABLE bindableFieldText)
+    // The search field's text, as the page last knew it: the page wrote it
+    // or took it from the field, and searched it, so it is the searched text.
+    Q_PROPERTY(QString fieldText READ fieldText NOTIFY searchTextChanged BINDABLE bindableSearchText)
     Q_PROPERTY(orbelin::SearchResultModel *results READ results CONSTANT)
     Q_PROPERTY(bool isListView READ isListView NOTIFY isListViewChanged BINDABLE bindableIsListView)
     // The result area shows the help view rather than results.
@@ -81,8 +82,7 @@ public:
     QBindable<bool> bindableLoading() const { return &m_loading; }
     QString searchText() const { return m_searchText; }
     QBindable<QString> bindableSearchText() const { return &m_searchText; }
-    QString fieldText() const { return m_fieldText; }
-    QBindable<QString> bindableFieldText() const { return &m_fieldText; }
+    QString fieldText() const { return m_searchText; }
     SearchResultModel *results() const { return m_results; }
     bool isListView() const { return m_isListView; }
     QBindable<bool> bindableIsListView() const { return &m_isListView; }
@@ -144,7 +144,6 @@ signals:
     void searchFieldNameChanged();
     void loadingChanged();
     void searchTextChanged();
-    void fieldTextChanged();
     void isListViewChanged();
     void showsHelpChanged();
     void toggleGlyphKeyChanged();
@@ -172,8 +171,6 @@ private:
     bool m_searching = false;    // runSearches runs
     bool m_searchWanted = false; // m_searchText awaits its search
     SearchResultModel *m_results;
-    // The text controller.
-    Q_OBJECT_BINDABLE_PROPERTY(SearchPageState, QString, m_fieldText, &SearchPageState::fieldTextChanged)
     ResultViewMode m_mode;
 
     // Bindings over the properties above, set up once by the constructor.

@@ -79,19 +79,19 @@ UpdateNotice::UpdateNotice()
         return QStringLiteral("Update ") + isolatedText(m_updateVersion.value().value_or(QString()))
             + QStringLiteral(" available. Download \u2B07");
     });
+    m_updateAvailable.setBinding([this] { return m_updateVersion.value().has_value(); });
     m_checking.setBinding([this] { return m_checks.value() > 0; });
 }
 
 void UpdateNotice::announce(const QString &version, const QString &url)
 {
-    setUpdate(true, url, version);
+    setUpdate(url, version);
 }
 
-void UpdateNotice::setUpdate(bool available, std::optional<QString> url, std::optional<QString> version)
+void UpdateNotice::setUpdate(std::optional<QString> url, std::optional<QString> version)
 {
     m_updateUrl = std::move(url);
     m_updateVersion = std::move(version);
-    m_updateAvailable = available;
 }
 
 UpdateNotice::Check::Check()
@@ -129,7 +129,7 @@ void UpdateNotice::setUpdateCheckUrlForTesting(const QString &url)
 
 void UpdateNotice::resetForTesting()
 {
-    setUpdate(false, std::nullopt, std::nullopt);
+    setUpdate(std::nullopt, std::nullopt);
 }
 
 UpdateNotice *UpdateNoticeForeign::create(QQmlEngine *, QJSEngine *)

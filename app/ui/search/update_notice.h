@@ -1,8 +1,9 @@
 #pragma once
 
 // The update notice: what the update check found, shared by every search
-// page for the whole run, and the bar's tap. The bar's text and whether a
-// check runs are bindings over what the notice holds.
+// page for the whole run, and the bar's tap. Whether there is an update, the
+// bar's text and whether a check runs are bindings over what the notice
+// holds.
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -67,14 +68,14 @@ private:
     };
 
     UpdateNotice();
-    // Sets what the notice tells.
-    void setUpdate(bool available, std::optional<QString> url, std::optional<QString> version);
+    // Sets what the notice tells: there is an update when it has a version.
+    void setUpdate(std::optional<QString> url, std::optional<QString> version);
     Q_OBJECT_BINDABLE_PROPERTY(UpdateNotice, int, m_checks)
-    Q_OBJECT_BINDABLE_PROPERTY(UpdateNotice, bool, m_updateAvailable, &UpdateNotice::updateAvailableChanged)
     std::optional<QString> m_updateUrl;
     Q_OBJECT_BINDABLE_PROPERTY(UpdateNotice, std::optional<QString>, m_updateVersion)
 
     // Bindings over the properties above, set up by the constructor.
+    Q_OBJECT_BINDABLE_PROPERTY(UpdateNotice, bool, m_updateAvailable, &UpdateNotice::updateAvailableChanged)
     Q_OBJECT_BINDABLE_PROPERTY(UpdateNotice, QString, m_barText, &UpdateNotice::barTextChanged)
     Q_OBJECT_BINDABLE_PROPERTY(UpdateNotice, bool, m_checking, &UpdateNotice::checkingChanged)
 };
