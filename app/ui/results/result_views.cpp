@@ -18,14 +18,6 @@
 
 namespace orbelin {
 
-int columnsOf(const QQuickItemView *view)
-{
-    const auto *grid = qobject_cast<const QQuickGridView *>(view);
-    if (!grid || grid->cellWidth() <= 0)
-        return 1;
-    return std::max(1, int(grid->width() / grid->cellWidth()));
-}
-
 ResultViewBehavior::ResultViewBehavior(QObject *parent)
     : QObject(parent)
 {

@@ -35,9 +35,6 @@ public:
     }
 };
 
-// How many results a row of view holds: a grid's columns, one in a list.
-ORBELIN_EXPORT int columnsOf(const QQuickItemView *view);
-
 // What the grid and the list do alike as a desktop user works them: the
 // wheel moves the content by fixed steps and stops with it; the notices of
 // the user's own scrolling; a result's click opens its detail sheet; and
