@@ -122,4 +122,11 @@ Page {
         id: searchPageComponent
         SearchPage {}
     }
+
+    // What the pages ask for over themselves or the shell; made anew each
+    // time one is asked for.
+    readonly property Overlays overlays: Overlays {
+        searchBottomSheet: Component { SearchBottomSheet {} }
+        gridSizeSheet: Component { GridSizeSheet {} }
+    }
 }
