@@ -67,7 +67,7 @@ Item {
         // before the stack holds it, and is told here what they would say.
         hoverEnabled: Qt.styleHints.useHoverEffects // qmllint disable type
         background: Item {}
-        text: bar.pageState.fieldText
+        text: bar.pageState.searchText
         maximumLength: bar.pageState.maxTextLength
         Accessible.name: bar.pageState.searchFieldName
         onTextChanged: bar.pageState.searchFor(text)

@@ -259,7 +259,7 @@ QCoro::Task<void> SearchPageState::checkMacVersion()
 void SearchPageState::searchFor(const QString &text)
 {
     // The field echoes texts the page wrote itself; those are no change.
-    if (text == fieldText())
+    if (text == searchText())
         return;
     // From the first letter on, the icon fonts load and the catalogue's
     // index is built; the first letter, which searches nothing, gets the
@@ -280,9 +280,9 @@ void SearchPageState::typeIntoField(const QString &text)
 {
     if (text.isEmpty())
         return;
-    // The field shows the new text through fieldText, and its echo of it
+    // The field shows the new text through searchText, and its echo of it
     // changes nothing.
-    searchFor(fieldText() + text);
+    searchFor(searchText() + text);
     emit searchFocusWanted();
 }
 

@@ -40,10 +40,9 @@ class ORBELIN_EXPORT SearchPageState : public QObject {
                    BINDABLE bindableSearchFieldInBody)
 
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged BINDABLE bindableLoading)
+    // The searched text, which the search field shows: the page wrote it
+    // or took it from the field.
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged BINDABLE bindableSearchText)
-    // The search field's text, as the page last knew it: the page wrote it
-    // or took it from the field, and searched it, so it is the searched text.
-    Q_PROPERTY(QString fieldText READ fieldText NOTIFY searchTextChanged BINDABLE bindableSearchText)
     Q_PROPERTY(orbelin::SearchResultModel *results READ results CONSTANT)
     Q_PROPERTY(bool isListView READ isListView NOTIFY isListViewChanged BINDABLE bindableIsListView)
     // The result area shows the help view rather than results.
@@ -82,7 +81,6 @@ public:
     QBindable<bool> bindableLoading() const { return &m_loading; }
     QString searchText() const { return m_searchText; }
     QBindable<QString> bindableSearchText() const { return &m_searchText; }
-    QString fieldText() const { return m_searchText; }
     SearchResultModel *results() const { return m_results; }
     bool isListView() const { return m_isListView; }
     QBindable<bool> bindableIsListView() const { return &m_isListView; }
@@ -113,7 +111,7 @@ public:
     Q_INVOKABLE void clearSearch();
     // Whether Escape in the field empties it: it does while the field holds
     // text; in an empty one the key does what it does on the page.
-    Q_INVOKABLE bool escapeClears() const { return !fieldText().isEmpty(); }
+    Q_INVOKABLE bool escapeClears() const { return !searchText().isEmpty(); }
     // Text typed while the page's results had the keys: it goes on at the
     // end of the field's text, which is searched, and the field takes the
     // keys for what follows.
