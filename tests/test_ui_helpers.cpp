@@ -1,10 +1,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "async_helpers.h"
+#include "notified.h"
 #include "model/theme.h"
 #include "ui/controls/catalogue_qml.h"
 #include "ui/results/grid_metrics.h"
@@ -14,6 +16,7 @@
 
 using namespace orbelin;
 using orbelin::test::awaitTask;
+using orbelin::test::notifiedBy;
 
 namespace {
 
@@ -148,6 +151,30 @@ TEST(SnackBarHost, HidesAfterItsTime)
     host.show("x", {}, std::chrono::milliseconds(30));
     EXPECT_TRUE(host.shown());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !host.shown(); }, 2000));
+}
+
+TEST(SnackBarHost, TellsOnlyWhatChanged)
+{
+    SnackBarHost host;
+    const QMetaObject &own = SnackBarHost::staticMetaObject;
+    const auto show = [&](const QString &text, const QVariant &glyph) {
+        return notifiedBy(&host, own, [&] { host.show(text, glyph, std::chrono::seconds(10)); });
+    };
+    EXPECT_EQ(show("a", 1), QStringList({"glyph", "shown", "text"}));
+    EXPECT_EQ(show("a", 1), QStringList()) << "the same message again";
+    EXPECT_EQ(host.shownCountForTesting(), 2);
+    EXPECT_EQ(show("b", 1), QStringList({"text"}));
+    EXPECT_EQ(show("b", 2), QStringList({"glyph"}));
+    EXPECT_EQ(notifiedBy(&host, own, [&] { host.hide(); }), QStringList({"shown"}));
+    EXPECT_EQ(notifiedBy(&host, own, [&] { host.hide(); }), QStringList());
+    EXPECT_EQ(host.remainingMs(), 0);
+
+    // A binding over the host sees each message whole.
+    QProperty<QString> seen;
+    seen.setBinding([&] { return host.bindableShown().value() ? host.bindableText().value() : QString(); });
+    EXPECT_EQ(seen.value(), QString());
+    host.show("c", 2, std::chrono::seconds(10));
+    EXPECT_EQ(seen.value(), QStringLiteral("c"));
 }
 
 TEST(FavoriteIcon, RedOrFaintByTheme)
