@@ -9,7 +9,7 @@ import Orbelin
 Page {
     id: shell
 
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
 
     // Pushes a search page over the current one, sliding in from the right:
     // {title, package} for a set's page, {title, initialSearch} for a word's.

@@ -192,6 +192,29 @@ TEST(LicenseBox, RedOnlyForExactlyGpl)
         EXPECT_EQ(rgba(licenseBorderColor(other)), 0xFF9E9E9Eu) << other;
 }
 
+TEST(Theme, QmlReadsTheSwitchersThemeTyped)
+{
+    platform::ThemeSwitcher switcher(Brightness::Light, [](Brightness b) { return QVariant::fromValue(getTheme(b)); });
+    Theme theme(switcher);
+    ASSERT_NE(theme.current(), nullptr);
+    EXPECT_EQ(theme.current()->data(), getTheme(Brightness::Light));
+    QSignalSpy changed(&theme, &Theme::currentChanged);
+    switcher.rebuild();
+    EXPECT_EQ(changed.size(), 0) << "the same theme built again";
+
+    QPointer<ThemeColors> light = theme.current();
+    switcher.setBrightnessWithoutStoring(Brightness::Dark);
+    EXPECT_EQ(changed.size(), 1);
+    ASSERT_NE(theme.current(), nullptr);
+    EXPECT_TRUE(theme.current()->isDark());
+    EXPECT_EQ(theme.current()->data(), getTheme(Brightness::Dark));
+    // Bindings that still hold the light one may read it until they let go.
+    ASSERT_TRUE(light);
+    EXPECT_FALSE(light->isDark());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(light.isNull());
+}
+
 TEST(Theme, TableEntries)
 {
     const ThemeData light = getTheme(Brightness::Light);

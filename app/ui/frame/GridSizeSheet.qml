@@ -13,7 +13,7 @@ Popup {
     id: sheet
 
     readonly property GridSizeChooser chooser: GridSizeChooser {}
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
     // Where the keyboard focus was before the sheet took it; it goes back
     // there when the sheet closes.
     property Item focusBefore: null

@@ -15,7 +15,7 @@ Item {
     // press: the page goes back as it does for the button anywhere else.
     signal backButtonTapped()
     readonly property alias input: input
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
     // The clear button stays while Tab stands on it, even on an empty field.
     readonly property bool active: input.activeFocus || clearButton.activeFocus || input.text.length > 0
     readonly property real glyphStart: 12

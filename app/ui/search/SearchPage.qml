@@ -15,7 +15,7 @@ Page {
     // The side drawer: the main page's only.
     property QtObject drawer: null
     readonly property alias pageState: st
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
 
     title: "Orbelin"
     objectName: "searchPage"

@@ -11,7 +11,7 @@ import Orbelin.Platform
 FocusScope {
     id: sheet
 
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
     // The part of the window the on-screen keyboard covers (none on desktops).
     readonly property real keyboardInset: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0 // qmllint disable type
     // 0 closed, 1 open.
@@ -434,7 +434,7 @@ FocusScope {
 
             background: Rectangle {
                 radius: height / 2
-                color: AppTheme.theme.chipColor
+                color: Theme.current.chipColor
 
                 TouchRipple {
                     anchors.fill: parent
