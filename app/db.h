@@ -116,8 +116,8 @@ ORBELIN_EXPORT QCoro::Task<qint64> getOrInsertPackageId(QString package, QString
 ORBELIN_EXPORT QString createIndex(const QString &name);
 // The lower-case words of a name whose words stand apart by blanks or
 // begin with a capital, in order: "yinYang" gives "yin" and "yang"; a name
-// in capitals (or without letters) is one word; two blanks in a row give an
-// empty word between them.
+// in capitals is one word; each digit is a word of its own; a blank between
+// two words leaves an empty word between them, as in createIndex.
 ORBELIN_EXPORT QStringList nameWords(const QString &name);
 // The text with a blank before every character that upper-casing leaves
 // unchanged, trimmed: "yinYang" gives "yin Yang".
