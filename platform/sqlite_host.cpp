@@ -621,8 +621,13 @@ using hostdetail::HostThread;
 using hostdetail::Connection;
 using hostdetail::Job;
 
+// The transaction whose action runs on the host's thread now, as
+// transactionOnHost runs it; none outside one.
+thread_local SqlExecutor t_runningOnHost;
+
 // Sends work to the host thread; the awaiting coroutine resumes on its own
-// thread with the work's result or error.
+// thread with the work's result or error. A call through the transaction
+// whose action runs on the host's thread runs at once instead.
 template<typename T>
 class HostCall {
 public:
@@ -633,7 +638,14 @@ public:
     {
     }
 
-    bool await_ready() const noexcept { return false; }
+    bool await_ready() noexcept
+    {
+        if (t_runningOnHost.transaction == 0 || m_job.transaction != t_runningOnHost.transaction
+            || m_job.connection != t_runningOnHost.connection)
+            return false;
+        m_outcome = detail::outcomeOf(m_work);
+        return true;
+    }
 
     void await_suspend(std::coroutine_handle<> handle)
     {
@@ -820,6 +832,59 @@ QCoro::Task<void> SqliteHost::transaction(SqlDatabase db, TransactionCallback ac
         std::rethrow_exception(failure);
     }
     co_await runJob(txn, end);
+}
+
+namespace {
+
+// How an action on the host's thread ended; shared with it, so that one
+// that goes on after a misuse writes nothing that has gone.
+struct ActionEnd {
+    std::exception_ptr failure;
+    bool done = false;
+};
+
+QCoro::Task<void> runCaught(TransactionCallback action, SqlTransaction txn, std::shared_ptr<ActionEnd> end)
+{
+    try {
+        co_await action(txn);
+    } catch (...) {
+        end->failure = std::current_exception();
+    }
+    end->done = true;
+}
+
+} // namespace
+
+QCoro::Task<void> SqliteHost::transactionOnHost(SqlDatabase db, TransactionCallback action)
+{
+    if (db.transaction)
+        throw SqliteError(SQLITE_MISUSE, "transactions do not nest");
+    const SessionWork work = [db, action = std::move(action)](SqlSession &session) {
+        SqlTransaction txn;
+        txn.connection = db.connection;
+        txn.transaction = session.begin();
+        const auto end = std::make_shared<ActionEnd>();
+        const SqlExecutor outer = t_runningOnHost;
+        t_runningOnHost = txn;
+        // Started at once, it runs to its end here unless it awaits
+        // something that is not a call through the transaction.
+        runCaught(action, txn, end);
+        t_runningOnHost = outer;
+        std::exception_ptr failure = end->failure;
+        if (!end->done)
+            failure = std::make_exception_ptr(
+                SqliteError(SQLITE_MISUSE, "a transaction on the host's thread awaited something else"));
+        if (failure) {
+            try {
+                session.end(false);
+            } catch (...) {
+                // the action's error is the one to report
+            }
+            std::rethrow_exception(failure);
+        }
+        session.end(true);
+    };
+    co_await runJob(db, work);
 }
 
 QCoro::Task<SqlDatabase> SqliteHost::openDatabase(QString path, int version, CreateCallback onCreate)

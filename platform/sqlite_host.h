@@ -216,6 +216,12 @@ public:
     // Runs action inside "BEGIN IMMEDIATE" ... "COMMIT"; rolls back and
     // fails with the action's error when it fails. Transactions do not nest.
     QCoro::Task<void> transaction(SqlDatabase db, TransactionCallback action);
+    // The same as one job: action runs on the host's thread, and every call
+    // it awaits through its transaction runs there at once, so that a
+    // transaction of many small steps makes one trip between the threads.
+    // The action must await nothing else: one that does fails with
+    // SQLITE_MISUSE, rolled back.
+    QCoro::Task<void> transactionOnHost(SqlDatabase db, TransactionCallback action);
 
     // Deletes the file and its journal files; a missing file is no error.
     // Connections open on it stay open on the deleted file.
