@@ -667,23 +667,26 @@ qint64 packageIdOrInsertIn(platform::SqlSession &session, const QString &package
     return session.lastInsertRowId();
 }
 
-// What one job of the index build has learnt of the sets: their licences and
-// row numbers within its transaction.
-struct BatchSets {
-    QHash<QString, QPair<QString, qint64>> known; // set key -> licence, row number
+// The set rows that one transaction of the index build has looked up or
+// inserted: they stand while it is open, since every other write to the
+// file waits for it, and a row id a rolled-back transaction gave is never
+// asked for again, as transactions' ids are never reused. Only the batch's
+// transaction, on the host's thread, reads and writes it.
+struct KnownSets {
+    platform::SqlTransaction transaction;
+    QHash<QString, qint64> ids;
 };
+
+KnownSets &knownSets()
+{
+    static KnownSets sets;
+    return sets;
+}
 
 // One icon and its words, through the session of a transaction; the lines
 // it would print go to lines.
-void addIconIn(platform::SqlSession &session, const QString &package, const QString &icon, QStringList *lines,
-               BatchSets *sets)
+void addIconIn(platform::SqlSession &session, qint64 packageId, const QString &icon, QStringList *lines)
 {
-    auto set = sets->known.constFind(package);
-    if (set == sets->known.constEnd()) {
-        const QString license = licenseOf(package);
-        set = sets->known.insert(package, {license, packageIdOrInsertIn(session, package, license)});
-    }
-    const qint64 packageId = set->second;
     bool exists = false;
     session.forEachRow(kIconExists, {packageId, icon}, [&exists](const platform::SqlCursor &) { exists = true; });
     if (exists)
@@ -697,31 +700,26 @@ void addIconIn(platform::SqlSession &session, const QString &package, const QStr
         session.execute(kInsertWord, {word, packageId, iconId});
 }
 
-// The lines of one job, written at once: the same bytes as line by line.
+// The lines of one icon, written at once: the same bytes as line by line.
 void printLines(const QStringList &lines)
 {
     if (!lines.isEmpty())
         printLine(lines.join(QLatin1Char('\n')));
 }
 
+// A batch's transaction: each queued icon in turn, through it.
+QCoro::Task<void> addBatch(const QList<PackageIcon> *queue, platform::SqlTransaction txn)
+{
+    for (const PackageIcon &entry : *queue)
+        co_await dbAddIcon(entry.package, entry.icon, txn);
+}
+
 QCoro::Task<void> writeBatch(QList<PackageIcon> *queue, bool full)
 {
-    // The whole batch is one job: its transaction and every statement.
-    QStringList lines;
-    const platform::SessionWork add = [&lines, queue](platform::SqlSession &session) {
-        BatchSets sets;
-        for (const PackageIcon &entry : std::as_const(*queue))
-            addIconIn(session, entry.package, entry.icon, &lines, &sets);
-    };
-    std::exception_ptr failure;
-    try {
-        co_await host().runTransactionJob(openDb(), add);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    printLines(lines);
-    if (failure)
-        std::rethrow_exception(failure);
+    // One trip: every step of the batch runs on the host's thread, each
+    // awaited in turn.
+    const platform::TransactionCallback add = [queue](platform::SqlTransaction txn) { return addBatch(queue, txn); };
+    co_await host().transactionOnHost(openDb(), add);
     queue->clear();
     if (full)
         printLine(QStringLiteral("-----------"));
@@ -816,10 +814,11 @@ QCoro::Task<void> detail::makeIndexOf(QStringList keys)
 
 QCoro::Task<void> dbAddIcon(QString package, QString icon, platform::SqlTransaction txn)
 {
+    const QString license = licenseOf(package);
+    const qint64 packageId = co_await getOrInsertPackageId(package, license, txn);
     QStringList lines;
-    const platform::SessionWork add = [&package, &icon, &lines](platform::SqlSession &session) {
-        BatchSets sets;
-        addIconIn(session, package, icon, &lines, &sets);
+    const platform::SessionWork add = [packageId, &icon, &lines](platform::SqlSession &session) {
+        addIconIn(session, packageId, icon, &lines);
     };
     std::exception_ptr failure;
     try {
@@ -834,11 +833,18 @@ QCoro::Task<void> dbAddIcon(QString package, QString icon, platform::SqlTransact
 
 QCoro::Task<qint64> getOrInsertPackageId(QString package, QString license, platform::SqlTransaction txn)
 {
+    KnownSets &known = knownSets();
+    if (known.transaction != txn)
+        known = KnownSets{txn, {}};
+    else if (const auto id = known.ids.constFind(package); id != known.ids.constEnd())
+        co_return *id;
     qint64 id = 0;
     const platform::SessionWork find = [&package, &license, &id](platform::SqlSession &session) {
         id = packageIdOrInsertIn(session, package, license);
     };
     co_await host().runJob(txn, find);
+    if (known.transaction == txn)
+        known.ids.insert(package, id);
     co_return id;
 }
 
