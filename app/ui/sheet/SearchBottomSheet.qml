@@ -429,6 +429,7 @@ FocusScope {
             implicitHeight: 32
             text: word
             Accessible.name: word
+            Accessible.description: "Searches for " + word
             onClicked: AppShell.openWordPage(word)
             ButtonKeys.enterPresses: true
 
