@@ -638,6 +638,13 @@ qint64 steadyNs()
         .count();
 }
 
+bool quickToRead(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode)
+        && status.st_size <= 256 * 1024;
+}
+
 ReadOutcome read(const QString &path, const std::optional<Identity> &known)
 {
     ReadOutcome outcome;

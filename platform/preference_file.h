@@ -97,6 +97,10 @@ struct ReadOutcome {
     std::optional<Identity> identity;
 };
 
+// Whether path is a regular file small enough to read at once, on the
+// thread that asks.
+bool quickToRead(const QString &path);
+
 // Reads path; Unchanged when it is still the file known.
 ReadOutcome read(const QString &path, const std::optional<Identity> &known = std::nullopt);
 

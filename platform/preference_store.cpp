@@ -84,13 +84,15 @@ public:
         static FileThread *thread = new FileThread;
         return *thread;
     }
-    void post(std::function<void()> job)
+    // False once the process ends: the job is not run.
+    bool post(std::function<void()> job)
     {
         std::lock_guard lock(m_mutex);
         if (m_ended)
-            return;
+            return false;
         m_jobs.push_back(std::move(job));
         m_wake.notify_one();
+        return true;
     }
     // For the end of the process: the job in hand ends, and none starts
     // after it; the caller has the file to itself from then on.
@@ -211,11 +213,22 @@ void PreferenceStore::startLoad()
     job->number = ++m_lastJob;
     m_loading = job;
     const QString path = m_path;
-    FileThread::get().post([this, job, path] {
+    // What a start reads is small, and read at once: a turn of the event
+    // loop here would draw an empty window first. A large file, or one not
+    // there yet, waits for no one; nothing but a regular file is opened.
+    if (!QFileInfo::exists(path) || file::quickToRead(path)) {
+        job->read = file::read(path);
+        job->finish();
+        takeLoad(job);
+        return;
+    }
+    const bool posted = FileThread::get().post([this, job, path] {
         job->read = file::read(path);
         job->finish();
         QMetaObject::invokeMethod(this, [this, job] { takeLoad(job); }, Qt::QueuedConnection);
     });
+    if (!posted)
+        job->finish();
 }
 
 void PreferenceStore::takeLoad(const std::shared_ptr<Job> &job)
@@ -283,9 +296,10 @@ void PreferenceStore::setFilePathForTesting(const QString &path)
     store->m_reportedWrongKind.clear();
     store->m_loaded = false;
     store->startLoad();
-    auto loading = store->m_loading;
-    loading->wait();
-    store->takeLoad(loading);
+    if (auto loading = store->m_loading) {
+        loading->wait();
+        store->takeLoad(loading);
+    }
 }
 
 void PreferenceStore::watchFile()
@@ -337,11 +351,13 @@ void PreferenceStore::startRead()
     m_reading = job;
     const QString path = m_path;
     const std::optional<file::Identity> known = m_file;
-    FileThread::get().post([this, job, path, known] {
+    const bool posted = FileThread::get().post([this, job, path, known] {
         job->read = file::read(path, known);
         job->finish();
         QMetaObject::invokeMethod(this, [this, job] { takeRead(job); }, Qt::QueuedConnection);
     });
+    if (!posted)
+        m_reading.reset();
 }
 
 void PreferenceStore::takeRead(const std::shared_ptr<Job> &job)
@@ -545,11 +561,15 @@ void PreferenceStore::startWrite(int waitMs)
     const QString path = m_path;
     const Values base = m_stored;
     const qint64 giveUpNs = file::steadyNs() + qint64(waitMs) * 1000000;
-    FileThread::get().post([this, job, path, base, changes, giveUpNs] {
+    const bool posted = FileThread::get().post([this, job, path, base, changes, giveUpNs] {
         job->write = file::write(path, base, changes, giveUpNs, s_latestHoldNs);
         job->finish();
         QMetaObject::invokeMethod(this, [this, job] { takeWrite(job); }, Qt::QueuedConnection);
     });
+    if (!posted) {
+        job->write.why = QStringLiteral("%1 was not written: the process ended first").arg(path);
+        job->finish();
+    }
 }
 
 void PreferenceStore::takeWrite(const std::shared_ptr<Job> &job)
