@@ -623,6 +623,11 @@ void PreferenceStore::flush()
     if (auto writing = m_writing) {
         writing->wait();
         takeWrite(writing);
+        // It waited its moment already: the next would fail the same way.
+        if (!writing->write.written) {
+            s_latestHoldNs = std::numeric_limits<qint64>::max();
+            return;
+        }
     }
     startWrite(quitHoldWaitMs);
     if (auto writing = m_writing) {

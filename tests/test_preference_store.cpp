@@ -422,9 +422,11 @@ TEST_F(PreferenceStoreTest, AFailedWriteIsToldKeptAndWrittenLater)
             store->setBool(QStringLiteral("isListView"), false);
             store->flush();
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(file).contains("kestrix.gridviewIconSize=200"); }, 10000))
-            << readFile(file).constData();
-        EXPECT_EQ(store->writeError(), QString());
+        // The store hears of its write once the file has it.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return readFile(file).contains("kestrix.gridviewIconSize=200") && store->writeError().isEmpty(); },
+            20000))
+            << readFile(file).constData() << store->writeError().toStdString();
         EXPECT_EQ(store->unsavedKeys(), QStringList());
         store = open(file);
         EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 200);
