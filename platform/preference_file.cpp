@@ -62,7 +62,7 @@ QString unescapedKey(const QByteArray &raw)
         const char ch = raw[i];
         if (ch == '\\') {
             out += u'/';
-        } else if (ch == '%' && i + 2 < raw.size() + 1) {
+        } else if (ch == '%') {
             const bool wide = i + 1 < raw.size() && raw[i + 1] == 'U';
             const qsizetype digits = wide ? 4 : 2;
             const qsizetype from = i + (wide ? 2 : 1);
