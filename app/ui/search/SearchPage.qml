@@ -154,6 +154,18 @@ Page {
             onShownChanged: showView()
             Component.onCompleted: showView()
         }
+
+        // A search that waits (for a lock another program holds on the
+        // index, or for another instance's installation) says so, over the
+        // empty result area.
+        Loader {
+            anchors.centerIn: resultArea
+            active: st.waiting && !st.showsHelp
+            sourceComponent: BusyIndicator {
+                objectName: "searchSpinner"
+                running: true
+            }
+        }
     }
     Connections {
         target: resultArea.item
