@@ -1,6 +1,7 @@
 #include "search_page.h"
 
 #include <QCoro/QCoroTimer>
+#include <QGuiApplication>
 #include <QQuickItem>
 
 #include "catalogue_lookup.h"
@@ -128,11 +129,14 @@ void SearchPageState::startSearch(const QString &text)
     m_results->clear();
     m_searchText = text;
     if (text.isEmpty()) {
+        m_frameHold.release();
         m_results->setResults(m_allResults);
         return;
     }
-    if (text.size() == 1)
+    if (text.size() == 1) {
+        m_frameHold.release();
         return;
+    }
     m_searchWanted = true;
     if (!m_searching)
         platform::startDetached(runSearches());
@@ -173,8 +177,10 @@ QCoro::Task<void> SearchPageState::runSearches()
             continue;
         m_results->setResults(std::move(*answer));
         m_loading = false;
+        m_frameHold.release();
     }
     m_searching = false;
+    m_frameHold.release();
 }
 
 bool SearchPageState::takeSearchFailure(std::exception_ptr failure)
@@ -268,6 +274,9 @@ void SearchPageState::searchFor(const QString &text)
     prepareIconIndex();
     if (text.size() == 1)
         platform::startDetached(dbPrepareSearch(text));
+    // The keystroke's window draws once its answer is in.
+    else if (text.size() >= 2)
+        m_frameHold.hold(QGuiApplication::focusWindow());
     startSearch(text);
 }
 
