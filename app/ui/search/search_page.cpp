@@ -41,6 +41,9 @@ SearchPageState::SearchPageState(QObject *parent)
     : QObject(parent)
     , m_results(new SearchResultModel(this))
 {
+    m_staleResults.setSingleShot(true);
+    m_staleResults.setInterval(platform::kFrameHoldLimit);
+    connect(&m_staleResults, &QTimer::timeout, m_results, &SearchResultModel::clear);
     // The set key and the word decide the kind of page, and it the link
     // and the field's place.
     m_pageMode.setBinding([this] {
@@ -125,18 +128,22 @@ void SearchPageState::start()
 
 void SearchPageState::startSearch(const QString &text)
 {
-    // The old results go before the page tells of the new text.
-    m_results->clear();
+    if (text.size() < 2) {
+        // The old results go before the page tells of the new text.
+        m_staleResults.stop();
+        m_frameHold.release();
+        m_results->clear();
+        m_searchText = text;
+        if (text.isEmpty())
+            m_results->setResults(m_allResults);
+        return;
+    }
+    // The results stay as they are for the moment their answer takes,
+    // which then changes only the rows that differ; should it take longer
+    // than the window waits for it, they are emptied then.
     m_searchText = text;
-    if (text.isEmpty()) {
-        m_frameHold.release();
-        m_results->setResults(m_allResults);
-        return;
-    }
-    if (text.size() == 1) {
-        m_frameHold.release();
-        return;
-    }
+    if (!m_staleResults.isActive())
+        m_staleResults.start();
     m_searchWanted = true;
     if (!m_searching)
         platform::startDetached(runSearches());
@@ -175,11 +182,17 @@ QCoro::Task<void> SearchPageState::runSearches()
         // A newer text is searched next.
         if (text != m_searchText)
             continue;
+        m_staleResults.stop();
         m_results->setResults(std::move(*answer));
         m_loading = false;
         m_frameHold.release();
     }
     m_searching = false;
+    // No answer for the field's text: a failure, or one to try again later.
+    if (m_staleResults.isActive()) {
+        m_staleResults.stop();
+        m_results->clear();
+    }
     m_frameHold.release();
 }
 

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QProperty>
+#include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
@@ -175,6 +176,8 @@ private:
     // it then shows the text and its results at once, rather than the
     // emptied results first.
     platform::FrameHold m_frameHold;
+    // Runs while the results shown are an older text's, until its answer.
+    QTimer m_staleResults;
     SearchResultModel *m_results;
     ResultViewMode m_mode;
 
