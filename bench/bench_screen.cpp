@@ -22,7 +22,10 @@
 //   after start, its resident memory once scrolled and its CPU at rest as
 //   the grid's are measured; and, under both renderers, the resident memory
 //   after a search with the pointer moved over the results, and the CPU at
-//   rest with the pointer over one, in the list against the grid.
+//   rest with the pointer over one, in the list against the grid;
+// - as the user sees it: real key presses and wheel notches through the X
+//   server (XTest), to the settled window, in the list and the grid against
+//   the toolkit's bare grid of the same results under the same frame timing.
 //
 // Run it in a real window: xvfb-run -a -s "-screen 0 1280x800x24" with
 // QT_QPA_PLATFORM=xcb. Frames are timed with QSG_RENDER_LOOP=basic, which it
@@ -67,6 +70,7 @@
 #include "async_helpers.h"
 #include "db.h"
 #include "font_registry.h"
+#include "frame_pacing.h"
 #include "item_lookup.h"
 #include "model/settings.h"
 #include "os_info.h"
@@ -79,6 +83,7 @@
 #include "ui/results/grid_metrics.h"
 #include "ui/results/result_views.h"
 #include "ui/search/search_page.h"
+#include "x_input.h"
 
 using namespace orbelin;
 using bench::addAgainstZero;
@@ -90,6 +95,7 @@ using orbelin::bench::dumpSmaps;
 using orbelin::bench::monotonicMs;
 using orbelin::bench::processCpuMs;
 using orbelin::bench::residentKiB;
+using orbelin::bench::XInput;
 
 namespace {
 
@@ -953,6 +959,337 @@ void BM_WheelNotchList(benchmark::State &state)
              "baseline: one plain frame of the same window");
 }
 BENCHMARK(BM_WheelNotchList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds());
+
+// ---------------------------------------------------------------------------
+// As the user sees it: real key presses and wheel notches through the X
+// server (XTest), each timed to the settled window, the last frame before
+// kQuietMs without one. The app's list and grid at 70 beside the toolkit's
+// own bare grid of the same results in a window of the same size in this
+// process, under the same frame timing (the update delay this process
+// leaves the windows), round after round in turn, the order turned.
+
+// The bare grid: a Material text field over a GridView of one Text per
+// cell, its model the answer of the field's text, looked up in answers
+// (made ahead), set in the same pass as the text.
+const char *kBareGridQml = R"(
+import QtQuick
+import QtQuick.Controls
+ApplicationWindow {
+    id: window
+    required property var answers
+    required property real cellSide
+    required property real glyphSize
+    title: "bare grid"
+    TextField {
+        id: field
+        objectName: "bareField"
+        x: 16
+        y: 8
+        width: window.width - 32
+        focus: true
+    }
+    GridView {
+        objectName: "bareGrid"
+        x: 0
+        y: field.y + field.height + 12
+        width: window.width
+        height: window.height - y
+        cellWidth: window.cellSide
+        cellHeight: window.cellSide
+        clip: true
+        model: window.answers[field.text] ?? []
+        delegate: Text {
+            required property var modelData
+            width: window.cellSide
+            height: window.cellSide
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.family: modelData.family
+            font.pixelSize: window.glyphSize
+            text: modelData.text
+        }
+    }
+}
+)";
+
+// One keystroke as these rows take it: the text before it and the letter.
+struct SeenKey {
+    const char *name;
+    QString prefix;
+    char key;
+    QString word() const { return prefix + QLatin1Char(key); }
+};
+const SeenKey kSeenKeys[] = {
+    {"narrow word (\"alar\"+\"m\")", QStringLiteral("alar"), 'm'},
+    {"broad word (\"arro\"+\"w\")", QStringLiteral("arro"), 'w'},
+    {"first search of a broad prefix (\"a\"+\"r\")", QStringLiteral("a"), 'r'},
+};
+
+// Makes window the one on top with the keyboard, and lets it settle.
+void bringForward(QQuickWindow *window)
+{
+    window->raise();
+    window->requestActivate();
+    if (!QTest::qWaitForWindowActive(window, 2000))
+        std::fprintf(report(), "note: %s did not become active\n", qPrintable(window->title()));
+    settle(window);
+}
+
+class BareGrid {
+public:
+    BareGrid(Screen &s, const std::vector<QString> &words)
+    {
+        s.useGrid(70);
+        s.show(kWord500, resultCount(kWord500));
+        QQuickItem *grid = s.grid();
+        QVariantMap answers;
+        for (const QString &w : words)
+            if (w.size() >= 2)
+                answers.insert(w, plainCells(test::awaitTask(dbSearch(w, std::nullopt, kMaxResults))));
+        QQmlComponent component(&m_engine);
+        component.setData(kBareGridQml, QUrl());
+        m_window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
+            {{QStringLiteral("answers"), answers},
+             {QStringLiteral("cellSide"), grid->property("cellWidth").toDouble()},
+             {QStringLiteral("glyphSize"), gridMetrics(grid->width(), 70).glyphSize}})));
+        if (!m_window)
+            qFatal("the bare grid did not load: %s", qPrintable(component.errorString()));
+        m_window->setGeometry(s.window()->geometry());
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            qFatal("the bare grid did not show");
+    }
+
+    QQuickWindow *window() const { return m_window.get(); }
+    QQuickItem *field() const { return test::findItem(m_window->contentItem(), QStringLiteral("bareField")); }
+    QQuickItem *grid() const { return test::findItem(m_window->contentItem(), QStringLiteral("bareGrid")); }
+    int count() const { return grid()->property("count").toInt(); }
+    void show(const QString &text)
+    {
+        field()->setProperty("text", text);
+        field()->forceActiveFocus();
+        settle(window());
+    }
+
+private:
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+// The pointer over the middle of the field's right half, out of the
+// results' way, where it rests while keys are typed.
+void restPointerOn(XInput &x, QQuickWindow *window, QQuickItem *field)
+{
+    const QPoint at = window->mapToGlobal(field->mapToScene(QPointF(field->width() * 0.75, field->height() / 2)).toPoint());
+    x.movePointer(at.x(), at.y());
+}
+
+// Prints what happens in window from now on, in ms from t: the events and
+// the stages of each frame; for one keystroke of BENCH_TRACE.
+class FrameTrace {
+public:
+    FrameTrace(QQuickWindow *window, const QElapsedTimer &t, QAbstractItemModel *model)
+        : m_window(window)
+        , m_t(t)
+    {
+        if (!qEnvironmentVariableIsSet("BENCH_TRACE"))
+            return;
+        auto at = [this](const char *what) {
+            return [this, what] { std::fprintf(report(), "  %7.2f  %s\n", nowMs(m_t), what); };
+        };
+        m_cs.push_back(QObject::connect(window, &QQuickWindow::afterAnimating, window, at("frame: animations advanced, polish next"), Qt::DirectConnection));
+        m_cs.push_back(QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, at("frame: polished, sync"), Qt::DirectConnection));
+        m_cs.push_back(QObject::connect(window, &QQuickWindow::beforeRendering, window, at("frame: synced, render"), Qt::DirectConnection));
+        m_cs.push_back(QObject::connect(window, &QQuickWindow::afterRendering, window, at("frame: rendered"), Qt::DirectConnection));
+        m_cs.push_back(QObject::connect(window, &QQuickWindow::frameSwapped, window, at("frame: on screen"), Qt::DirectConnection));
+        if (model) {
+            m_cs.push_back(QObject::connect(model, &QAbstractItemModel::rowsRemoved, window, at("model: rows removed"), Qt::DirectConnection));
+            m_cs.push_back(QObject::connect(model, &QAbstractItemModel::rowsInserted, window, at("model: rows inserted"), Qt::DirectConnection));
+            m_cs.push_back(QObject::connect(model, &QAbstractItemModel::modelReset, window, at("model: reset"), Qt::DirectConnection));
+        }
+        m_filter.trace = this;
+        window->installEventFilter(&m_filter);
+    }
+    ~FrameTrace()
+    {
+        for (auto &c : m_cs)
+            QObject::disconnect(c);
+        m_window->removeEventFilter(&m_filter);
+    }
+    void line(const char *what) const
+    {
+        if (qEnvironmentVariableIsSet("BENCH_TRACE"))
+            std::fprintf(report(), "  %7.2f  %s\n", nowMs(m_t), what);
+    }
+
+private:
+    struct Filter : QObject {
+        FrameTrace *trace = nullptr;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::KeyPress)
+                trace->line("event: key press delivered");
+            else if (e->type() == QEvent::KeyRelease)
+                trace->line("event: key release delivered");
+            else if (e->type() == QEvent::Wheel)
+                trace->line("event: wheel delivered");
+            else if (e->type() == QEvent::UpdateRequest)
+                trace->line("event: update request, a frame begins");
+            return false;
+        }
+    } m_filter;
+    QQuickWindow *m_window;
+    const QElapsedTimer &m_t;
+    std::vector<QMetaObject::Connection> m_cs;
+};
+
+// Lets window draw what it still has to, until it has been quiet.
+void waitUntilQuiet(QQuickWindow *window)
+{
+    QElapsedTimer t;
+    t.start();
+    lastFrameBeforeQuiet(window, t);
+}
+
+// A real key press in window: the time to the settled window, or -1.
+double keyToSettled(XInput &x, QQuickWindow *window, char key, QAbstractItemModel *model, const char *what)
+{
+    QElapsedTimer t;
+    t.start();
+    if (qEnvironmentVariableIsSet("BENCH_TRACE"))
+        std::fprintf(report(), "%s, key '%c' sent at 0\n", what, key);
+    FrameTrace trace(window, t, model);
+    x.typeKey(key);
+    const double ms = lastFrameBeforeQuiet(window, t);
+    trace.line("settled");
+    return ms;
+}
+
+// One wheel notch down over the app's view, as wheelNotchToSettled sends
+// it, but through the X server: the time to the settled window, or -1 when
+// the view did not move by one step.
+double realWheelNotch(XInput &x, Screen &s)
+{
+    QQuickItem *view = s.view();
+    view->setProperty("contentY", view->property("originY"));
+    QPoint at = placeIn(view, 0.5, 0.5);
+    const QPointF inContent = view->mapFromScene(at) + QPointF(view->property("contentX").toDouble(),
+                                                               view->property("contentY").toDouble());
+    QQuickItem *under = nullptr;
+    QMetaObject::invokeMethod(view, "itemAt", Q_RETURN_ARG(QQuickItem *, under), Q_ARG(qreal, inContent.x()),
+                              Q_ARG(qreal, inContent.y()));
+    if (!under)
+        return -1;
+    at.setY(under->mapToScene(QPointF(0, under->height() - 10)).toPoint().y());
+    const QPoint global = s.window()->mapToGlobal(at);
+    x.movePointer(global.x(), global.y() - 1);
+    x.movePointer(global.x(), global.y());
+    QElapsedTimer t;
+    t.start();
+    lastFrameBeforeQuiet(s.window(), t);
+    const double from = view->property("contentY").toDouble();
+    t.restart();
+    if (qEnvironmentVariableIsSet("BENCH_TRACE"))
+        std::fprintf(report(), "wheel notch in the %s, sent at 0\n", s.state()->isListView() ? "list" : "grid");
+    FrameTrace trace(s.window(), t, nullptr);
+    x.wheelNotch(true);
+    const double ms = lastFrameBeforeQuiet(s.window(), t);
+    trace.line("settled");
+    const double moved = view->property("contentY").toDouble() - from;
+    return std::abs(moved - ResultViewBehavior::wheelStep()) < 0.5 ? ms : -1;
+}
+
+void BM_SeenOnScreen(benchmark::State &state)
+{
+    XInput x;
+    if (!x.isValid()) {
+        state.SkipWithError("no X display with XTest");
+        return;
+    }
+    Screen &s = screen();
+    std::vector<QString> words;
+    std::vector<int> expected;
+    for (const SeenKey &k : kSeenKeys) {
+        words.push_back(k.prefix);
+        words.push_back(k.word());
+        expected.push_back(resultCount(k.word()));
+    }
+    BareGrid bare(s, words);
+    const int wheelResults = resultCount(kWord500);
+
+    constexpr int kKeys = int(std::size(kSeenKeys));
+    // [view][key]: 0 list, 1 grid, 2 bare grid.
+    std::vector<double> keys[3][kKeys];
+    std::vector<double> wheel[2];
+    const char *viewNames[3] = {"list", "grid", "bare grid"};
+    int first = 0;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 3; ++turn) {
+            const int v = (first + turn) % 3;
+            QQuickWindow *window = v == 2 ? bare.window() : s.window();
+            if (v < 2)
+                s.useView(v == 0, 70);
+            bringForward(window);
+            for (int k = 0; k < kKeys; ++k) {
+                const SeenKey &key = kSeenKeys[k];
+                double ms;
+                bool shown;
+                const std::string what = std::string(viewNames[v]) + ", " + key.name;
+                if (v == 2) {
+                    bare.show(key.prefix);
+                    restPointerOn(x, window, bare.field());
+                    waitUntilQuiet(window);
+                    ms = keyToSettled(x, window, key.key, nullptr, what.c_str());
+                    shown = bare.field()->property("text").toString() == key.word() && bare.count() == expected[k];
+                } else {
+                    s.show(key.prefix, key.prefix.size() >= 2 ? resultCount(key.prefix) : 0);
+                    s.field()->forceActiveFocus();
+                    restPointerOn(x, window, s.field());
+                    waitUntilQuiet(window);
+                    ms = keyToSettled(x, window, key.key, s.state()->results(), what.c_str());
+                    shown = s.showsResults(key.word(), expected[k]);
+                }
+                if (ms < 0 || !shown) {
+                    state.SkipWithError(("the answer to a key did not settle on screen: " + what).c_str());
+                    return;
+                }
+                keys[v][k].push_back(ms);
+            }
+            if (v < 2) {
+                s.show(kWord500, wheelResults);
+                // No caret blinking in the field, whose frames would break the quiet.
+                s.field()->setFocus(false);
+                const double ms = realWheelNotch(x, s);
+                if (ms < 0) {
+                    state.SkipWithError("a wheel notch did not scroll the view by one step and settle");
+                    return;
+                }
+                wheel[v].push_back(ms);
+            }
+        }
+        first = (first + 1) % 3;
+        state.SetIterationTime(keys[0][0].back() / 1e3);
+    }
+    // The pointer leaves the results, for what runs after.
+    restPointerOn(x, s.window(), s.field());
+    bringForward(s.window());
+
+    const std::string floor = noteOf("real X input; to the last frame before %d ms without one; baseline: the "
+                                     "toolkit's bare grid (a text field over a GridView of one Text per cell) of "
+                                     "the same results, the same window size and frame timing, in turn",
+                                     kQuietMs);
+    for (int k = 0; k < kKeys; ++k)
+        for (int v = 0; v < 2; ++v)
+            addPairs(state, std::string("seen: key to settled, ") + kSeenKeys[k].name + ", " + viewNames[v]
+                                + " vs bare grid",
+                     "ms", keys[v][k], keys[2][k], floor);
+    for (int v = 0; v < 2; ++v)
+        addPairs(state, std::string("seen: wheel notch to settled, ") + viewNames[v] + " vs bare grid's narrow key",
+                 "ms", wheel[v], keys[2][0],
+                 "one notch over the view, 500 results; baseline: the bare grid's narrow keystroke (its own "
+                 "wheel flicks and does not settle), in turn");
+}
+BENCHMARK(BM_SeenOnScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds());
 
 // ---------------------------------------------------------------------------
 // Measures that need a process of their own: this program, started again
@@ -1820,6 +2157,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.emplace().path()));
     report();
+    // The frame timing the program sets for itself, for its windows here
+    // and the baselines beside them.
+    platform::drawFramesWithoutIdleDelay();
     QGuiApplication app(argc, argv);
     // A bare window's process has no plug-ins of the app's.
     if (!role.contains(QLatin1String("bare")) && !role.contains(QLatin1String("simplest-grid")))

@@ -38,6 +38,7 @@
 #include "process_probe.h"
 
 #ifdef ORBELIN_PROBE_APP
+#include "frame_pacing.h"
 #include "item_lookup.h"
 #include "register_plugins.h"
 #include "scene_renderer.h"
@@ -220,6 +221,10 @@ Rectangle {
 
 int main(int argc, char **argv)
 {
+#ifdef ORBELIN_PROBE_APP
+    // As the shell does, before the application object.
+    orbelin::platform::drawFramesWithoutIdleDelay();
+#endif
     QGuiApplication app(argc, argv);
     return run(argc, argv);
 }

@@ -18,7 +18,7 @@ PACKAGES=(
     libsqlite3-dev nlohmann-json3-dev libbz2-dev
     libgtest-dev libbenchmark-dev
     python3 python3-fonttools
-    xvfb xauth libgl1-mesa-dri fonts-dejavu-core desktop-file-utils xdotool
+    xvfb xauth libgl1-mesa-dri fonts-dejavu-core desktop-file-utils xdotool libxtst-dev
 )
 
 # Node.js and npm: Debian's, unless the machine already has them.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "durable_files.h"
+#include "frame_pacing.h"
 #include "interface_file.h"
 #include "plugin_registry.h"
 #include "preference_store.h"
@@ -15,6 +16,8 @@ namespace orbelin::shell {
 void applicationMain(int &argc, char **argv)
 {
     bool loaded = true;
+    // A keystroke's answer is drawn as soon as it is there.
+    platform::drawFramesWithoutIdleDelay();
     {
         QGuiApplication application(argc, argv);
         // What a bundle's property list would say about the program.

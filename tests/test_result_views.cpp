@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QStringList>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -151,6 +152,35 @@ TEST_P(EachViewTest, FastTypingPrintsNothing)
     }));
     ASSERT_TRUE(waitForFrame(window));
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+}
+
+// The frame after a keystroke waits for its answer: no frame shows the new
+// text over emptied results, and the first with the text has its results.
+TEST_P(EachViewTest, AKeystrokesFrameShowsItsAnswer)
+{
+    launchIn(GetParam());
+    showResults("arro");
+    struct Frame {
+        QString text;
+        int results;
+    };
+    std::vector<Frame> frames;
+    // At the sync the UI thread's state is the frame's.
+    const auto c = QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window,
+        [&] { frames.push_back({state()->searchText(), state()->results()->count()}); }, Qt::DirectConnection);
+    QTest::keyClick(window, 'w');
+    ASSERT_TRUE(waitFor([&] {
+        return !state()->searching() && state()->searchText() == QLatin1String("arrow")
+            && countOf(view()) == state()->results()->count() && countOf(view()) > 20;
+    }));
+    ASSERT_TRUE(waitForFrame(window));
+    QObject::disconnect(c);
+    const auto first = std::find_if(frames.begin(), frames.end(), [](const Frame &f) { return f.text == "arrow"; });
+    ASSERT_NE(first, frames.end());
+    EXPECT_GT(first->results, 20) << "the first frame of the new text shows its answer";
+    for (const Frame &f : frames)
+        EXPECT_FALSE(f.text == "arrow" && f.results == 0) << "a frame of emptied results";
 }
 
 // Each keystroke empties the results before its answer comes; the answer

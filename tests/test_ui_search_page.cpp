@@ -100,13 +100,35 @@ TEST_F(SearchPageTest, MainPageRulesForEmptyOneAndTwoCharacters)
     EXPECT_EQ(st->results()->count(), 0);
 }
 
-TEST_F(SearchPageTest, EveryChangeEmptiesTheResultsAtOnce)
+// A change keeps the results shown for the moment its answer takes, which
+// then replaces them, and empties them should it take longer: the window
+// neither shows an emptied area that the answer was about to fill nor an
+// older text's results for long.
+TEST_F(SearchPageTest, EveryChangeEmptiesTheResultsUnlessItsAnswerComesFirst)
 {
     auto st = readyMainPage();
     st->searchFor("arrow");
     ASSERT_TRUE(waitFor([&] { return st->results()->count() > 0; }));
+    const QList<SearchResult> arrows = awaitTask(dbSearch("arrows"));
+    ASSERT_FALSE(arrows.isEmpty());
     st->searchFor("arrows");
-    EXPECT_EQ(st->results()->count(), 0) << "before the new answer";
+    ASSERT_TRUE(waitFor([&] { return st->results()->results() == arrows; }));
+
+    // An answer held up by another program's lock.
+    platform::SqliteHost::instance().setBusyTimeout(std::chrono::seconds(3));
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(qPrintable(dir.filePath(QStringLiteral("databases/icon.db"))), &other), SQLITE_OK);
+    // Once the run's integrity check, begun by the first answer, has read the file.
+    sqlite3_busy_timeout(other, 20000);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    st->searchFor("arrow");
+    EXPECT_EQ(st->results()->results(), arrows) << "kept for the moment an answer takes";
+    EXPECT_TRUE(waitFor([&] { return st->results()->count() == 0; }, 1000)) << "emptied once it takes longer";
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    const QList<SearchResult> expected = awaitTask(dbSearch("arrow"));
+    EXPECT_TRUE(waitFor([&] { return st->results()->results() == expected; }));
+    platform::SqliteHost::instance().setBusyTimeout(std::chrono::seconds(5));
 }
 
 TEST_F(SearchPageTest, LateAnswerForAnOlderTextIsDropped)

@@ -57,25 +57,40 @@ QHash<int, QByteArray> SearchResultModel::roleNames() const
 
 void SearchResultModel::setResults(QList<SearchResult> results)
 {
-    if (results.isEmpty() && m_results.isEmpty())
-        return;
     const qsizetype before = m_results.size();
-    // Rows go and come with remove and insert notices, never a reset: a
-    // view that is still making cells for the old rows cancels exactly
-    // those, and a reset under a building grid leaves its incubators
-    // pointing past the model's end.
-    if (before > 0) {
-        beginRemoveRows({}, 0, int(before) - 1);
-        m_results.clear();
+    const qsizetype after = results.size();
+    if (before == 0 && after == 0)
+        return;
+    // Rows beyond the new end go and new ones come with remove and insert
+    // notices, never a reset: a view that is still making cells for the old
+    // rows cancels exactly those, and a reset under a building grid leaves
+    // its incubators pointing past the model's end. The rows that stay are
+    // changed in place, and told only where they differ: a view keeps the
+    // rows it made for them, and its next frame repaints only what changed.
+    if (after < before) {
+        beginRemoveRows({}, int(after), int(before) - 1);
+        m_results.resize(after);
         endRemoveRows();
     }
-    if (!results.isEmpty()) {
-        beginInsertRows({}, 0, int(results.size()) - 1);
+    const qsizetype common = std::min(before, after);
+    for (qsizetype i = 0; i < common;) {
+        if (m_results.at(i) == results.at(i)) {
+            ++i;
+            continue;
+        }
+        const qsizetype first = i;
+        for (; i < common && !(m_results.at(i) == results.at(i)); ++i)
+            m_results[i] = results.at(i);
+        emit dataChanged(index(int(first)), index(int(i) - 1));
+    }
+    if (after > before) {
+        beginInsertRows({}, int(before), int(after) - 1);
         m_results = std::move(results);
         endInsertRows();
     }
-    if (m_results.size() != before)
+    if (after != before)
         emit countChanged();
+    emit replaced();
 }
 
 } // namespace orbelin

@@ -40,6 +40,9 @@ public:
 
 signals:
     void countChanged();
+    // The results are another list now (setResults); a view shows it from
+    // its start.
+    void replaced();
 
 private:
     void favoritesChanged();

@@ -62,9 +62,24 @@ void ResultViewBehavior::setResults(SearchResultModel *results)
     if (m_results)
         disconnect(m_results, nullptr, this, nullptr);
     m_results = results;
-    if (m_results)
+    if (m_results) {
         connect(m_results, &QAbstractItemModel::rowsRemoved, this, &ResultViewBehavior::onRowsRemoved);
+        connect(m_results, &SearchResultModel::replaced, this, &ResultViewBehavior::onReplaced);
+    }
     emit resultsChanged();
+}
+
+void ResultViewBehavior::onReplaced()
+{
+    // A new answer shows from its first result, its first one current, as
+    // an emptied view that it then filled would: the rows it shares with
+    // the old one are changed in place.
+    if (!m_view)
+        return;
+    if (m_view->currentIndex() > 0)
+        m_view->setCurrentIndex(0);
+    if (m_view->contentY() != m_view->originY() - m_view->topMargin())
+        m_view->positionViewAtBeginning();
 }
 
 void ResultViewBehavior::onRowsRemoved()

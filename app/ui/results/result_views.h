@@ -101,6 +101,7 @@ private:
     void onVelocity();
     void onCurrentIndexChanged();
     void onRowsRemoved();
+    void onReplaced();
     void onActiveFocusChanged();
     void wheel(QWheelEvent *event);
     // The result under the pointer, which the view holds at m_pointer in its

@@ -1,6 +1,7 @@
 #include "search_page.h"
 
 #include <QCoro/QCoroTimer>
+#include <QGuiApplication>
 #include <QQuickItem>
 
 #include "catalogue_lookup.h"
@@ -48,6 +49,9 @@ SearchPageState::SearchPageState(QObject *parent)
     m_waitShown->setSingleShot(true);
     m_waitShown->setInterval(kWaitShownAfter);
     connect(m_waitShown, &QTimer::timeout, this, [this] { m_waiting = true; });
+    m_staleResults.setSingleShot(true);
+    m_staleResults.setInterval(platform::kFrameHoldLimit);
+    connect(&m_staleResults, &QTimer::timeout, m_results, &SearchResultModel::clear);
     // The set key and the word decide the kind of page, and it the link
     // and the field's place.
     m_pageMode.setBinding([this] {
@@ -132,18 +136,23 @@ void SearchPageState::start()
 
 void SearchPageState::startSearch(const QString &text)
 {
-    // The old results go before the page tells of the new text.
-    m_results->clear();
+    if (text.size() < 2) {
+        // The old results go before the page tells of the new text.
+        m_staleResults.stop();
+        m_frameHold.release();
+        m_results->clear();
+        m_searchText = text;
+        stopWaiting();
+        if (text.isEmpty())
+            m_results->setResults(m_allResults);
+        return;
+    }
+    // The results stay as they are for the moment their answer takes,
+    // which then changes only the rows that differ; should it take longer
+    // than the window waits for it, they are emptied then.
     m_searchText = text;
-    if (text.isEmpty()) {
-        stopWaiting();
-        m_results->setResults(m_allResults);
-        return;
-    }
-    if (text.size() == 1) {
-        stopWaiting();
-        return;
-    }
+    if (!m_staleResults.isActive())
+        m_staleResults.start();
     if (!m_waiting && !m_waitShown->isActive())
         m_waitShown->start();
     m_searchWanted = true;
@@ -187,10 +196,18 @@ QCoro::Task<void> SearchPageState::runSearches()
         if (text != m_searchText)
             continue;
         stopWaiting();
+        m_staleResults.stop();
         m_results->setResults(std::move(*answer));
         m_loading = false;
+        m_frameHold.release();
     }
     m_searching = false;
+    // No answer for the field's text: a failure, or one to try again later.
+    if (m_staleResults.isActive()) {
+        m_staleResults.stop();
+        m_results->clear();
+    }
+    m_frameHold.release();
 }
 
 void SearchPageState::stopWaiting()
@@ -300,6 +317,9 @@ void SearchPageState::searchFor(const QString &text)
     prepareIconIndex();
     if (text.size() == 1)
         platform::startDetached(dbPrepareSearch(text));
+    // The keystroke's window draws once its answer is in.
+    else if (text.size() >= 2)
+        m_frameHold.hold(QGuiApplication::focusWindow());
     startSearch(text);
 }
 

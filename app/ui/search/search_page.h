@@ -17,6 +17,7 @@
 #include <limits>
 #include <optional>
 
+#include "frame_pacing.h"
 #include "model/searchresult.h"
 #include "orbelin_export.h"
 #include "ui/results/result_model.h"
@@ -185,6 +186,12 @@ private:
     Q_OBJECT_BINDABLE_PROPERTY(SearchPageState, QString, m_searchText, &SearchPageState::searchTextChanged)
     bool m_searching = false;    // runSearches runs
     bool m_searchWanted = false; // m_searchText awaits its search
+    // The window's frame after a keystroke waits for the answer, briefly:
+    // it then shows the text and its results at once, rather than the
+    // emptied results first.
+    platform::FrameHold m_frameHold;
+    // Runs while the results shown are an older text's, until its answer.
+    QTimer m_staleResults;
     SearchResultModel *m_results;
     ResultViewMode m_mode;
 
