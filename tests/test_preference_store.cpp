@@ -302,15 +302,20 @@ public:
     explicit FolderHolder(const QString &folder)
     {
         // One process that holds the lock itself, and nothing it started.
-        m_process.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                               QStringLiteral("exec 9<\"$1\" && flock -x 9 && exec sleep 600"),
-                                               QStringLiteral("sh"), folder});
+        // It says when it holds it: a probe of the lock alone could meet the
+        // store's own hold and stop the holder before it took the folder.
+        m_process.start(QStringLiteral("sh"),
+                        {QStringLiteral("-c"),
+                         QStringLiteral("exec 9<\"$1\" && flock -x 9 && echo held && exec sleep 600"),
+                         QStringLiteral("sh"), folder});
         m_process.waitForStarted(10000);
         const bool held = QTest::qWaitFor([&] {
-            orbelin::platform::DirectoryLock probe(folder);
-            return !probe.tryLock();
+            m_said += m_process.readAllStandardOutput();
+            return m_said.contains("held");
         }, 30000);
         EXPECT_TRUE(held) << "flock did not take the folder";
+        orbelin::platform::DirectoryLock probe(folder);
+        EXPECT_FALSE(probe.tryLock()) << "the folder is not held";
     }
     ~FolderHolder() { kill(SIGKILL); }
     void kill(int signal)
@@ -324,6 +329,7 @@ public:
 
 private:
     QProcess m_process;
+    QByteArray m_said;
 };
 
 // A holder of the folder stopped there: the event loop goes on while a
