@@ -58,14 +58,18 @@ public:
     explicit PointerWatch(QWindow *window)
         : QObject(window)
     {
+        setObjectName(kName);
         window->installEventFilter(this);
     }
 
     static PointerWatch *of(QWindow *window)
     {
-        auto *watch = window->findChild<PointerWatch *>(QString(), Qt::FindDirectChildrenOnly);
-        return watch ? watch : new PointerWatch(window);
+        // Found by its name: the class has no meta-object of its own.
+        QObject *watch = window->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly);
+        return watch ? static_cast<PointerWatch *>(watch) : new PointerWatch(window);
     }
+
+    static constexpr auto kName = "orbelinPointerWatch";
 
     bool moving = false;
 
