@@ -337,7 +337,7 @@ void TouchRipple::follow()
     m_tinted = tinted;
     // The content moved under a still pointer: the tint follows at once, so
     // that the screen settles as soon as the view has.
-    if (hoverOnly && window() && !PointerWatch::of(window())->moving) {
+    if (s_movedContentAtOnce && hoverOnly && window() && !PointerWatch::of(window())->moving) {
         m_tintOpacity = tinted ? 1 : 0;
         m_tintFrom = m_tintOpacity;
         update();

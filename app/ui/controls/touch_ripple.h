@@ -87,6 +87,10 @@ public:
     static constexpr int kExitMs = 333;
     static int growMs(qreal diameter);
 
+    // For the benchmarks' baseline: whether moved content's hover changes
+    // fade as the pointer's do (false, as it was) or follow at once (true).
+    static void setMovedContentAtOnce(bool atOnce) { s_movedContentAtOnce = atOnce; }
+
     struct Wave {
         QPointF from; // where it started, in this item
         qreal born = 0; // the clock's ms when it started
@@ -144,6 +148,8 @@ private:
     // (as Material's, not its open list).
     bool controlDown() const;
     bool controlPressed() const;
+
+    static inline bool s_movedContentAtOnce = true;
 
     QPointer<QQuickControl> m_control;
     // The control as a button or a drop-down, whichever it is.
