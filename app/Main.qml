@@ -9,7 +9,7 @@ import Orbelin
 Page {
     id: shell
 
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
 
     // Pushes a search page over the current one, sliding in from the right:
     // {title, package} for a set's page, {title, initialSearch} for a word's.
@@ -121,5 +121,12 @@ Page {
     Component {
         id: searchPageComponent
         SearchPage {}
+    }
+
+    // What the pages ask for over themselves or the shell; made anew each
+    // time one is asked for.
+    readonly property Overlays overlays: Overlays {
+        searchBottomSheet: Component { SearchBottomSheet {} }
+        gridSizeSheet: Component { GridSizeSheet {} }
     }
 }

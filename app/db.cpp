@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "asset_bundle.h"
 #include "console.h"
 #include "catalogue_lookup.h"
 #include "index_installer.h"
@@ -35,6 +36,9 @@ const char *const kCreateStatements[] = {
 
 const QString kAllPackages = QStringLiteral("SELECT _id, packageName FROM package");
 
+// The checksum the build recorded of the shipped index's content.
+const QString kContentSumAsset = QStringLiteral("assets/dbsum.txt");
+
 platform::SqliteHost &host()
 {
     return platform::SqliteHost::instance();
@@ -51,6 +55,8 @@ IndexInstaller &installer()
 // IndexUnavailable, and why.
 bool s_indexMissing = false;
 std::string s_missingReason;
+bool s_missingInRepair = false;
+std::exception_ptr s_missingCause;
 
 // Whether a run's index is checked whole after its first answer (tests
 // switch it off), and whether that check has begun.
@@ -72,6 +78,9 @@ IndexFile s_opened;
 // A file that an earlier run left and this run's installation vouched for
 // by the info file alone, without opening it: its first open checks it.
 std::optional<IndexFile> s_unchecked;
+// The file this build's installation put in place or found there by its
+// info text: the shipped index, which the build's checksum describes.
+std::optional<IndexFile> s_shipped;
 
 QCoro::Task<QString> databasePath()
 {
@@ -160,6 +169,7 @@ QCoro::Task<void> installIndex(bool replacing)
     s_indexMissing = false;
     s_installed.reset();
     s_unchecked.reset();
+    s_shipped.reset();
     QString dbPath;
     std::exception_ptr failure;
     try {
@@ -183,13 +193,17 @@ QCoro::Task<void> installIndex(bool replacing)
     if (failure) {
         const bool usable = !dbPath.isEmpty() && co_await IndexInstaller::Installation::isUsable(dbPath);
         s_indexMissing = !_db && !usable;
-        if (s_indexMissing)
+        if (s_indexMissing) {
             s_missingReason = platform::messageOf(failure);
+            s_missingInRepair = false;
+            s_missingCause = failure;
+        }
         if (usable)
             s_installed = IndexFile{dbPath, installer().generation()};
         std::rethrow_exception(failure);
     }
     s_installed = IndexFile{dbPath, installer().generation()};
+    s_shipped = s_installed;
     if (!installation.isNeeded())
         s_unchecked = s_installed;
     printLine(dbPath);
@@ -218,6 +232,19 @@ QCoro::Task<void> prepareInDatabasesDirectory()
 void prepareDatabaseFromAsset()
 {
     platform::startDetached(prepareInDatabasesDirectory());
+}
+
+QStringList indexContentQueries()
+{
+    return {QStringLiteral("SELECT _id, packageName, license FROM package ORDER BY _id"),
+            QStringLiteral("SELECT _id, packageId, icon FROM icon ORDER BY _id"),
+            QStringLiteral("SELECT _id, word, packageId, iconid FROM iconidx ORDER BY _id")};
+}
+
+QCoro::Task<bool> installationWaitsForAnotherInstance()
+{
+    co_await installer().waitsOrEnded();
+    co_return installer().waitsForOther();
 }
 
 bool iconIndexMissing()
@@ -365,7 +392,7 @@ QCoro::Task<void> repairDamage(quint64 generation, std::string why);
 // The index cannot serve this run, as a query is told.
 [[noreturn]] void failAsMissing()
 {
-    throw IndexUnavailable(s_missingReason);
+    throw IndexUnavailable(s_missingReason, s_missingInRepair, s_missingCause);
 }
 
 QCoro::Task<bool> isNoIndexAnyMore(quint64 generation);
@@ -452,8 +479,10 @@ QCoro::Task<void> repairDamage(quint64 generation, std::string why)
         _db.reset();
         s_indexMissing = true;
         s_missingReason = reason;
+        s_missingInRepair = true;
+        s_missingCause = failure;
     }
-    throw IndexUnavailable(reason);
+    throw IndexUnavailable(reason, true, failure);
 }
 
 // Whether the file in place is no usable index any more: emptied, written
@@ -469,23 +498,41 @@ QCoro::Task<bool> isNoIndexAnyMore(quint64 generation)
 }
 
 // Once a run, after the first answer, SQLite checks the file the queries
-// read, whole, on a thread of its own at idle priority: damage that no
+// read, whole, on a thread of its own at the lowest priority: damage that no
 // query has met (in pages a search never reads, or inside the word index,
-// where a search finds nothing of a word) is repaired as a query's is. A
-// check that could not run tells nothing; nor does a verdict on a file that
-// is no longer the one open.
+// where a search finds nothing of a word) is repaired as a query's is. The
+// shipped index is also held against the checksum the build recorded for
+// its sets, icons and words: rows changed with valid SQL pass SQLite's check
+// but not that one. A check that could not run tells nothing; nor does a
+// verdict on a file that is no longer the one open.
 QCoro::Task<void> checkIndexOnce(IndexFile file)
 {
-    QString verdict;
+    // Only a file the installation put in place or vouched for is the
+    // shipped index; a bundle without the checksum asks for none.
+    QByteArray shipped;
+    if (s_shipped == file) {
+        try {
+            shipped = platform::readAssetString(kContentSumAsset).trimmed().toUtf8();
+        } catch (const std::exception &) {
+        }
+    }
+    // Named: g++ 12 destroys a temporary of a co_await operand twice.
+    const QStringList digestQueries = shipped.isEmpty() ? QStringList() : indexContentQueries();
+    platform::FileCheck check;
     try {
-        verdict = co_await host().checkIntegrity(file.path);
+        check = co_await host().checkIntegrity(file.path, digestQueries);
     } catch (const platform::SqliteError &) {
         co_return;
     }
-    if (verdict == u"ok" || !_db || s_opened != file || !installer().isCurrent(file.generation))
+    std::string damage;
+    if (check.verdict != u"ok")
+        damage = "SQLite's check found: " + check.verdict.toStdString();
+    else if (!shipped.isEmpty() && check.digest != shipped)
+        damage = "its sets, icons or words differ from the shipped index";
+    if (damage.empty() || !_db || s_opened != file || !installer().isCurrent(file.generation))
         co_return;
     try {
-        co_await repairDamage(file.generation, "SQLite's check found: " + verdict.toStdString());
+        co_await repairDamage(file.generation, damage);
     } catch (const IndexUnavailable &) {
         // No index from now on: the next query fails with the reason, and
         // the page tells it.
@@ -533,7 +580,7 @@ QCoro::Task<void> runQuery(platform::SessionWork work)
         co_await repairDamage(generation, damage);
         co_await openForQuery();
     }
-    throw IndexUnavailable("the icon index is damaged: " + damage);
+    throw IndexUnavailable("the icon index is damaged: " + damage, true);
 }
 
 } // namespace
@@ -667,23 +714,26 @@ qint64 packageIdOrInsertIn(platform::SqlSession &session, const QString &package
     return session.lastInsertRowId();
 }
 
-// What one job of the index build has learnt of the sets: their licences and
-// row numbers within its transaction.
-struct BatchSets {
-    QHash<QString, QPair<QString, qint64>> known; // set key -> licence, row number
+// The set rows that one transaction of the index build has looked up or
+// inserted: they stand while it is open, since every other write to the
+// file waits for it, and a row id a rolled-back transaction gave is never
+// asked for again, as transactions' ids are never reused. Only the batch's
+// transaction, on the host's thread, reads and writes it.
+struct KnownSets {
+    platform::SqlTransaction transaction;
+    QHash<QString, qint64> ids;
 };
+
+KnownSets &knownSets()
+{
+    static KnownSets sets;
+    return sets;
+}
 
 // One icon and its words, through the session of a transaction; the lines
 // it would print go to lines.
-void addIconIn(platform::SqlSession &session, const QString &package, const QString &icon, QStringList *lines,
-               BatchSets *sets)
+void addIconIn(platform::SqlSession &session, qint64 packageId, const QString &icon, QStringList *lines)
 {
-    auto set = sets->known.constFind(package);
-    if (set == sets->known.constEnd()) {
-        const QString license = licenseOf(package);
-        set = sets->known.insert(package, {license, packageIdOrInsertIn(session, package, license)});
-    }
-    const qint64 packageId = set->second;
     bool exists = false;
     session.forEachRow(kIconExists, {packageId, icon}, [&exists](const platform::SqlCursor &) { exists = true; });
     if (exists)
@@ -697,31 +747,26 @@ void addIconIn(platform::SqlSession &session, const QString &package, const QStr
         session.execute(kInsertWord, {word, packageId, iconId});
 }
 
-// The lines of one job, written at once: the same bytes as line by line.
+// The lines of one icon, written at once: the same bytes as line by line.
 void printLines(const QStringList &lines)
 {
     if (!lines.isEmpty())
         printLine(lines.join(QLatin1Char('\n')));
 }
 
+// A batch's transaction: each queued icon in turn, through it.
+QCoro::Task<void> addBatch(const QList<PackageIcon> *queue, platform::SqlTransaction txn)
+{
+    for (const PackageIcon &entry : *queue)
+        co_await dbAddIcon(entry.package, entry.icon, txn);
+}
+
 QCoro::Task<void> writeBatch(QList<PackageIcon> *queue, bool full)
 {
-    // The whole batch is one job: its transaction and every statement.
-    QStringList lines;
-    const platform::SessionWork add = [&lines, queue](platform::SqlSession &session) {
-        BatchSets sets;
-        for (const PackageIcon &entry : std::as_const(*queue))
-            addIconIn(session, entry.package, entry.icon, &lines, &sets);
-    };
-    std::exception_ptr failure;
-    try {
-        co_await host().runTransactionJob(openDb(), add);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    printLines(lines);
-    if (failure)
-        std::rethrow_exception(failure);
+    // One trip: every step of the batch runs on the host's thread, each
+    // awaited in turn.
+    const platform::TransactionCallback add = [queue](platform::SqlTransaction txn) { return addBatch(queue, txn); };
+    co_await host().transactionOnHost(openDb(), add);
     queue->clear();
     if (full)
         printLine(QStringLiteral("-----------"));
@@ -764,6 +809,7 @@ QCoro::Task<void> clearDatabase()
     s_indexMissing = false; // the build makes a new index
     s_installed.reset();
     s_unchecked.reset(); // the file is this run's own from now on
+    s_shipped.reset();
     const QString path = co_await databasePath();
     co_await host().deleteDatabase(path);
 }
@@ -816,10 +862,11 @@ QCoro::Task<void> detail::makeIndexOf(QStringList keys)
 
 QCoro::Task<void> dbAddIcon(QString package, QString icon, platform::SqlTransaction txn)
 {
+    const QString license = licenseOf(package);
+    const qint64 packageId = co_await getOrInsertPackageId(package, license, txn);
     QStringList lines;
-    const platform::SessionWork add = [&package, &icon, &lines](platform::SqlSession &session) {
-        BatchSets sets;
-        addIconIn(session, package, icon, &lines, &sets);
+    const platform::SessionWork add = [packageId, &icon, &lines](platform::SqlSession &session) {
+        addIconIn(session, packageId, icon, &lines);
     };
     std::exception_ptr failure;
     try {
@@ -834,11 +881,18 @@ QCoro::Task<void> dbAddIcon(QString package, QString icon, platform::SqlTransact
 
 QCoro::Task<qint64> getOrInsertPackageId(QString package, QString license, platform::SqlTransaction txn)
 {
+    KnownSets &known = knownSets();
+    if (known.transaction != txn)
+        known = KnownSets{txn, {}};
+    else if (const auto id = known.ids.constFind(package); id != known.ids.constEnd())
+        co_return *id;
     qint64 id = 0;
     const platform::SessionWork find = [&package, &license, &id](platform::SqlSession &session) {
         id = packageIdOrInsertIn(session, package, license);
     };
     co_await host().runJob(txn, find);
+    if (known.transaction == txn)
+        known.ids.insert(package, id);
     co_return id;
 }
 

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 
@@ -41,6 +42,11 @@ ORBELIN_EXPORT QCoro::Task<void> copyDatabaseFromAsset();
 // there takes it over and waits only for what is left; its console lines
 // and its end are as without.
 ORBELIN_EXPORT void prepareDatabaseFromAsset();
+// Completes once the installation under way waits for another instance of
+// the program that installs into the same directory (true), or once none
+// runs (false). The installation goes on waiting for as long as that
+// instance holds the directory, and the queries meanwhile wait for it.
+ORBELIN_EXPORT QCoro::Task<bool> installationWaitsForAnotherInstance();
 // True after an installation failed and left no usable index: the queries
 // then fail with IndexUnavailable, and the installation's reason, instead
 // of opening the file.
@@ -51,7 +57,21 @@ ORBELIN_EXPORT bool iconIndexMissing();
 // every query that follows fails with it too, without a console line.
 class ORBELIN_EXPORT IndexUnavailable : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit IndexUnavailable(const std::string &message, bool repairing = false, std::exception_ptr cause = nullptr)
+        : std::runtime_error(message)
+        , m_repairing(repairing)
+        , m_cause(std::move(cause))
+    {
+    }
+    // The index was found damaged and could not be installed again (rather
+    // than not installed at all).
+    bool repairing() const { return m_repairing; }
+    // The failure that stopped the installation, when there was one.
+    std::exception_ptr cause() const { return m_cause; }
+
+private:
+    bool m_repairing;
+    std::exception_ptr m_cause;
 };
 
 // A query that meets a damaged file (SQLite's "database disk image is
@@ -63,7 +83,14 @@ public:
 // fails with IndexUnavailable (and the next start installs again). Once a
 // run, after the first search's answer, SQLite's integrity check looks at
 // the whole file on a thread of its own; damage it finds is repaired the
-// same way.
+// same way, and so is a shipped index whose sets, icons or words differ
+// from the checksum the build recorded for them.
+
+// The statements whose rows the shipped index's checksum covers (its sets,
+// icons and words, in row order), as SqliteHost::checkIntegrity digests
+// them: the build records the checksum of the prebuilt index, and the
+// once-a-run check compares the installed file's with it.
+ORBELIN_EXPORT QStringList indexContentQueries();
 
 // The row limit of a search whose caller names none; the search page passes
 // the user's choice (Settings::maxSearchResults, whose default this is).
@@ -116,8 +143,8 @@ ORBELIN_EXPORT QCoro::Task<qint64> getOrInsertPackageId(QString package, QString
 ORBELIN_EXPORT QString createIndex(const QString &name);
 // The lower-case words of a name whose words stand apart by blanks or
 // begin with a capital, in order: "yinYang" gives "yin" and "yang"; a name
-// in capitals (or without letters) is one word; two blanks in a row give an
-// empty word between them.
+// in capitals is one word; each digit is a word of its own; a blank between
+// two words leaves an empty word between them, as in createIndex.
 ORBELIN_EXPORT QStringList nameWords(const QString &name);
 // The text with a blank before every character that upper-casing leaves
 // unchanged, trimmed: "yinYang" gives "yin Yang".

@@ -39,9 +39,8 @@ const QString kUsableIndex = QStringLiteral(
     "EXISTS (SELECT 1 FROM icon) AS icons, EXISTS (SELECT 1 FROM iconidx) AS words, "
     "EXISTS (SELECT 1 FROM versions) AS versions FROM package");
 
-// How long an installation waits while another instance of the program
-// installs into the same directory, and how often it looks again.
-constexpr std::chrono::seconds kInstallLockWait{60};
+// How often an installation looks again while another instance of the
+// program installs into the same directory.
 constexpr std::chrono::milliseconds kInstallLockPoll{20};
 
 IndexFiles filesIn(const QString &dir)
@@ -79,15 +78,16 @@ bool isUsableIndex(const platform::SqlRows &sets)
 }
 
 // On a worker thread: holds the files' directory, waiting while another
-// instance of the program holds it, and removes what a killed installation
-// left. Where the directory cannot be held, goes on without.
-std::shared_ptr<platform::DirectoryLock> holdDirectory(const IndexFiles &files)
+// instance of the program holds it (told once, through waiting), and
+// removes what a killed installation left. Where the directory cannot be
+// held, goes on without. The hold goes with its process: a stuck instance
+// that is killed lets the wait end.
+std::shared_ptr<platform::DirectoryLock> holdDirectory(const IndexFiles &files, const std::function<void()> &waiting)
 {
     auto lock = std::make_shared<platform::DirectoryLock>(files.directory);
-    const auto giveUp = std::chrono::steady_clock::now() + kInstallLockWait;
-    while (!lock->tryLock() && lock->isSupported()) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            throw std::runtime_error("another instance of the program is installing the icon index");
+    for (bool told = false; !lock->tryLock() && lock->isSupported(); told = true) {
+        if (!told)
+            waiting();
         std::this_thread::sleep_for(kInstallLockPoll);
     }
     if (lock->isLocked()) {
@@ -215,6 +215,9 @@ public:
     // The database in place is known to be damaged: it is replaced whatever
     // the info file says.
     const bool replacing;
+    // UI thread: called when the worker finds the directory held by another
+    // instance of the program.
+    std::function<void()> onWaiting;
 
 private:
     static void work(std::shared_ptr<Preparation> self, QObject *ui)
@@ -223,7 +226,9 @@ private:
         std::shared_ptr<platform::DirectoryLock> hold;
         try {
             decision.assetText = platform::readAssetString(kInfoAsset);
-            hold = holdDirectory(self->files);
+            hold = holdDirectory(self->files, [&self, ui] {
+                QMetaObject::invokeMethod(ui, [self] { if (self->onWaiting) self->onWaiting(); }, Qt::QueuedConnection);
+            });
             clearWhatIsNoFile(self->files);
             decision.needed = self->replacing || filesCallForIndex(self->files, decision.assetText);
         } catch (...) {
@@ -303,7 +308,27 @@ QCoro::Task<IndexFiles> IndexFiles::inDatabasesDirectory()
 void IndexInstaller::prepare(const IndexFiles &files)
 {
     m_prepared = std::make_shared<Preparation>(files, false);
+    m_prepared->onWaiting = [this] { otherInstanceHolds(); };
     m_prepared->begin();
+}
+
+void IndexInstaller::otherInstanceHolds()
+{
+    m_waitsForOther = true;
+    if (isInstalling())
+        resumeWaiting(false);
+}
+
+void IndexInstaller::resumeWaiting(bool ended)
+{
+    std::vector<std::coroutine_handle<>> waiting;
+    waiting.swap(m_waitingForWaits);
+    if (ended)
+        waiting.insert(waiting.begin(), m_waiting.begin(), m_waiting.end());
+    if (ended)
+        m_waiting.clear();
+    for (std::coroutine_handle<> handle : waiting)
+        platform::detail::resumeOn(platform::detail::threadContext(), handle);
 }
 
 void IndexInstaller::forgetInstalledInfo()
@@ -326,16 +351,15 @@ IndexInstaller::Installation::~Installation()
     m_preparation.reset();
     if (--m_installer.m_installing > 0)
         return;
-    std::vector<std::coroutine_handle<>> waiting;
-    waiting.swap(m_installer.m_waiting);
-    for (std::coroutine_handle<> handle : waiting)
-        platform::detail::resumeOn(platform::detail::threadContext(), handle);
+    m_installer.m_waitsForOther = false;
+    m_installer.resumeWaiting(true);
 }
 
 QCoro::Task<void> IndexInstaller::Installation::prepare(IndexFiles files, bool replacing)
 {
     if (!m_preparation || m_preparation->files.database != files.database || replacing) {
         m_preparation = std::make_shared<Preparation>(files, replacing);
+        m_preparation->onWaiting = [installer = &m_installer] { installer->otherInstanceHolds(); };
         m_preparation->begin();
     }
     co_await m_preparation->decided();

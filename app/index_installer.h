@@ -61,8 +61,29 @@ public:
         IndexInstaller &m_installer;
     };
 
+    // Awaited, resumes from the event loop once the installation under way
+    // waits for another instance of the program, which holds the files'
+    // directory, or once no installation runs.
+    class WaitsOrEnded {
+    public:
+        bool await_ready() const noexcept { return !m_installer.isInstalling() || m_installer.m_waitsForOther; }
+        void await_suspend(std::coroutine_handle<> handle) { m_installer.m_waitingForWaits.push_back(handle); }
+        void await_resume() const noexcept {}
+
+    private:
+        friend class IndexInstaller;
+        explicit WaitsOrEnded(IndexInstaller &installer)
+            : m_installer(installer)
+        {
+        }
+        IndexInstaller &m_installer;
+    };
+
     bool isInstalling() const { return m_installing > 0; }
     InstallsEnded installsEnded() { return InstallsEnded(*this); }
+    WaitsOrEnded waitsOrEnded() { return WaitsOrEnded(*this); }
+    // The installation under way waits for another instance of the program.
+    bool waitsForOther() const { return isInstalling() && m_waitsForOther; }
     // Which file is in place: moves on each time an installation puts a new
     // one there.
     quint64 generation() const { return m_generation; }
@@ -81,9 +102,17 @@ public:
     static void forgetInstalledInfo();
 
 private:
+    // A preparation's worker found the directory held by another instance.
+    void otherInstanceHolds();
+    // Resumes the awaiters of WaitsOrEnded, and with ended those of
+    // InstallsEnded too.
+    void resumeWaiting(bool ended);
+
     int m_installing = 0;
+    bool m_waitsForOther = false;
     quint64 m_generation = 0;
     std::vector<std::coroutine_handle<>> m_waiting;
+    std::vector<std::coroutine_handle<>> m_waitingForWaits;
     std::shared_ptr<Preparation> m_prepared;
 };
 
@@ -100,7 +129,8 @@ public:
     // until the files are known to call for the prebuilt index or not. By
     // then the asset's text has been read and the files' directory is held
     // against other instances of the program until the installation ends
-    // (waiting up to a minute while another holds it), and the copies that
+    // (waiting for as long as another holds it: its installation ends, or
+    // its process does, which lets go of the hold), and the copies that
     // a killed installation left beside the files are gone; where the
     // directory cannot be held, it goes on without and leaves any copies as
     // they are. Whatever lies in either file's place and is no file (a

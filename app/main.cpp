@@ -85,6 +85,12 @@ platform::ThemeSwitcher &appThemeSwitcher()
     return *switcher;
 }
 
+Theme &appTheme()
+{
+    static auto *theme = new Theme(appThemeSwitcher());
+    return *theme;
+}
+
 MyApp::MyApp(QObject *parent)
     : QObject(parent)
 {
@@ -136,6 +142,13 @@ platform::ThemeSwitcher *AppThemeForeign::create(QQmlEngine *, QJSEngine *)
     platform::ThemeSwitcher *switcher = &appThemeSwitcher();
     QJSEngine::setObjectOwnership(switcher, QJSEngine::CppOwnership);
     return switcher;
+}
+
+Theme *ThemeForeign::create(QQmlEngine *, QJSEngine *)
+{
+    Theme *theme = &appTheme();
+    QJSEngine::setObjectOwnership(theme, QJSEngine::CppOwnership);
+    return theme;
 }
 
 } // namespace orbelin

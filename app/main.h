@@ -10,6 +10,7 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
+#include "model/theme.h"
 #include "orbelin_export.h"
 #include "theme_switcher.h"
 
@@ -27,6 +28,8 @@ ORBELIN_EXPORT void main();
 
 // The theme switcher every screen reads: light at first, built by getTheme.
 ORBELIN_EXPORT platform::ThemeSwitcher &appThemeSwitcher();
+// The switcher's theme as QML reads it.
+ORBELIN_EXPORT Theme &appTheme();
 
 // The root object: the theme switcher (which restores the stored
 // brightness) around the application shell, loaded into the engine.
@@ -84,6 +87,16 @@ struct ORBELIN_EXPORT AppThemeForeign {
     QML_SINGLETON
 public:
     static platform::ThemeSwitcher *create(QQmlEngine *, QJSEngine *);
+};
+
+// QML's handle on the current theme's entries: Theme.current.
+struct ORBELIN_EXPORT ThemeForeign {
+    Q_GADGET
+    QML_FOREIGN(orbelin::Theme)
+    QML_NAMED_ELEMENT(Theme)
+    QML_SINGLETON
+public:
+    static Theme *create(QQmlEngine *, QJSEngine *);
 };
 
 } // namespace orbelin

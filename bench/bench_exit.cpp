@@ -13,6 +13,11 @@
 //   lock        a search waiting for a lock that another program (this one)
 //               holds on the index, with a changed preference not yet
 //               written; the file must hold it afterwards
+//   busy        after a search, with the program's cores busy: spin threads
+//               of the benchmark's own, one per core, run from before the
+//               search to the process's end (the once-a-run check of the
+//               whole index then runs at idle priority, starved); the bare
+//               window quits under the same load
 // Each figure is the time from the key to the end of the process, and apart
 // the part of it after the window went (closed or hidden; seen by asking
 // the X server every few milliseconds) until the process ended.
@@ -35,7 +40,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <optional>
+#include <thread>
 #include <cstring>
 #include <sqlite3.h>
 #include <vector>
@@ -60,15 +68,42 @@ bool waitUntil(Pred pred, int timeoutMs)
     return true;
 }
 
-enum class Scenario { Bare, Idle, Preference, Database, Network, Lock };
+enum class Scenario { Bare, Idle, Preference, Database, Network, Lock, Busy };
+
+// Threads that keep every core busy while they stand.
+class BusyCores {
+public:
+    BusyCores()
+    {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < cores; ++i)
+            m_threads.emplace_back([this] {
+                volatile unsigned long long n = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    n = n + 1;
+            });
+    }
+    ~BusyCores()
+    {
+        m_stop.store(true);
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
 
 struct Quit {
     double total = -1;      // key to the process's end, ms
     double afterWindow = 0; // the window gone to the process's end, ms
 };
 
-// One launch and quit; total is negative when the run went wrong.
-Quit quitOnce(Scenario scenario, QString *error)
+// One launch and quit; total is negative when the run went wrong. busy:
+// the cores are kept busy from before the search (or, for the bare
+// window, before Ctrl+Q) to the end.
+Quit quitOnce(Scenario scenario, QString *error, bool busy = false)
 {
     QTemporaryDir home;
     QProcessEnvironment env = orbelin::bench::privateHome(home);
@@ -79,7 +114,7 @@ Quit quitOnce(Scenario scenario, QString *error)
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (scenario != Scenario::Lock)
+    if (scenario != Scenario::Lock && scenario != Scenario::Busy)
         program.setStandardOutputFile(QProcess::nullDevice());
     const bool bare = scenario == Scenario::Bare;
     if (bare)
@@ -110,11 +145,13 @@ Quit quitOnce(Scenario scenario, QString *error)
         sqlite3 *&db;
         ~Release() { sqlite3_close(db); }
     } release{locker};
+    std::optional<BusyCores> load;
     switch (scenario) {
     case Scenario::Bare:
         QThread::msleep(300);
         break;
     case Scenario::Idle:
+    case Scenario::Busy:
     case Scenario::Preference:
         waitUntil(installed, 60000);
         QThread::msleep(1500);
@@ -135,15 +172,26 @@ Quit quitOnce(Scenario scenario, QString *error)
         break;
     }
     xdotool({QStringLiteral("windowfocus"), window});
+    const auto typeText = [&](const char *text) {
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("500"),
+                 QStringLiteral("87"), QStringLiteral("click"), QStringLiteral("1")});
+        xdotool({QStringLiteral("key"), QStringLiteral("End")});
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QString::fromLatin1(text)});
+    };
+    if (busy)
+        load.emplace();
+    if (scenario == Scenario::Busy) {
+        // The search's answer begins the once-a-run check of the index.
+        typeText("ala");
+        if (!printedSince(0, "ala found ")) {
+            *error = QStringLiteral("the search never answered");
+            return {};
+        }
+        QThread::msleep(200);
+    }
     if (scenario == Scenario::Lock) {
         // A first search opens the index; then the lock, a preference
         // changed, and a search that waits for the lock.
-        const auto typeText = [&](const char *text) {
-            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("500"),
-                     QStringLiteral("87"), QStringLiteral("click"), QStringLiteral("1")});
-            xdotool({QStringLiteral("key"), QStringLiteral("End")});
-            xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QString::fromLatin1(text)});
-        };
         typeText("ala");
         if (!printedSince(0, "ala found ")) {
             *error = QStringLiteral("the first search never answered");
@@ -179,6 +227,7 @@ Quit quitOnce(Scenario scenario, QString *error)
             gone = double(timer.nsecsElapsed()) / 1e6;
     }
     const double ms = double(timer.nsecsElapsed()) / 1e6;
+    load.reset();
     if (!ended) {
         program.kill();
         program.waitForFinished();
@@ -216,8 +265,9 @@ void BM_QuitAfterCtrlQ(benchmark::State &state, Scenario scenario, const char *n
         std::vector<double> program, after, bare, bareAfter, ratio;
         for (int round = 0; round < kRounds; ++round) {
             QString error;
-            const Quit b = quitOnce(Scenario::Bare, &error);
-            const Quit p = b.total < 0 ? Quit{} : quitOnce(scenario, &error);
+            const bool busy = scenario == Scenario::Busy;
+            const Quit b = quitOnce(Scenario::Bare, &error, busy);
+            const Quit p = b.total < 0 ? Quit{} : quitOnce(scenario, &error, busy);
             if (p.total < 0) {
                 state.SkipWithError(qPrintable(error));
                 return;
@@ -251,6 +301,7 @@ BENCHMARK_CAPTURE(BM_QuitAfterCtrlQ, preference, Scenario::Preference, "preferen
 BENCHMARK_CAPTURE(BM_QuitAfterCtrlQ, database, Scenario::Database, "database")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_QuitAfterCtrlQ, network, Scenario::Network, "network")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_QuitAfterCtrlQ, lock, Scenario::Lock, "lock")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_QuitAfterCtrlQ, busy, Scenario::Busy, "busy")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The baseline: a plain Qt Quick window that quits on Ctrl+Q and ends the
 // way a Qt program ends by default.

@@ -1,7 +1,5 @@
 #include "asset_bundle.h"
 
-#include "background.h"
-
 #include <QDir>
 #include <QFile>
 #include <QResource>
@@ -55,20 +53,6 @@ QString readAssetString(const QString &key)
     if (!text)
         throw std::runtime_error("asset " + key.toStdString() + " is not UTF-8 text");
     return *text;
-}
-
-QCoro::Task<QByteArray> loadAsset(QString key)
-{
-    // Read off the calling thread: the packed database takes a while to
-    // come out of the resources.
-    auto read = [key] { return readAsset(key); };
-    co_return co_await runInBackground(std::move(read));
-}
-
-QCoro::Task<QString> loadAssetString(QString key)
-{
-    auto read = [key] { return readAssetString(key); };
-    co_return co_await runInBackground(std::move(read));
 }
 
 std::optional<QString> decodeUtf8(const QByteArray &bytes)

@@ -4,7 +4,6 @@
 // keys such as "assets/dbinfo.txt" (the resource ":/assets/dbinfo.txt").
 
 #include <QByteArray>
-#include <QCoro/QCoroTask>
 #include <QString>
 #include <optional>
 
@@ -12,22 +11,16 @@
 
 namespace orbelin::platform {
 
-// The asset's bytes, read on another thread; fails when there is no such
-// asset.
-ORBELIN_PLATFORM_EXPORT QCoro::Task<QByteArray> loadAsset(QString key);
-
-// The same, read on the calling thread: for work that runs off the UI
-// thread already.
+// The asset's bytes, read on the calling thread (the installer reads them
+// on its worker threads); fails when there is no such asset.
 ORBELIN_PLATFORM_EXPORT QByteArray readAsset(const QString &key);
+// The asset as UTF-8 text; fails when it is missing or not UTF-8.
 ORBELIN_PLATFORM_EXPORT QString readAssetString(const QString &key);
 
 // A resource's bytes (":/..."): in place when the resource is stored
 // uncompressed, so that nothing is copied; read out otherwise. Null when
 // there is no such resource.
 ORBELIN_PLATFORM_EXPORT QByteArray resourceBytes(const QString &path);
-
-// The asset as UTF-8 text; fails when it is missing or not UTF-8.
-ORBELIN_PLATFORM_EXPORT QCoro::Task<QString> loadAssetString(QString key);
 
 // Strict UTF-8; a leading byte-order mark stays part of the text. None when
 // the bytes are not UTF-8.

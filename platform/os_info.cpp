@@ -34,11 +34,6 @@ OperatingSystem operatingSystem()
     return overridden().value_or(realSystem());
 }
 
-bool isMacOS()
-{
-    return operatingSystem() == OperatingSystem::MacOS;
-}
-
 bool isAndroid()
 {
     return operatingSystem() == OperatingSystem::Android;

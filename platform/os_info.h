@@ -13,7 +13,6 @@ namespace orbelin::platform {
 enum class OperatingSystem { Linux, MacOS, Windows, Android, IOS, Other };
 
 ORBELIN_PLATFORM_EXPORT OperatingSystem operatingSystem();
-ORBELIN_PLATFORM_EXPORT bool isMacOS();
 ORBELIN_PLATFORM_EXPORT bool isAndroid();
 ORBELIN_PLATFORM_EXPORT bool isIOS();
 // macOS or Linux (or another desktop): these builds take the "macOS" branches.

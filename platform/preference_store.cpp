@@ -2,36 +2,31 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QCoro/QCoroSignal>
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
+#include <deque>
+#include <limits>
+#include <mutex>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <thread>
-#include <unistd.h>
 
 #include "durable_files.h"
 #include "plugin_registry.h"
 
 namespace orbelin::platform {
 
+namespace file = preference_file;
+
 namespace {
 
 const QString keyPrefix = QStringLiteral("kestrix.");
-const QString boolSection = QStringLiteral("bool");
-const QString intSection = QStringLiteral("int");
-const QString textSection = QStringLiteral("text");
 
 // Long enough to gather a burst of writes into one, short enough that
 // nothing waits noticeably for the disk.
@@ -39,10 +34,21 @@ constexpr int flushDelayMs = 200;
 // After a failed write: try again after this long, doubling up to the most.
 constexpr int firstRetryDelayMs = 1000;
 constexpr int longestRetryDelayMs = 30000;
+// How long a write waits while another instance of the program holds the
+// folder (for one write of its own, normally); at the end of a run, or when
+// asked to write now, a moment only.
+constexpr int holdWaitMs = 2000;
+constexpr int quitHoldWaitMs = 200;
+// Another instance's write is a few changes of the folder in a row: they
+// are read once they have come to rest.
+constexpr int reloadDelayMs = 50;
 
 // Plain pointers only: they must still be valid while the process exits.
 PreferenceStore *s_instance = nullptr;
 QString *s_pathOverride = nullptr;
+// The latest moment a write on the file's thread may wait for the folder
+// until, on the steady clock: brought close by a quit.
+std::atomic<qint64> s_latestHoldNs{std::numeric_limits<qint64>::max()};
 
 void warn(const QString &line)
 {
@@ -58,151 +64,6 @@ QString defaultPath()
     return dir + QStringLiteral("/preferences.ini");
 }
 
-std::optional<bool> parseBool(const QVariant &stored)
-{
-    if (stored.typeId() != QMetaType::QString)
-        return std::nullopt;
-    const QString text = stored.toString();
-    if (text == QLatin1String("true"))
-        return true;
-    if (text == QLatin1String("false"))
-        return false;
-    return std::nullopt;
-}
-
-std::optional<int> parseInt(const QVariant &stored)
-{
-    if (stored.typeId() != QMetaType::QString)
-        return std::nullopt;
-    bool ok = false;
-    const int value = stored.toString().toInt(&ok, 10);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
-
-std::optional<QString> parseText(const QVariant &stored)
-{
-    if (stored.typeId() == QMetaType::QString)
-        return stored.toString();
-    // An unquoted hand-written text with commas reads back as a list.
-    if (stored.typeId() == QMetaType::QStringList)
-        return stored.toStringList().join(QLatin1Char(','));
-    return std::nullopt;
-}
-
-QString sectionOf(const std::variant<bool, int, QString> &value)
-{
-    switch (value.index()) {
-    case 0: return boolSection;
-    case 1: return intSection;
-    default: return textSection;
-    }
-}
-
-QString storedText(const std::variant<bool, int, QString> &value)
-{
-    if (const bool *b = std::get_if<bool>(&value))
-        return *b ? QStringLiteral("true") : QStringLiteral("false");
-    if (const int *i = std::get_if<int>(&value))
-        return QString::number(*i);
-    return std::get<QString>(value);
-}
-
-// Why a write to path failed: the system's reason for the step that failed
-// (error, when it gave one), or what the file system tells. The writer saves
-// the file whole beside it and renames it into place, creating the folders
-// on the way, so each of them has to be a folder it may write in.
-QString whyUnwritable(const QString &path, int error = 0)
-{
-    const QFileInfo file(path);
-    if (file.isDir())
-        return QStringLiteral("%1 is a folder").arg(path);
-    if (file.exists() && !file.isFile())
-        return QStringLiteral("%1 is not a regular file").arg(path);
-    QString dir = file.absolutePath();
-    while (!QFileInfo::exists(dir)) {
-        const QString up = QFileInfo(dir).absolutePath();
-        if (up == dir)
-            break;
-        dir = up;
-    }
-    if (!QFileInfo(dir).isDir())
-        return QStringLiteral("%1 is not a folder").arg(dir);
-    const auto refused = [](const QString &name, int mode) {
-        return ::access(QFile::encodeName(name).constData(), mode) != 0;
-    };
-    if (file.exists() && refused(path, W_OK))
-        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-    if (refused(dir, W_OK | X_OK))
-        return QStringLiteral("%1: %2").arg(dir, QString::fromLocal8Bit(std::strerror(errno)));
-    if (error == 0) {
-        // QSettings tells no reason; a full disk is the one left to see.
-        struct statvfs disk {};
-        if (::statvfs(QFile::encodeName(dir).constData(), &disk) == 0 && disk.f_bavail == 0)
-            error = ENOSPC;
-    }
-    if (error != 0)
-        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
-    return QStringLiteral("%1 could not be written").arg(path);
-}
-
-// A write that cannot be made, and why.
-struct Unwritable {
-    QString why;
-};
-
-// What a file holds, read without ever waiting on it: anything but a
-// regular file is not opened for reading at all (a named pipe would hold
-// the open until something writes into it).
-struct FileContent {
-    bool exists = false;
-    bool readable = false;
-    QByteArray bytes;
-    struct stat status {}; // of the file read
-    int error = 0;
-};
-
-FileContent readContent(const QString &path)
-{
-    FileContent content;
-    const QByteArray name = QFile::encodeName(path);
-    struct stat before {};
-    if (::stat(name.constData(), &before) != 0) {
-        content.exists = errno != ENOENT && errno != ENOTDIR;
-        content.error = errno;
-        return content;
-    }
-    content.exists = true;
-    if (!S_ISREG(before.st_mode))
-        return content;
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        content.error = errno;
-        return content;
-    }
-    // What was opened, should another file have taken the name meanwhile.
-    if (::fstat(fd, &content.status) != 0 || !S_ISREG(content.status.st_mode)) {
-        ::close(fd);
-        return content;
-    }
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            content.error = errno;
-            ::close(fd);
-            return content;
-        }
-        if (n == 0)
-            break;
-        content.bytes.append(buffer, n);
-    }
-    ::close(fd);
-    content.readable = true;
-    return content;
-}
-
 template<typename T>
 constexpr const char *kindName()
 {
@@ -214,116 +75,114 @@ constexpr const char *kindName()
         return "a text";
 }
 
-using StoredValue = std::variant<bool, int, QString>;
-using StoredValues = QHash<QString, StoredValue>;
+// The one thread that reads and writes the file, a job at a time in the
+// order given. Never destroyed: the process may end while it waits.
+class FileThread {
+public:
+    static FileThread &get()
+    {
+        static FileThread *thread = new FileThread;
+        return *thread;
+    }
+    // False once the process ends: the job is not run.
+    bool post(std::function<void()> job)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_ended)
+            return false;
+        m_jobs.push_back(std::move(job));
+        m_wake.notify_one();
+        return true;
+    }
+    // For the end of the process: the job in hand ends, and none starts
+    // after it; the caller has the file to itself from then on.
+    void end()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_ended)
+                return;
+            m_ended = true;
+            m_jobs.clear();
+        }
+        m_busy.lock(); // never unlocked
+    }
 
-// The values of one file, each of one kind, and what could not be used.
-struct Parsed {
-    StoredValues values;
-    bool unreadableLines = false;
-    QStringList problems; // one line for stderr each
+private:
+    FileThread()
+    {
+        std::thread([this] { run(); }).detach();
+    }
+    void run()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [&] { return !m_jobs.empty(); });
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            std::lock_guard busy(m_busy);
+            job();
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_ended = false;
+    std::mutex m_busy;
 };
 
-Parsed parseSettings(QSettings &file)
-{
-    Parsed parsed;
-    // A format error still gives every line that could be read.
-    parsed.unreadableLines = file.status() == QSettings::FormatError;
-    // A key found under two kinds is ambiguous: it counts as absent.
-    QSet<QString> ambiguous;
-    const auto readSection = [&](const QString &section, auto parse, const char *kind) {
-        file.beginGroup(section);
-        const QStringList keys = file.allKeys();
-        for (const QString &storedKey : keys) {
-            if (!storedKey.startsWith(keyPrefix))
-                continue;
-            const QString key = storedKey.mid(keyPrefix.size());
-            const auto value = parse(file.value(storedKey));
-            if (!value) {
-                parsed.problems.append(QStringLiteral("preferences: %1 in [%2] is not %3; its default applies")
-                                           .arg(storedKey, section, QLatin1String(kind)));
-                continue;
-            }
-            if (parsed.values.contains(key) || ambiguous.contains(key)) {
-                parsed.problems.append(
-                    QStringLiteral("preferences: %1 is stored as more than one kind; its default applies")
-                        .arg(storedKey));
-                parsed.values.remove(key);
-                ambiguous.insert(key);
-                continue;
-            }
-            parsed.values.insert(key, StoredValue(*value));
-        }
-        file.endGroup();
-    };
-    readSection(boolSection, parseBool, kindName<bool>());
-    readSection(intSection, parseInt, kindName<int>());
-    readSection(textSection, parseText, kindName<QString>());
-    return parsed;
-}
-
-// The values in bytes, which the file at path holds. QSettings keeps what it
-// has read of a file and trusts it while the file's size and its time, to
-// the millisecond, stay the same, as another instance's write may leave
-// them: it reads a copy instead, under a name it has never seen. (Where no
-// copy can be made, the folder is read-only and nobody replaces the file.)
-Parsed parseContent(const QString &path, const QByteArray &bytes)
-{
-    QString copy;
-    try {
-        copy = writeCopyBeside(path, bytes, Outlasts::ProgramCrash);
-    } catch (const FileError &) {
-    }
-    Parsed parsed;
-    {
-        QSettings file(copy.isEmpty() ? path : copy, QSettings::IniFormat);
-        parsed = parseSettings(file);
-    }
-    if (!copy.isEmpty())
-        discardCopy(copy);
-    return parsed;
-}
-
-std::optional<StoredValue> valueIn(const StoredValues &values, const QString &key)
+std::optional<file::Value> valueIn(const file::Values &values, const QString &key)
 {
     const auto it = values.constFind(key);
-    return it == values.constEnd() ? std::nullopt : std::optional<StoredValue>(*it);
-}
-
-// How long a write waits while another instance of the program holds the
-// folder (for one write of its own, normally), and how often it looks.
-constexpr std::chrono::seconds holdWait{2};
-constexpr std::chrono::milliseconds holdPoll{2};
-// Another instance's write is a few changes of the folder in a row: they
-// are read once they have come to rest.
-constexpr int reloadDelayMs = 50;
-
-void holdFolder(DirectoryLock &hold, const QString &dir)
-{
-    const auto giveUp = std::chrono::steady_clock::now() + holdWait;
-    while (!hold.tryLock() && hold.isSupported()) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            throw Unwritable{QStringLiteral("%1 is held by another instance of the program").arg(dir)};
-        std::this_thread::sleep_for(holdPoll);
-    }
+    return it == values.constEnd() ? std::nullopt : std::optional<file::Value>(*it);
 }
 
 } // namespace
+
+// One read or write of the file on its thread, and its outcome.
+struct PreferenceStore::Job {
+    quint64 number = 0;
+    quint64 upTo = 0;   // a write: the changes it carries, by id
+    bool whole = false; // a write for a damaged file
+    file::ReadOutcome read;
+    file::WriteOutcome write;
+    bool taken = false;
+
+    void finish()
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+        ended.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [&] { return done; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+};
 
 PreferenceStore::PreferenceStore(const QString &path)
     : m_path(path)
 {
     m_flushTimer.setSingleShot(true);
-    connect(&m_flushTimer, &QTimer::timeout, this, &PreferenceStore::writePending);
+    connect(&m_flushTimer, &QTimer::timeout, this, [this] { startWrite(holdWaitMs); });
     m_reloadTimer.setSingleShot(true);
-    connect(&m_reloadTimer, &QTimer::timeout, this, &PreferenceStore::reloadIfChanged);
+    connect(&m_reloadTimer, &QTimer::timeout, this, &PreferenceStore::startRead);
     if (auto *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &PreferenceStore::flush);
 }
 
 PreferenceStore::~PreferenceStore() = default;
 
-PreferenceStore *PreferenceStore::loadedInstance()
+PreferenceStore *PreferenceStore::startedInstance()
 {
     if (s_instance)
         return s_instance;
@@ -332,13 +191,9 @@ PreferenceStore *PreferenceStore::loadedInstance()
     if (path.isEmpty())
         throw std::runtime_error("preferences: no configuration directory");
     store->m_path = path;
-    store->load();
     s_instance = store;
-    // Registered after QSettings has set up its own statics (a store with
-    // no file yet has not made one; one of no file touches none), and after
-    // the removal of the copies being written, so this runs before either
-    // goes.
-    { const QSettings setUp{QString(), QSettings::IniFormat}; }
+    store->startLoad();
+    // After the removal of the copies being written, so this runs first.
     removeOwnCopiesAtExit();
     std::atexit(&PreferenceStore::writePendingAtExit);
     return store;
@@ -346,7 +201,67 @@ PreferenceStore *PreferenceStore::loadedInstance()
 
 QCoro::Task<PreferenceStore *> PreferenceStore::getInstance()
 {
-    co_return loadedInstance();
+    PreferenceStore *store = startedInstance();
+    if (!store->m_loaded)
+        co_await qCoro(store, &PreferenceStore::loaded);
+    co_return store;
+}
+
+void PreferenceStore::startLoad()
+{
+    auto job = std::make_shared<Job>();
+    job->number = ++m_lastJob;
+    m_loading = job;
+    const QString path = m_path;
+    // What a start reads is small, and read at once: a turn of the event
+    // loop here would draw an empty window first. A large file, or one not
+    // there yet, waits for no one; nothing but a regular file is opened.
+    if (!QFileInfo::exists(path) || file::quickToRead(path)) {
+        job->read = file::read(path);
+        job->finish();
+        takeLoad(job);
+        return;
+    }
+    const bool posted = FileThread::get().post([this, job, path] {
+        job->read = file::read(path);
+        job->finish();
+        QMetaObject::invokeMethod(this, [this, job] { takeLoad(job); }, Qt::QueuedConnection);
+    });
+    if (!posted)
+        job->finish();
+}
+
+void PreferenceStore::takeLoad(const std::shared_ptr<Job> &job)
+{
+    if (job->taken || job != m_loading)
+        return;
+    job->taken = true;
+    m_loading.reset();
+    m_takenJob = job->number;
+    const file::ReadOutcome &read = job->read;
+    switch (read.kind) {
+    case file::ReadOutcome::Unreadable:
+        warn(QStringLiteral("preferences: cannot read %1; starting empty").arg(m_path));
+        break;
+    case file::ReadOutcome::Read:
+        for (const QString &problem : read.parsed.problems)
+            warn(problem);
+        m_stored = read.parsed.values;
+        m_file = read.identity;
+        break;
+    case file::ReadOutcome::Damaged:
+        m_damaged = read.identity;
+        m_writeWhole = true;
+        if (QCoreApplication::instance())
+            m_flushTimer.start(0);
+        break;
+    default:
+        break;
+    }
+    m_values = m_stored;
+    m_loaded = true;
+    watchFile();
+    emit loaded();
 }
 
 void PreferenceStore::setFilePathForTesting(const QString &path)
@@ -354,59 +269,37 @@ void PreferenceStore::setFilePathForTesting(const QString &path)
     if (!s_pathOverride)
         s_pathOverride = new QString;
     *s_pathOverride = path;
-    if (!s_instance)
+    PreferenceStore *store = s_instance;
+    if (!store)
         return;
-    s_instance->flush();
-    s_instance->m_pending.clear();
-    s_instance->m_retryDelayMs = 0;
-    s_instance->m_writeError.clear();
-    s_instance->m_reportedUnsaved = false;
-    s_instance->m_flushTimer.stop();
-    s_instance->m_reloadTimer.stop();
-    s_instance->m_path = path;
-    s_instance->m_stored.clear();
-    s_instance->m_values.clear();
-    s_instance->m_file.reset();
-    s_instance->m_reportedWrongKind.clear();
-    s_instance->load();
-}
-
-namespace {
-
-template<typename Identity>
-Identity identityOf(const struct stat &status)
-{
-    return Identity{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
-                    qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
-}
-
-template<typename Identity>
-std::optional<Identity> identityOfPath(const QString &path)
-{
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    return identityOf<Identity>(status);
-}
-
-} // namespace
-
-void PreferenceStore::load()
-{
-    const FileContent content = readContent(m_path);
-    if (content.exists && !content.readable) {
-        warn(QStringLiteral("preferences: cannot read %1; starting empty").arg(m_path));
-    } else if (content.readable) {
-        const Parsed parsed = parseContent(m_path, content.bytes);
-        if (parsed.unreadableLines)
-            warn(QStringLiteral("preferences: %1 has lines that cannot be read; the others are used").arg(m_path));
-        for (const QString &problem : parsed.problems)
-            warn(problem);
-        m_stored = parsed.values;
-        m_file = identityOf<FileIdentity>(content.status);
+    if (auto loading = store->m_loading) {
+        loading->wait();
+        store->takeLoad(loading);
     }
-    m_values = m_stored;
-    watchFile();
+    store->flush();
+    if (store->m_reading)
+        store->m_reading->wait();
+    store->m_reading.reset();
+    store->m_readAgain = false;
+    store->m_pending.clear();
+    store->m_retryDelayMs = 0;
+    store->m_writeError.clear();
+    store->m_reportedUnsaved = false;
+    store->m_flushTimer.stop();
+    store->m_reloadTimer.stop();
+    store->m_path = path;
+    store->m_stored.clear();
+    store->m_values.clear();
+    store->m_file.reset();
+    store->m_damaged.reset();
+    store->m_writeWhole = false;
+    store->m_reportedWrongKind.clear();
+    store->m_loaded = false;
+    store->startLoad();
+    if (auto loading = store->m_loading) {
+        loading->wait();
+        store->takeLoad(loading);
+    }
 }
 
 void PreferenceStore::watchFile()
@@ -420,14 +313,19 @@ void PreferenceStore::watchFile()
         connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, soon);
     }
     // The folder tells of a file put in place or gone, the file of one
-    // changed where it lies (by hand, say). Only what is there can be
-    // watched.
+    // changed where it lies (by hand, say), and a symlink's target's folder
+    // of the target replaced. Only what is there can be watched.
     const QFileInfo file(m_path);
     QStringList wanted;
     if (file.absoluteDir().exists())
         wanted.append(file.absolutePath());
     if (file.isFile())
         wanted.append(m_path);
+    if (file.isSymLink()) {
+        const QString target = file.canonicalFilePath();
+        if (!target.isEmpty() && !wanted.contains(QFileInfo(target).absolutePath()))
+            wanted.append(QFileInfo(target).absolutePath());
+    }
     QStringList gone = m_watcher->files() + m_watcher->directories();
     QStringList missing;
     for (const QString &path : std::as_const(wanted)) {
@@ -440,29 +338,75 @@ void PreferenceStore::watchFile()
         m_watcher->addPaths(missing);
 }
 
-void PreferenceStore::reloadIfChanged()
+void PreferenceStore::startRead()
 {
+    if (!m_loaded)
+        return;
+    if (m_reading) {
+        m_readAgain = true;
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    job->number = ++m_lastJob;
+    m_reading = job;
+    const QString path = m_path;
+    const std::optional<file::Identity> known = m_file;
+    const bool posted = FileThread::get().post([this, job, path, known] {
+        job->read = file::read(path, known);
+        job->finish();
+        QMetaObject::invokeMethod(this, [this, job] { takeRead(job); }, Qt::QueuedConnection);
+    });
+    if (!posted)
+        m_reading.reset();
+}
+
+void PreferenceStore::takeRead(const std::shared_ptr<Job> &job)
+{
+    if (job != m_reading)
+        return;
+    m_reading.reset();
     watchFile(); // a file put in place by a rename is a new one to watch
-    if (identityOfPath<FileIdentity>(m_path) == m_file)
-        return;
-    const FileContent content = readContent(m_path);
-    if (content.exists && !content.readable)
-        return; // nothing that can be read: the values stay
-    const std::optional<FileIdentity> now =
-        content.readable ? std::optional<FileIdentity>(identityOf<FileIdentity>(content.status)) : std::nullopt;
-    if (now == m_file)
-        return;
-    m_file = now;
-    takeStored(content.readable ? parseContent(m_path, content.bytes).values : Values());
+    // A write that ended after this read began knows better.
+    if (job->number > m_takenJob) {
+        const file::ReadOutcome &read = job->read;
+        switch (read.kind) {
+        case file::ReadOutcome::Absent:
+            m_takenJob = job->number;
+            if (m_file) {
+                m_file.reset();
+                takeStored({});
+            }
+            break;
+        case file::ReadOutcome::Read:
+            m_takenJob = job->number;
+            m_file = read.identity;
+            takeStored(read.parsed.values);
+            break;
+        case file::ReadOutcome::Damaged:
+            // Not taken: the values stay, and the file is replaced.
+            if (read.identity != m_damaged) {
+                m_damaged = read.identity;
+                m_writeWhole = true;
+                m_flushTimer.start(0);
+            }
+            break;
+        default: // unchanged, or nothing that can be read: the values stay
+            break;
+        }
+    }
+    if (m_readAgain) {
+        m_readAgain = false;
+        startRead();
+    }
 }
 
 std::optional<PreferenceStore::Value> PreferenceStore::withPending(const QString &key,
                                                                   std::optional<Value> stored) const
 {
-    const auto changes = m_pending.constFind(key);
-    if (changes != m_pending.constEnd()) {
-        for (const Change &change : *changes)
-            stored = change(stored);
+    // Shown as made until a write tells whether a newer value stands.
+    for (const Pending &pending : m_pending) {
+        if (pending.change.key == key)
+            stored = pending.change.apply(stored);
     }
     return stored;
 }
@@ -472,9 +416,14 @@ void PreferenceStore::takeStored(Values stored)
     const Values before = m_values;
     m_stored = std::move(stored);
     m_values = m_stored;
-    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
-        if (const std::optional<Value> value = withPending(it.key(), valueIn(m_stored, it.key())))
-            m_values.insert(it.key(), *value);
+    QSet<QString> changedKeys;
+    for (const Pending &pending : std::as_const(m_pending))
+        changedKeys.insert(pending.change.key);
+    for (const QString &key : std::as_const(changedKeys)) {
+        if (const std::optional<Value> value = withPending(key, valueIn(m_stored, key)))
+            m_values.insert(key, *value);
+        else
+            m_values.remove(key);
     }
     QStringList differ;
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
@@ -557,23 +506,37 @@ void PreferenceStore::setString(const QString &key, const QString &value)
 void PreferenceStore::changeString(const QString &key,
                                    std::function<QString(const std::optional<QString> &stored)> change)
 {
-    this->change(key, [change = std::move(change)](const std::optional<Value> &stored) {
+    Change made;
+    made.key = key;
+    made.apply = [change = std::move(change)](const std::optional<Value> &stored) {
         const QString *text = stored ? std::get_if<QString>(&*stored) : nullptr;
-        return Value(change(text ? std::optional<QString>(*text) : std::nullopt));
-    });
+        return std::optional<Value>(Value(change(text ? std::optional<QString>(*text) : std::nullopt)));
+    };
+    this->change(std::move(made));
 }
 
 void PreferenceStore::set(const QString &key, Value value)
 {
-    // Whatever is stored, or was changed before, this is the value now.
-    m_pending.remove(key);
-    change(key, [value = std::move(value)](const std::optional<Value> &) { return value; });
+    // Whatever was changed before, this is the value now; unless another
+    // instance stores one after this moment, over the value shown now.
+    m_pending.removeIf([&](const Pending &pending) { return pending.change.key == key; });
+    Change made;
+    made.key = key;
+    made.apply = [value = std::move(value)](const std::optional<Value> &) { return std::optional<Value>(value); };
+    made.yieldsToNewer = true;
+    made.seen = valueIn(m_values, key);
+    made.madeAtNs = file::fileClockNs();
+    change(std::move(made));
 }
 
-void PreferenceStore::change(const QString &key, Change change)
+void PreferenceStore::change(Change change)
 {
-    m_values.insert(key, change(valueIn(m_values, key)));
-    m_pending[key].append(std::move(change));
+    const QString key = change.key;
+    if (const std::optional<Value> value = change.apply(valueIn(m_values, key)))
+        m_values.insert(key, *value);
+    else
+        m_values.remove(key);
+    m_pending.append({++m_lastChange, std::move(change)});
     m_reportedWrongKind.remove(key);
     // Coalesce: a burst of writes goes out together, at most one delay after
     // the first of them (or with the next retry after a failure).
@@ -582,19 +545,119 @@ void PreferenceStore::change(const QString &key, Change change)
     emit written(key);
 }
 
+void PreferenceStore::startWrite(int waitMs)
+{
+    if (m_writing || !m_loaded || (m_pending.isEmpty() && !m_writeWhole))
+        return;
+    auto job = std::make_shared<Job>();
+    job->number = ++m_lastJob;
+    job->upTo = m_lastChange;
+    job->whole = m_writeWhole;
+    m_writeWhole = false;
+    m_writing = job;
+    QList<Change> changes;
+    for (const Pending &pending : std::as_const(m_pending))
+        changes.append(pending.change);
+    const QString path = m_path;
+    const Values base = m_stored;
+    const qint64 giveUpNs = file::steadyNs() + qint64(waitMs) * 1000000;
+    const bool posted = FileThread::get().post([this, job, path, base, changes, giveUpNs] {
+        job->write = file::write(path, base, changes, giveUpNs, s_latestHoldNs);
+        job->finish();
+        QMetaObject::invokeMethod(this, [this, job] { takeWrite(job); }, Qt::QueuedConnection);
+    });
+    if (!posted) {
+        job->write.why = QStringLiteral("%1 was not written: the process ended first").arg(path);
+        job->finish();
+    }
+}
+
+void PreferenceStore::takeWrite(const std::shared_ptr<Job> &job)
+{
+    if (job->taken)
+        return;
+    job->taken = true;
+    if (m_writing == job)
+        m_writing.reset();
+    const file::WriteOutcome &outcome = job->write;
+    if (!outcome.written) {
+        m_writeWhole = m_writeWhole || job->whole;
+        m_writeError = outcome.why;
+        // Kept pending: tried again later, by the next write, and at exit.
+        // Told once until a write works again.
+        if (m_retryDelayMs == 0) {
+            warn(QStringLiteral("preferences: cannot write %1; trying again").arg(m_path));
+            m_retryDelayMs = firstRetryDelayMs;
+        } else {
+            m_retryDelayMs = std::min(m_retryDelayMs * 2, longestRetryDelayMs);
+        }
+        if (QCoreApplication::instance())
+            m_flushTimer.start(m_retryDelayMs);
+        emit writeFailed();
+        return;
+    }
+    if (!outcome.aside.isEmpty())
+        warn(QStringLiteral("preferences: %1 is no preferences file (%2); moved aside to %3, the values in use "
+                            "written in its place")
+                 .arg(m_path, outcome.damage, outcome.aside));
+    m_retryDelayMs = 0;
+    m_writeError.clear();
+    m_pending.removeIf([&](const Pending &pending) { return pending.id <= job->upTo; });
+    if (job->number > m_takenJob) {
+        m_takenJob = job->number;
+        m_file = outcome.identity;
+        // What another instance stored meanwhile is in the file now, and read.
+        takeStored(outcome.stored);
+    }
+    watchFile();
+    if ((!m_pending.isEmpty() || m_writeWhole) && !m_flushTimer.isActive() && QCoreApplication::instance())
+        m_flushTimer.start(flushDelayMs);
+}
+
 void PreferenceStore::flush()
 {
     m_flushTimer.stop();
-    writePending();
+    // A write already waiting for another instance's hold waits no longer
+    // than this one will.
+    s_latestHoldNs = file::steadyNs() + qint64(quitHoldWaitMs) * 1000000;
+    if (auto writing = m_writing) {
+        writing->wait();
+        takeWrite(writing);
+        // It waited its moment already: the next would fail the same way.
+        if (!writing->write.written) {
+            s_latestHoldNs = std::numeric_limits<qint64>::max();
+            return;
+        }
+    }
+    startWrite(quitHoldWaitMs);
+    if (auto writing = m_writing) {
+        writing->wait();
+        takeWrite(writing);
+    }
+    s_latestHoldNs = std::numeric_limits<qint64>::max();
 }
 
 void PreferenceStore::writePendingAtExit()
 {
-    // The event loop and the timer may be gone by now; only the file is
-    // touched.
+    // The event loop may be gone by now, and the file's thread with it:
+    // the file is written here.
     if (!s_instance)
         return;
-    s_instance->writePending();
+    PreferenceStore *store = s_instance;
+    s_latestHoldNs = file::steadyNs() + qint64(quitHoldWaitMs) * 1000000;
+    FileThread::get().end();
+    if (store->m_loaded && (!store->m_pending.isEmpty() || store->m_writeWhole)) {
+        QList<Change> changes;
+        for (const Pending &pending : std::as_const(store->m_pending))
+            changes.append(pending.change);
+        const file::WriteOutcome outcome = file::write(store->m_path, store->m_stored, changes,
+                                                       file::steadyNs() + qint64(quitHoldWaitMs) * 1000000,
+                                                       s_latestHoldNs);
+        if (outcome.written)
+            store->m_pending.clear();
+        else
+            store->m_writeError = outcome.why;
+    }
     // A run that lost changes does not end as a success.
     if (!reportUnsaved()) {
         std::fflush(nullptr);
@@ -605,8 +668,11 @@ void PreferenceStore::writePendingAtExit()
 QStringList PreferenceStore::unsavedKeys() const
 {
     QStringList keys;
-    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
-        keys.append(keyPrefix + it.key());
+    for (const Pending &pending : m_pending) {
+        const QString key = keyPrefix + pending.change.key;
+        if (!keys.contains(key))
+            keys.append(key);
+    }
     keys.sort();
     return keys;
 }
@@ -621,99 +687,6 @@ bool PreferenceStore::reportUnsaved()
                  .arg(s_instance->unsavedKeys().join(QStringLiteral(", ")), s_instance->m_writeError));
     }
     return false;
-}
-
-void PreferenceStore::writePending()
-{
-    if (m_pending.isEmpty())
-        return;
-    try {
-        writeChanges();
-    } catch (const Unwritable &failure) {
-        m_writeError = failure.why;
-        // Kept pending: tried again later, by the next write, and at exit.
-        // Told once until a write works again.
-        if (m_retryDelayMs == 0) {
-            warn(QStringLiteral("preferences: cannot write %1; trying again").arg(m_path));
-            m_retryDelayMs = firstRetryDelayMs;
-        } else {
-            m_retryDelayMs = std::min(m_retryDelayMs * 2, longestRetryDelayMs);
-        }
-        if (QCoreApplication::instance())
-            m_flushTimer.start(m_retryDelayMs);
-        emit writeFailed();
-        return;
-    }
-    m_retryDelayMs = 0;
-    m_writeError.clear();
-}
-
-void PreferenceStore::writeChanges()
-{
-    const QString dir = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(dir))
-        throw Unwritable{whyUnwritable(m_path)};
-    // One instance of the program at a time reads, changes and replaces the
-    // file; the copies a killed one left beside it are known then.
-    DirectoryLock hold(dir);
-    holdFolder(hold, dir);
-    if (hold.isLocked())
-        removeLeftoverCopies(m_path);
-    const FileContent content = readContent(m_path);
-    if (content.exists && !content.readable)
-        throw Unwritable{whyUnwritable(m_path, content.error)};
-    // A file made read-only is left as it is.
-    if (content.exists && ::access(QFile::encodeName(m_path).constData(), W_OK) != 0)
-        throw Unwritable{whyUnwritable(m_path, errno)};
-    QString copy;
-    try {
-        copy = writeCopyBeside(m_path, content.bytes, Outlasts::ProgramCrash);
-    } catch (const FileError &e) {
-        throw Unwritable{whyUnwritable(m_path, e.error())};
-    }
-    if (content.exists)
-        ::chmod(QFile::encodeName(copy).constData(), content.status.st_mode & 07777);
-
-    // The changes applied to what the file holds now, in the copy; QSettings
-    // merges them into the rest and replaces the copy whole.
-    Values stored;
-    bool saved = false;
-    {
-        QSettings file(copy, QSettings::IniFormat);
-        stored = parseSettings(file).values;
-        for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
-            const QString storedKey = keyPrefix + it.key();
-            for (const QString &section : {boolSection, intSection, textSection})
-                file.remove(section + QLatin1Char('/') + storedKey);
-            const std::optional<Value> value = withPending(it.key(), valueIn(stored, it.key()));
-            if (!value)
-                continue;
-            file.setValue(sectionOf(*value) + QLatin1Char('/') + storedKey, storedText(*value));
-            stored.insert(it.key(), *value);
-        }
-        const auto before = identityOfPath<FileIdentity>(copy);
-        file.sync();
-        // QSettings keeps the first error it met, an unreadable line among
-        // them: a new file in the copy's place tells that the write went
-        // through.
-        saved = file.status() == QSettings::NoError
-            || (file.status() == QSettings::FormatError && identityOfPath<FileIdentity>(copy) != before);
-    }
-    if (!saved) {
-        discardCopy(copy);
-        throw Unwritable{whyUnwritable(m_path)};
-    }
-    const std::optional<FileIdentity> written = identityOfPath<FileIdentity>(copy);
-    try {
-        moveIntoPlace(copy, m_path);
-    } catch (const FileError &e) {
-        throw Unwritable{whyUnwritable(m_path, e.error())};
-    }
-    m_pending.clear();
-    m_file = written;
-    // What another instance stored meanwhile is in the file now, and read.
-    takeStored(std::move(stored));
-    watchFile();
 }
 
 } // namespace orbelin::platform

@@ -19,24 +19,33 @@
 // it changes: another instance of the program may share it. Reads come from
 // memory. A write changes memory at once, and written() tells of it; the
 // file follows shortly after on a coalescing timer, and at the latest when
-// the application quits or the process exits. Each write is a change of what
-// the file holds at that moment: while one instance of the program holds the
-// file's folder, it reads the file afresh, applies its changes to what it
-// finds there and puts the result in place whole, so that a change another
-// instance stored meanwhile stays. What another instance stored is picked up
-// as the file changes, and told by storedElsewhere().
+// the application quits or the process exits. Reading, holding the folder
+// and writing the file happen on a thread of the store's own, so that no
+// other instance's hold and no size of file stops the event loop.
+//
+// Each write is a change of what the file holds at that moment: while one
+// instance of the program holds the file's folder, it reads the file
+// afresh, applies its changes to what it finds there and puts the result
+// in place whole, so that a change another instance stored meanwhile stays.
+// A value set outright yields to one another instance stored after it was
+// made. What another instance stored is picked up as the file changes, and
+// told by storedElsewhere(). A file that is no preferences file (cut short,
+// malformed, not UTF-8) is never taken: the values in use stay, the file is
+// moved aside to "<file>.aside-XXXXXX", one line on stderr says so, and the
+// values in use are written in its place.
 //
 // A write that fails is told once on stderr and tried again later, with
 // growing pauses, until it works; writeError() says why it failed, in the
 // system's words where it gave any. What is still not written when the
 // process ends is named on stderr, and the process then ends with a failure
-// status. A stored value that is not of the kind asked for (a hand-edited
-// file), or an integer outside the values asked for, reads as absent, with
-// one line on stderr. Anything but a regular file in the file's place (a
-// folder, a named pipe, a device) is never opened for reading: the store
-// starts empty, says so once, and cannot write there.
+// status; a quit waits a moment at most for another instance's hold. A
+// stored value that is not of the kind asked for (a hand-edited file), or
+// an integer outside the values asked for, reads as absent, with one line
+// on stderr. Anything but a regular file in the file's place (a folder, a
+// named pipe, a device) is never opened for reading: the store starts
+// empty, says so once, and cannot write there.
 //
-// One thread: the store is used from the thread that runs the event loop.
+// The store is used from the thread that runs the event loop.
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -52,9 +61,9 @@
 #include <variant>
 
 #include "orbelin_platform_export.h"
+#include "preference_file.h"
 
 class QFileSystemWatcher;
-class QSettings;
 
 namespace orbelin::platform {
 
@@ -87,7 +96,9 @@ public:
     // out, change is applied again, to what the file holds at that moment.
     void changeString(const QString &key, std::function<QString(const std::optional<QString> &stored)> change);
 
-    // Writes what is pending to the file now.
+    // Writes what is pending to the file now and waits for the outcome: for
+    // another instance's hold of the folder a moment at most. For the end
+    // of a run (and tests): the event loop waits meanwhile.
     void flush();
 
     QString filePath() const { return m_path; }
@@ -119,37 +130,32 @@ signals:
     // A write to the file failed (writeError() says why); what it held
     // stays pending.
     void writeFailed();
+    // The first read of the file has ended (getInstance waits for it).
+    void loaded();
 
 private:
-    using Value = std::variant<bool, int, QString>;
-    using Values = QHash<QString, Value>;
-    // One change of a stored value, applied to what is stored (none when
-    // nothing is).
-    using Change = std::function<Value(const std::optional<Value> &stored)>;
-    // Which file the store last read or wrote: another one in its place, or
-    // the same one changed, is read again.
-    struct FileIdentity {
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = 0;
-        qint64 modifiedNs = 0;
-        friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+    using Value = preference_file::Value;
+    using Values = preference_file::Values;
+    using Change = preference_file::Change;
+    struct Job;
+    struct Pending {
+        quint64 id;
+        Change change;
     };
 
     friend class PreferencesPlugin; // makes the one store when it registers
     explicit PreferenceStore(const QString &path);
-    static PreferenceStore *loadedInstance();
+    static PreferenceStore *startedInstance();
     static void writePendingAtExit();
 
-    void load();
+    void startLoad();
+    void takeLoad(const std::shared_ptr<Job> &job);
     void set(const QString &key, Value value);
-    void change(const QString &key, Change change);
-    void writePending();
-    // Reads, changes and puts the file in place under the folder's hold;
-    // throws the reason when it cannot.
-    void writeChanges();
-    // Takes what the file holds now, if another instance changed it.
-    void reloadIfChanged();
+    void change(Change change);
+    void startWrite(int waitMs);
+    void takeWrite(const std::shared_ptr<Job> &job);
+    void startRead();
+    void takeRead(const std::shared_ptr<Job> &job);
     // Takes what the file holds, the store's own changes applied to it, and
     // tells of every value that differs from what reads gave before.
     void takeStored(Values stored);
@@ -162,8 +168,18 @@ private:
     QString m_path;
     Values m_stored;                     // what the file held when last read or written
     Values m_values;                     // what reads give: m_stored with the changes applied
-    QHash<QString, QList<Change>> m_pending; // per key, the changes the file lacks, in order
-    std::optional<FileIdentity> m_file;  // the file m_stored came from
+    QList<Pending> m_pending;            // the changes the file lacks, in order
+    quint64 m_lastChange = 0;            // the id of the latest change
+    std::optional<preference_file::Identity> m_file; // the file m_stored came from
+    std::optional<preference_file::Identity> m_damaged; // the last damaged file seen
+    bool m_writeWhole = false;           // a damaged file waits to be replaced
+    bool m_loaded = false;
+    std::shared_ptr<Job> m_loading;
+    std::shared_ptr<Job> m_writing;
+    std::shared_ptr<Job> m_reading;
+    bool m_readAgain = false;
+    quint64 m_lastJob = 0;
+    quint64 m_takenJob = 0;              // the latest job whose view of the file was taken
     mutable QSet<QString> m_reportedWrongKind; // one stderr line per key (kind or range)
     QTimer m_flushTimer;
     QTimer m_reloadTimer;

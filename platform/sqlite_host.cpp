@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCryptographicHash>
 #include <QHash>
 #include <atomic>
 #include <condition_variable>
@@ -15,6 +16,9 @@
 #include <sched.h>
 #include <shared_mutex>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -251,33 +255,140 @@ int stopWhenEnding(void *ending)
 }
 
 // Puts the calling thread, one of the host's own that ends after its work,
-// at the system's idle priority: it runs only while nothing else wants the
-// processor. (A thread of the shared pool could not be given its priority
-// back.) Where the system refuses, it runs as it is.
-void useIdlePriority()
+// at the lowest priority of ordinary threads (nice 19, as a batch job): it
+// gets next to nothing of a processor that other work wants. Not the
+// system's idle class: a thread there may wait seconds on busy cores for
+// the moment it needs to end, and the process ends only once all of its
+// threads have, however they are abandoned. (A thread of the shared pool
+// could not be given its priority back.) Where the system refuses, it runs
+// as it is.
+void useLowestPriority()
 {
-    sched_param idle{};
-    ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
+    sched_param none{};
+    ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &none);
+    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 19);
 }
 
-// SQLite's integrity check of the file at path, on a read-only connection
-// of its own: "ok", or the first thing it found wrong, on one line.
-QString checkIntegrityOf(const QString &path, const std::atomic<bool> &ending)
+// One integrity check, shared by its thread and whoever ends it: the host
+// that ends stops the check and lets it go without waiting for it (at the
+// lowest priority on busy cores it may take a while to notice), so the
+// thread owns all it touches, and the answer goes to the awaiting
+// coroutine exactly once.
+struct CheckRun {
+    QString path;
+    QStringList digestQueries;
+    QObject *context = nullptr;          // the awaiting thread's
+    std::coroutine_handle<> awaiting;    // resumed once, by whoever answers first
+    std::atomic<bool> stop{false};       // read by the progress handler
+
+    std::mutex mutex;                    // guards what follows
+    sqlite3 *handle = nullptr;           // while open: sqlite3_interrupt reaches it
+    bool answered = false;
+    detail::Outcome<FileCheck> outcome;
+
+    // Gives the awaiting coroutine its answer, unless it has one.
+    void answer(detail::Outcome<FileCheck> given)
+    {
+        std::lock_guard lock(mutex);
+        if (answered)
+            return;
+        answered = true;
+        outcome = std::move(given);
+        detail::resumeOn(context, awaiting);
+    }
+};
+
+// The checks whose threads still run, process-wide: a host that ends stops
+// them, and the process's exit waits for them before any static object is
+// torn down. (A program that ends with _Exit waits for none.)
+struct RunningChecks {
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::vector<std::shared_ptr<CheckRun>> runs;
+
+    static RunningChecks &instance()
+    {
+        static auto *one = new RunningChecks; // outlives every static object
+        static const bool waitsAtExit = [] {
+            std::atexit([] { RunningChecks::instance().stopAndWait(); });
+            return true;
+        }();
+        (void)waitsAtExit;
+        return *one;
+    }
+
+    void add(const std::shared_ptr<CheckRun> &run)
+    {
+        std::lock_guard lock(mutex);
+        runs.push_back(run);
+    }
+    void remove(const CheckRun *run)
+    {
+        {
+            std::lock_guard lock(mutex);
+            std::erase_if(runs, [run](const std::shared_ptr<CheckRun> &r) { return r.get() == run; });
+        }
+        ended.notify_all();
+    }
+    // Stops every check where it is and answers its coroutine at once.
+    void stopAll()
+    {
+        std::vector<std::shared_ptr<CheckRun>> stopping;
+        {
+            std::lock_guard lock(mutex);
+            stopping = runs;
+        }
+        for (const std::shared_ptr<CheckRun> &run : stopping) {
+            run->stop.store(true);
+            {
+                std::lock_guard lock(run->mutex);
+                if (run->handle)
+                    sqlite3_interrupt(run->handle);
+            }
+            detail::Outcome<FileCheck> ending;
+            ending.error = std::make_exception_ptr(SqliteError(SQLITE_INTERRUPT, "the SQLite host has ended"));
+            run->answer(std::move(ending));
+        }
+    }
+    void stopAndWait()
+    {
+        stopAll();
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [this] { return runs.empty(); });
+    }
+};
+
+// SQLite's integrity check of the file, on a read-only connection of its
+// own: "ok", or the first thing it found wrong, on one line; when it is
+// "ok", the digest of the digest queries' rows. Runs on the check's thread.
+FileCheck checkFileOf(CheckRun &run)
 {
-    useIdlePriority();
+    useLowestPriority();
     sqlite3 *handle = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(run.path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    const auto close = [&] {
+        std::lock_guard lock(run.mutex);
+        run.handle = nullptr;
+        sqlite3_close_v2(handle);
+    };
     const auto failed = [&](const char *what) {
         const std::string message = std::string(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc)) + " (code "
-            + std::to_string(rc) + "), while " + what + " " + path.toStdString();
-        sqlite3_close_v2(handle);
+            + std::to_string(rc) + "), while " + what + " " + run.path.toStdString();
+        close();
         return SqliteError(rc, message);
     };
+    {
+        std::lock_guard lock(run.mutex);
+        run.handle = handle;
+    }
     if (rc != SQLITE_OK)
         throw failed("opening");
     sqlite3_extended_result_codes(handle, 1);
-    sqlite3_progress_handler(handle, kStepsBetweenLooks, &stopWhenEnding,
-                             const_cast<std::atomic<bool> *>(&ending));
+    sqlite3_progress_handler(handle, kStepsBetweenLooks, &stopWhenEnding, &run.stop);
+    if (run.stop.load())
+        sqlite3_interrupt(handle);
+
+    FileCheck check;
     sqlite3_stmt *stmt = nullptr;
     rc = sqlite3_prepare_v2(handle, "PRAGMA integrity_check(1)", -1, &stmt, nullptr);
     if (rc != SQLITE_OK)
@@ -287,14 +398,44 @@ QString checkIntegrityOf(const QString &path, const std::atomic<bool> &ending)
         sqlite3_finalize(stmt);
         throw failed("checking");
     }
-    QString verdict = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)),
-                                        sqlite3_column_bytes(stmt, 0));
+    check.verdict = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)),
+                                      sqlite3_column_bytes(stmt, 0));
     // A finding begins with the name of the database it is in.
-    verdict.remove(QStringLiteral("*** in database main ***"));
-    verdict = verdict.simplified();
+    check.verdict.remove(QStringLiteral("*** in database main ***"));
+    check.verdict = check.verdict.simplified();
     sqlite3_finalize(stmt);
-    sqlite3_close_v2(handle);
-    return verdict;
+
+    if (check.verdict == u"ok" && !run.digestQueries.isEmpty()) {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        for (const QString &sql : std::as_const(run.digestQueries)) {
+            const QByteArray text = sql.toUtf8();
+            hash.addData(text + '\n');
+            rc = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr);
+            if (rc != SQLITE_OK)
+                throw failed("reading");
+            const int columns = sqlite3_column_count(stmt);
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                for (int i = 0; i < columns; ++i) {
+                    // Each value with its kind, so that 1 and "1" differ.
+                    const int type = sqlite3_column_type(stmt, i);
+                    const char kind[] = {char('0' + type), ':'};
+                    hash.addData(QByteArrayView(kind, 2));
+                    if (type != SQLITE_NULL) {
+                        const auto *bytes = sqlite3_column_text(stmt, i);
+                        hash.addData(QByteArrayView(reinterpret_cast<const char *>(bytes), sqlite3_column_bytes(stmt, i)));
+                    }
+                    hash.addData("\x1f");
+                }
+                hash.addData("\x1e");
+            }
+            sqlite3_finalize(stmt);
+            if (rc != SQLITE_DONE)
+                throw failed("reading");
+        }
+        check.digest = hash.result().toHex();
+    }
+    close();
+    return check;
 }
 
 struct Job {
@@ -335,8 +476,6 @@ public:
     std::atomic<bool> ending{false};
 
     std::thread thread;
-    std::mutex checkersMutex;
-    std::vector<std::thread> checkers; // the integrity checks' threads
 
     HostThread()
         : thread([this] { loop(); })
@@ -352,11 +491,8 @@ public:
         }
         wake.notify_one();
         thread.join();
-        {
-            std::lock_guard lock(checkersMutex);
-            for (std::thread &checker : checkers)
-                checker.join();
-        }
+        // The integrity checks stop where they are, and are not waited for.
+        RunningChecks::instance().stopAll();
         for (auto &[id, c] : connections)
             closeHandle(c);
     }
@@ -620,9 +756,17 @@ namespace {
 using hostdetail::HostThread;
 using hostdetail::Connection;
 using hostdetail::Job;
+using hostdetail::CheckRun;
+using hostdetail::RunningChecks;
+using hostdetail::checkFileOf;
+
+// The transaction whose action runs on the host's thread now, as
+// transactionOnHost runs it; none outside one.
+thread_local SqlExecutor t_runningOnHost;
 
 // Sends work to the host thread; the awaiting coroutine resumes on its own
-// thread with the work's result or error.
+// thread with the work's result or error. A call through the transaction
+// whose action runs on the host's thread runs at once instead.
 template<typename T>
 class HostCall {
 public:
@@ -633,7 +777,14 @@ public:
     {
     }
 
-    bool await_ready() const noexcept { return false; }
+    bool await_ready() noexcept
+    {
+        if (t_runningOnHost.transaction == 0 || m_job.transaction != t_runningOnHost.transaction
+            || m_job.connection != t_runningOnHost.connection)
+            return false;
+        m_outcome = detail::outcomeOf(m_work);
+        return true;
+    }
 
     void await_suspend(std::coroutine_handle<> handle)
     {
@@ -822,6 +973,59 @@ QCoro::Task<void> SqliteHost::transaction(SqlDatabase db, TransactionCallback ac
     co_await runJob(txn, end);
 }
 
+namespace {
+
+// How an action on the host's thread ended; shared with it, so that one
+// that goes on after a misuse writes nothing that has gone.
+struct ActionEnd {
+    std::exception_ptr failure;
+    bool done = false;
+};
+
+QCoro::Task<void> runCaught(TransactionCallback action, SqlTransaction txn, std::shared_ptr<ActionEnd> end)
+{
+    try {
+        co_await action(txn);
+    } catch (...) {
+        end->failure = std::current_exception();
+    }
+    end->done = true;
+}
+
+} // namespace
+
+QCoro::Task<void> SqliteHost::transactionOnHost(SqlDatabase db, TransactionCallback action)
+{
+    if (db.transaction)
+        throw SqliteError(SQLITE_MISUSE, "transactions do not nest");
+    const SessionWork work = [db, action = std::move(action)](SqlSession &session) {
+        SqlTransaction txn;
+        txn.connection = db.connection;
+        txn.transaction = session.begin();
+        const auto end = std::make_shared<ActionEnd>();
+        const SqlExecutor outer = t_runningOnHost;
+        t_runningOnHost = txn;
+        // Started at once, it runs to its end here unless it awaits
+        // something that is not a call through the transaction.
+        runCaught(action, txn, end);
+        t_runningOnHost = outer;
+        std::exception_ptr failure = end->failure;
+        if (!end->done)
+            failure = std::make_exception_ptr(
+                SqliteError(SQLITE_MISUSE, "a transaction on the host's thread awaited something else"));
+        if (failure) {
+            try {
+                session.end(false);
+            } catch (...) {
+                // the action's error is the one to report
+            }
+            std::rethrow_exception(failure);
+        }
+        session.end(true);
+    };
+    co_await runJob(db, work);
+}
+
 QCoro::Task<SqlDatabase> SqliteHost::openDatabase(QString path, int version, CreateCallback onCreate)
 {
     HostThread *w = m_worker.get();
@@ -951,43 +1155,49 @@ namespace {
 // resumes on its own thread with the verdict or the error.
 class IntegrityCheck {
 public:
-    IntegrityCheck(HostThread &worker, QString path)
-        : m_worker(worker)
-        , m_path(std::move(path))
+    IntegrityCheck(QString path, QStringList digestQueries)
+        : m_run(std::make_shared<CheckRun>())
     {
+        m_run->path = std::move(path);
+        m_run->digestQueries = std::move(digestQueries);
     }
 
     bool await_ready() const noexcept { return false; }
 
     void await_suspend(std::coroutine_handle<> handle)
     {
-        QObject *context = detail::threadContext();
-        std::lock_guard lock(m_worker.checkersMutex);
-        m_worker.checkers.emplace_back([this, context, handle] {
-            auto check = [this] { return hostdetail::checkIntegrityOf(m_path, m_worker.ending); };
-            m_outcome = detail::outcomeOf(check);
-            detail::resumeOn(context, handle);
-        });
+        m_run->context = detail::threadContext();
+        m_run->awaiting = handle;
+        RunningChecks &running = RunningChecks::instance();
+        running.add(m_run);
+        std::thread([run = m_run] {
+            auto check = [&run] { return checkFileOf(*run); };
+            run->answer(detail::outcomeOf(check));
+            RunningChecks::instance().remove(run.get());
+        }).detach();
     }
 
-    QString await_resume() { return m_outcome.take(); }
+    FileCheck await_resume()
+    {
+        std::lock_guard lock(m_run->mutex);
+        return m_run->outcome.take();
+    }
 
 private:
-    HostThread &m_worker;
-    QString m_path;
-    detail::Outcome<QString> m_outcome;
+    std::shared_ptr<CheckRun> m_run;
 };
 
-QCoro::Task<QString> checkOnItsThread(HostThread *worker, QString path)
+QCoro::Task<FileCheck> checkOnItsThread(QString path, QStringList digestQueries)
 {
-    co_return co_await IntegrityCheck(*worker, std::move(path));
+    (void)waitingCallAllowed(); // fails once the host has ended
+    co_return co_await IntegrityCheck(std::move(path), std::move(digestQueries));
 }
 
 } // namespace
 
-QCoro::Task<QString> SqliteHost::checkIntegrity(QString path)
+QCoro::Task<FileCheck> SqliteHost::checkIntegrity(QString path, QStringList digestQueries)
 {
-    return checkOnItsThread(m_worker.get(), std::move(path));
+    return checkOnItsThread(std::move(path), std::move(digestQueries));
 }
 
 void SqliteHost::setBusyTimeout(std::chrono::milliseconds timeout)

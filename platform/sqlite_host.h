@@ -22,6 +22,7 @@
 // database handle that belongs to the open's transaction, so it can run its
 // statements while the open is still pending.
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QPair>
@@ -104,6 +105,14 @@ public:
 
 private:
     int m_code;
+};
+
+// What SqliteHost::checkIntegrity found.
+struct FileCheck {
+    QString verdict;   // "ok", or the first thing wrong
+    // On a sound file, the SHA-256 (in hex) of the digest queries' texts and
+    // of every value of their rows with its kind, in order; else empty.
+    QByteArray digest;
 };
 
 // Runs the statements that give a new file its tables; db belongs to the
@@ -216,6 +225,12 @@ public:
     // Runs action inside "BEGIN IMMEDIATE" ... "COMMIT"; rolls back and
     // fails with the action's error when it fails. Transactions do not nest.
     QCoro::Task<void> transaction(SqlDatabase db, TransactionCallback action);
+    // The same as one job: action runs on the host's thread, and every call
+    // it awaits through its transaction runs there at once, so that a
+    // transaction of many small steps makes one trip between the threads.
+    // The action must await nothing else: one that does fails with
+    // SQLITE_MISUSE, rolled back.
+    QCoro::Task<void> transactionOnHost(SqlDatabase db, TransactionCallback action);
 
     // Deletes the file and its journal files; a missing file is no error.
     // Connections open on it stay open on the deleted file.
@@ -239,10 +254,13 @@ public:
     void replaceDatabaseWaiting(const QString &path, const QString &replacement);
 
     // SQLite's integrity check of the file, on a read-only connection and a
-    // thread of its own at the system's idle priority, beside the jobs of
-    // the queue: "ok", or the first thing it found wrong. Fails when the
-    // file could not be checked: missing, locked, or the host ending.
-    QCoro::Task<QString> checkIntegrity(QString path);
+    // thread of its own at the lowest priority (nice 19), beside the jobs of
+    // the queue: "ok", or the first thing it found wrong, and on a sound
+    // file the digest of what the digest queries read (contentDigest).
+    // Fails when the file could not be checked: missing, locked, or the
+    // host ending, which stops the check where it is and does not wait for
+    // its thread.
+    QCoro::Task<FileCheck> checkIntegrity(QString path, QStringList digestQueries = {});
 
     // How long a statement waits for a lock that another program holds
     // before it fails with SQLITE_BUSY ("database is locked"); 5 s unless

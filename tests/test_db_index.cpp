@@ -94,6 +94,24 @@ TEST(SearchWords, SplitWithCapital)
         EXPECT_EQ(splitWithCapital(c.text), c.split) << c.text.toStdString();
 }
 
+// The words the sheet's chips and the index both take from a name.
+TEST(SearchWords, NameWords)
+{
+    struct Case {
+        QString name;
+        QStringList words;
+    };
+    const Case cases[] = {
+        {QStringLiteral("yinYang"), {"yin", "yang"}},
+        {QStringLiteral("WAVES"), {"waves"}}, // in capitals: one word
+        {QStringLiteral("WAVES2"), {"waves", "2"}},
+        {QStringLiteral("from158Deg"), {"from", "1", "5", "8", "deg"}},
+        {QStringLiteral("access alarm"), {"access", "", "alarm"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(nameWords(c.name), c.words) << c.name.toStdString();
+}
+
 class IndexBuild : public DbTest {};
 
 TEST_F(IndexBuild, AddsEachIconWithItsWordsAndLines)

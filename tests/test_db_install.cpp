@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <sqlite3.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -527,10 +528,25 @@ TEST_F(Install, DamageOnlyTheCheckSeesIsRepairedAfterTheFirstAnswer)
             pages.append(row.value(u"pageno").toLongLong());
         return pages;
     };
+    // The file changed through SQLite itself: valid pages, valid SQL, so
+    // only the build's checksum of the content tells.
+    const auto changedBySql = [this](const QByteArray &bytes, const char *sql) {
+        const QString scratch = dbPath() + QStringLiteral(".scratch");
+        writeBytes(scratch, bytes);
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open(qPrintable(scratch), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        EXPECT_GT(sqlite3_changes(db), 0) << sql;
+        sqlite3_close(db);
+        const QByteArray changed = readBytes(scratch);
+        QFile::remove(scratch);
+        return changed;
+    };
     struct Case {
         const char *name;
         std::function<QByteArray(QByteArray)> damage;
         bool alarmsLost; // whether a search of "alarm" finds nothing before the repair
+        const char *why; // what the repair's line on stderr says first
     };
     const Case cases[] = {
         {"a word changed in the word index",
@@ -543,7 +559,7 @@ TEST_F(Install, DamageOnlyTheCheckSeesIsRepairedAfterTheFirstAnswer)
              }
              return bytes;
          },
-         true},
+         true, "SQLite's check found: "},
         {"64 KB of random bytes in the word table",
          [&](QByteArray bytes) {
              const int pageSize = (uchar(bytes[16]) << 8) | uchar(bytes[17]);
@@ -554,7 +570,17 @@ TEST_F(Install, DamageOnlyTheCheckSeesIsRepairedAfterTheFirstAnswer)
                  bytes[(pages[100] - 1) * pageSize + done] = char(random());
              return bytes;
          },
-         false},
+         false, "SQLite's check found: "},
+        {"every \"alarm\" word renamed with valid SQL",
+         [&](const QByteArray &bytes) {
+             return changedBySql(bytes, "UPDATE iconidx SET word = 'alxrm' WHERE word = 'alarm'");
+         },
+         true, "its sets, icons or words differ from the shipped index"},
+        {"an icon's name changed with valid SQL",
+         [&](const QByteArray &bytes) {
+             return changedBySql(bytes, "UPDATE icon SET icon = 'alarm_x' WHERE icon = 'alarm_on'");
+         },
+         false, "its sets, icons or words differ from the shipped index"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -586,8 +612,8 @@ TEST_F(Install, DamageOnlyTheCheckSeesIsRepairedAfterTheFirstAnswer)
         EXPECT_EQ(alarms.size(), 41);
         EXPECT_EQ(later.size(), 2) << "a search as any other: " << later.join(u'|').toStdString();
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        EXPECT_TRUE(QByteArrayView(err).startsWith(
-            "the icon index is damaged and is installed again: SQLite's check found: "))
+        EXPECT_TRUE(QByteArrayView(err).startsWith(std::string("the icon index is damaged and is installed again: ")
+                                                   + c.why))
             << err;
         EXPECT_FALSE(iconIndexMissing());
         orbelin::detail::setIndexCheckForTesting(false);

@@ -4,7 +4,10 @@
 // failure is met first, with one the page works on it.
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,7 +16,10 @@
 #include <unistd.h>
 
 #include "db_fixture.h"
+#include "durable_files.h"
+#include "ui/frame/index_failure_notice.h"
 #include "ui_test_support.h"
+#include "uncaught.h"
 
 using namespace orbelin;
 using namespace orbelin::test;
@@ -107,9 +113,8 @@ TEST_F(InstallPage, WithoutAnIndexTheSnackBarSaysWhyAndSearchesFindNothing)
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(state()->loading());
     ASSERT_TRUE(waitFor([&] { return !snackBarText().isEmpty(); }));
-    EXPECT_TRUE(snackBarText().startsWith(QStringLiteral("The icon index could not be installed: ")))
-        << snackBarText().toStdString();
-    EXPECT_TRUE(snackBarText().contains(databases())) << snackBarText().toStdString();
+    EXPECT_EQ(snackBarText(), QStringLiteral("The icon index could not be installed: ") + databases()
+                                  + QStringLiteral(" is not a folder"));
     EXPECT_EQ(std::count(stderrText.begin(), stderrText.end(), '\n'), 1) << stderrText;
     ASSERT_NE(item("searchField"), nullptr) << "the search field shows";
 
@@ -179,9 +184,7 @@ TEST_F(InstallPage, AnIndexThatCannotBeMendedIsToldOnceInTheSnackBar)
         type(QStringLiteral("alarm"));
         ASSERT_TRUE(waitFor([&] { return !snackBarText().isEmpty(); }));
     });
-    EXPECT_TRUE(snackBarText().startsWith(
-        QStringLiteral("The icon index could not be installed: the icon index is damaged and could not be installed")))
-        << snackBarText().toStdString();
+    EXPECT_EQ(snackBarText(), QStringLiteral("The icon index could not be repaired: its new copy is damaged too"));
     const QStringList later = consoleLinesOf([&] {
         type(QStringLiteral(" bell"));
         ASSERT_TRUE(waitFor([&] { return state()->searchText() == u"alarm bell" && !state()->searching(); }));
@@ -237,9 +240,9 @@ TEST_F(InstallPage, AFailedRepairIsToldWhereverItIsMetFirst)
         });
         const QStringList shown = shownSnackBarTexts();
         ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
-        EXPECT_TRUE(shown.first().startsWith(QStringLiteral(
-            "The icon index could not be installed: the icon index is damaged and could not be installed again: ")))
+        EXPECT_TRUE(shown.first().startsWith(QStringLiteral("The icon index could not be repaired: ")))
             << shown.first().toStdString();
+        EXPECT_EQ(shown.first().count(QStringLiteral("could not")), 1) << shown.first().toStdString();
         EXPECT_EQ(visibleItems(onTop, QStringLiteral("snackBarText")).size(), 1) << "on the page on top";
         EXPECT_FALSE(lines.contains(QStringLiteral("alarm found 0"))) << lines.join(u'|').toStdString();
         close();
@@ -322,4 +325,173 @@ TEST_F(InstallPage, AFirstStartShowsTheSpinnerUntilTheIndexIsInPlace)
     }
     EXPECT_EQ(installLines, (QStringList{QStringLiteral("deflating archive: ") + dbFile(), dbFile()}));
     EXPECT_EQ(readBytes(databases() + QStringLiteral("/dbinfo.txt")), readBytes(QStringLiteral(":/assets/dbinfo.txt")));
+}
+
+// The snack bar tells a failure in one sentence: what could not be done,
+// and why, in the system's words with the folder where it happened; the
+// failure's full text is for stderr.
+TEST_F(InstallPage, AFailureIsToldInOneSentenceWithItsCauseAndFolder)
+{
+    const QString folder = databases();
+    const std::string copy = (folder + QStringLiteral("/icon.db.orbelin-AbC123")).toStdString();
+    const auto repairFailedWith = [](std::exception_ptr cause) {
+        return std::make_exception_ptr(IndexUnavailable(
+            "the icon index is damaged and could not be installed again: " + platform::messageOf(cause), true, cause));
+    };
+    const auto sqliteIoError = [&](int error) {
+        // The SQLite host passes on a failed rename with its text alone.
+        return std::make_exception_ptr(
+            platform::SqliteError(SQLITE_IOERR, platform::FileError(error, "cannot rename " + copy).what()));
+    };
+    struct Case {
+        const char *name;
+        std::exception_ptr failure;
+        QString told;
+    };
+    const Case cases[] = {
+        {"a full disk, repairing",
+         repairFailedWith(std::make_exception_ptr(platform::FileError(ENOSPC, "cannot write " + copy))),
+         QStringLiteral("The icon index could not be repaired: no space left on the disk of ") + folder},
+        {"a full disk, installing", std::make_exception_ptr(platform::FileError(ENOSPC, "cannot write " + copy)),
+         QStringLiteral("The icon index could not be installed: no space left on the disk of ") + folder},
+        {"no permission", std::make_exception_ptr(platform::FileError(EACCES, "cannot write " + copy)),
+         QStringLiteral("The icon index could not be installed: permission denied in ") + folder},
+        {"a read-only disk, through SQLite", repairFailedWith(sqliteIoError(EROFS)),
+         QStringLiteral("The icon index could not be repaired: ") + folder
+             + QStringLiteral(" is on a read-only file system")},
+        {"the index the query met after the repair, as the queries after it meet it",
+         std::make_exception_ptr(IndexUnavailable("the icon index is damaged and could not be installed again: its new copy is damaged too",
+                                                  true, std::make_exception_ptr(std::runtime_error("its new copy is damaged too")))),
+         QStringLiteral("The icon index could not be repaired: its new copy is damaged too")},
+        {"a reason of the program's own", std::make_exception_ptr(std::runtime_error("Unable to load asset: assets/db.bz2")),
+         QStringLiteral("The icon index could not be installed: unable to load asset: assets/db.bz2")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IndexFailureNotice::message(c.failure), c.told);
+    }
+}
+
+namespace {
+
+// A connection of another program's that holds the index locked for
+// writing until it is let go.
+class Locker {
+public:
+    explicit Locker(const QString &path)
+    {
+        EXPECT_EQ(sqlite3_open(qPrintable(path), &m_db), SQLITE_OK);
+        // Once the program's reads of the moment are over.
+        sqlite3_busy_timeout(m_db, 30000);
+        EXPECT_EQ(sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~Locker() { release(); }
+    void release()
+    {
+        if (!m_db)
+            return;
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+} // namespace
+
+// A search held up by another program's lock on the index shows the
+// spinner over the empty result area, through every retry after the
+// statement's wait runs out, until the index answers: never an empty page
+// that looks like no hits.
+TEST_F(InstallPage, ASearchThatWaitsForAnotherProgramsLockShowsTheSpinner)
+{
+    launch();
+    consoleLinesOf([&] {
+        type(QStringLiteral("alarm"));
+        ASSERT_TRUE(waitFor([&] { return state()->results()->count() > 0; }));
+    });
+    EXPECT_FALSE(state()->waiting());
+    state()->clearSearch();
+
+    // Tried again every 300 ms instead of every 5 s: the retries are part of
+    // what is watched.
+    platform::SqliteHost::instance().setBusyTimeout(std::chrono::milliseconds(300));
+    const auto restore = qScopeGuard([] { platform::SqliteHost::instance().setBusyTimeout(std::chrono::seconds(5)); });
+    Locker locker(dbFile());
+    ::testing::internal::CaptureStderr();
+    consoleLinesOf([&] {
+        type(QStringLiteral("bell"));
+        ASSERT_TRUE(waitFor([&] { return state()->waiting(); }));
+        QQuickItem *spinner = item("searchSpinner");
+        ASSERT_NE(spinner, nullptr);
+        EXPECT_TRUE(spinner->isVisible());
+        // Through the retries the spinner stays and nothing is shown as found.
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < 1200) {
+            QTest::qWait(50);
+            ASSERT_TRUE(state()->waiting());
+            ASSERT_EQ(state()->results()->count(), 0);
+        }
+        locker.release();
+        ASSERT_TRUE(waitFor([&] { return state()->results()->count() > 0; }));
+    });
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("stayed locked"), std::string::npos) << "the retries happened: " << err;
+    EXPECT_FALSE(state()->waiting());
+    QQuickItem *spinner = item("searchSpinner");
+    EXPECT_TRUE(!spinner || !spinner->isVisible());
+}
+
+// A start that meets another instance's installation (another process holds
+// the databases folder, as an instance installing does, and stays stuck)
+// shows the search field at once and takes what is typed, which waits with
+// the spinner; once that process is gone, the index goes in and the search
+// is answered.
+TEST_F(InstallPage, AStartThatMeetsAnotherInstancesInstallWaitsForItWithTheFieldShown)
+{
+    QFile::remove(databases() + QStringLiteral("/dbinfo.txt")); // this start installs
+    _db.reset();
+    QProcess holder;
+    // The hold is flock's own (-o: its command holds none), and goes when
+    // flock is killed; the command ends once its input closes.
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("-o"), databases(), QStringLiteral("-c"), QStringLiteral("read line")});
+    ASSERT_TRUE(holder.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        holder.kill();
+        holder.waitForFinished();
+    });
+    ASSERT_TRUE(waitFor([&] {
+        platform::DirectoryLock probe(databases());
+        return !probe.tryLock();
+    })) << "the other process holds the folder";
+
+    ::testing::internal::CaptureStderr();
+    QStringList lines;
+    lines += consoleLinesOf([&] {
+        launch();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_NE(item("searchField"), nullptr) << "the search field shows";
+        EXPECT_TRUE(item("bodySearchBar")->isVisible());
+        type(QStringLiteral("alarm"));
+        ASSERT_TRUE(waitFor([&] { return state()->waiting(); }));
+        EXPECT_TRUE(item("searchSpinner")->isVisible());
+        QTest::qWait(500);
+        EXPECT_EQ(state()->results()->count(), 0);
+        EXPECT_FALSE(QFile::exists(databases() + QStringLiteral("/dbinfo.txt")));
+
+        holder.kill();
+        holder.waitForFinished();
+        ASSERT_TRUE(waitFor([&] { return state()->results()->count() > 0; }));
+    });
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "");
+    EXPECT_FALSE(state()->waiting());
+    EXPECT_TRUE(lines.contains(QStringLiteral("deflating archive: ") + dbFile())) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("alarm found 41"))) << lines.join(u'|').toStdString();
+    EXPECT_EQ(readBytes(databases() + QStringLiteral("/dbinfo.txt")), readBytes(QStringLiteral(":/assets/dbinfo.txt")));
+    EXPECT_TRUE(snackBarText().isEmpty()) << snackBarText().toStdString();
 }

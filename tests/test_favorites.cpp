@@ -160,10 +160,12 @@ public:
         }
     }
 
+    // Sends one line without waiting for the answer.
+    void send(const QString &line) { m_process.write((line + QLatin1Char('\n')).toUtf8()); }
     // Sends one line; the list the instance answers with.
     QString ask(const QString &line)
     {
-        m_process.write((line + QLatin1Char('\n')).toUtf8());
+        send(line);
         const bool answered = QTest::qWaitFor([&] {
             m_out += m_process.readAllStandardOutput();
             return m_out.contains("list: ") && m_out.indexOf('\n', m_out.indexOf("list: ")) >= 0;
@@ -240,6 +242,49 @@ TEST(FavoritesInstances, ThreeInstancesTogglingInTurnLoseNone)
     // No copy is left beside the file.
     EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("preferences.ini")});
+}
+
+// Windows of the program marking the same icon at once store it once, and
+// one of them un-marking it takes it away in every window; windows marking
+// their own icons at once lose none of them.
+TEST(FavoritesInstances, MarkingAtOnceStoresWhatTheUserMeant)
+{
+    for (const int count : {2, 5}) {
+        SCOPED_TRACE(count);
+        QTemporaryDir home;
+        const QString file = home.filePath(QStringLiteral("config/orbelin/preferences.ini"));
+        std::vector<std::unique_ptr<Instance>> instances;
+        for (int i = 0; i < count; ++i)
+            instances.push_back(std::make_unique<Instance>(file));
+        for (auto &instance : instances)
+            ASSERT_EQ(instance->ask(QStringLiteral("list")), QString());
+        const auto everyWindowShows = [&](const QString &want) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return favoritesInFile(file) == want; }, 30000))
+                << favoritesInFile(file).toStdString() << " stored, not " << want.toStdString();
+            for (auto &instance : instances)
+                EXPECT_TRUE(QTest::qWaitFor([&] { return instance->ask(QStringLiteral("list")) == want; }, 30000))
+                    << "a window does not show " << want.toStdString();
+        };
+
+        for (auto &instance : instances)
+            instance->send(QStringLiteral("add Icons.arrow_back"));
+        everyWindowShows(QStringLiteral(",Icons.arrow_back"));
+        instances.back()->send(QStringLiteral("remove Icons.arrow_back"));
+        everyWindowShows(QString());
+
+        QStringList own{QString()};
+        for (int i = 0; i < count; ++i) {
+            instances[i]->send(QStringLiteral("add Icons.own_%1").arg(i));
+            own.append(QStringLiteral("Icons.own_%1").arg(i));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            QStringList stored = favoritesInFile(file).split(QLatin1Char(','));
+            stored.sort();
+            return stored == own;
+        }, 30000)) << favoritesInFile(file).toStdString();
+        for (auto &instance : instances)
+            EXPECT_EQ(instance->quit(), 0);
+    }
 }
 
 // A change made here while another window stores its own: the write applies

@@ -285,7 +285,7 @@ TEST_F(KeyboardTest, AChipPressedByEnterOpensItsWordAndTheSheetHasTheKeysAgainAf
     ASSERT_TRUE(waitFor([&] { return depth() == 2 && !stack()->isBusy(); }));
     auto *query = stateOf<SearchPageState>(currentPage());
     ASSERT_NE(query, nullptr);
-    EXPECT_EQ(query->fieldText(), "plus");
+    EXPECT_EQ(query->searchText(), "plus");
     // The word's page has the keys, not the sheet beneath it.
     QQuickItem *onTop = currentPage();
     QTest::keyClick(window, Qt::Key_Tab);

@@ -12,6 +12,7 @@
 #include "model/settings.h"
 #include "pages_test_support.h"
 #include "ui/settings/other_apps.h"
+#include "model/theme.h"
 #include "pixel_checks.h"
 
 using namespace orbelin;
@@ -31,8 +32,13 @@ struct Look {
     QRgb bar;        // app bar and drawer: the primary colour
     QRgb background; // the page
 };
-const Look light{false, 0xFF2196F3, 0xFFFAFAFA};
-const Look dark{true, 0xFF212121, 0xFF303030};
+Look lookOf(bool dark)
+{
+    const ThemeData theme = getTheme(dark ? Brightness::Dark : Brightness::Light);
+    return {dark, theme.primaryColor.rgba(), theme.backgroundColor.rgba()};
+}
+const Look light = lookOf(false);
+const Look dark = lookOf(true);
 
 class PagesScreenshotTest : public DrawerRun {
 protected:

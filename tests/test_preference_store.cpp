@@ -1,6 +1,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include "async_helpers.h"
+#include "durable_files.h"
 #include "preference_store.h"
 #include "tmpfs.h"
 #include "ui_test_support.h"
@@ -160,32 +163,229 @@ TEST_F(PreferenceStoreTest, HandEditedWrongKindsReadAsAbsent)
     EXPECT_EQ(store->getBool(QStringLiteral("isListView")), false);
 }
 
-// A file with lines that cannot be read (or a byte-order mark) still gives
-// the values it can, and is written; the one line on stderr says so.
-TEST_F(PreferenceStoreTest, AFileWithUnreadableLinesKeepsTheRestAndIsWritten)
+// Puts bytes in place of path at once, as another program that writes a
+// whole file and renames it would.
+void replaceFile(const QString &path, const QByteArray &bytes)
 {
+    writeFile(path + QStringLiteral(".test-new"), bytes);
+    ASSERT_EQ(::rename(QFile::encodeName(path + QStringLiteral(".test-new")).constData(),
+                       QFile::encodeName(path).constData()),
+              0);
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Files of earlier builds were QSettings': each reads the other's texts as
+// written, and a new file is the one QSettings writes, byte for byte.
+TEST_F(PreferenceStoreTest, TheFileIsTheOneQSettingsWritesAndReads)
+{
+    const QStringList texts{
+        QString(), QStringLiteral(",Icons.add"), QStringLiteral(" a, b ,c "), QStringLiteral("@Invalid()"),
+        QStringLiteral("@@x"), QStringLiteral("two\nlines\r\x01" "9"), QStringLiteral("tab\tquote\"back\\slash;semi=eq#hash[x]"),
+        QStringLiteral("caf\u00e9 \u2713 \U0001F600"), QStringLiteral("nul\u0000" "7 inside"),
+        QStringLiteral(R"([{"title":"A","desc":"b, c"}])")};
+    const QString theirs = dir.filePath(QStringLiteral("theirs/preferences.ini"));
+    QDir().mkpath(QFileInfo(theirs).absolutePath());
+    {
+        QSettings file(theirs, QSettings::IniFormat);
+        file.setValue(QStringLiteral("int/kestrix.gridviewIconSize"), QStringLiteral("140"));
+        file.setValue(QStringLiteral("bool/kestrix.isListView"), QStringLiteral("false"));
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            file.setValue(QStringLiteral("text/kestrix.text%1").arg(i), texts[i]);
+    }
+    store->setInt(QStringLiteral("gridviewIconSize"), 140);
+    store->setBool(QStringLiteral("isListView"), false);
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        store->setString(QStringLiteral("text%1").arg(i), texts[i]);
+    store->flush();
+    EXPECT_EQ(readFile(path), readFile(theirs));
+
+    {
+        QSettings ours(path, QSettings::IniFormat);
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(ours.value(QStringLiteral("text/kestrix.text%1").arg(i)).toString(), texts[i]) << i;
+    }
+    store = open(theirs);
+    EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 140);
+    EXPECT_EQ(store->getBool(QStringLiteral("isListView")), false);
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(store->getString(QStringLiteral("text%1").arg(i)), texts[i]) << i;
+
+    // Lines of others stay where a change of ours is written.
+    writeFile(path, "[General]\nisDark=true\n\n[text]\nkestrix.favorites=\",Icons.add\"\nother=\"a, b\"\n");
+    store = open(path);
+    store->setInt(QStringLiteral("gridviewIconSize"), 50);
+    store->flush();
+    EXPECT_EQ(readFile(path), "[General]\nisDark=true\n\n[text]\nkestrix.favorites=\",Icons.add\"\nother=\"a, b\"\n"
+                              "\n[int]\nkestrix.gridviewIconSize=50\n");
+}
+
+// A file cut short or written over by another program is never taken: the
+// values in use stay, one line on stderr says so, the file is moved aside as
+// it was, and the values in use are written in its place. A byte-order mark
+// is no damage.
+TEST_F(PreferenceStoreTest, AFileThatDoesNotParseIsMovedAsideAndWrittenWhole)
+{
+    const QByteArray sound = "[bool]\nkestrix.isListView=false\n\n[text]\nkestrix.favorites=\",Icons.add\"\n";
     const std::pair<const char *, QByteArray> cases[] = {
-        {"unreadable line", "[int]\nkestrix.gridviewIconSize=140\n[bool\nkestrix.isListView=false\n"},
-        {"byte-order mark", "\xEF\xBB\xBF[int]\nkestrix.gridviewIconSize=140\n"},
+        {"cut short", "[int]\nkestrix.gridviewIconSize=140\n[text]\nkestrix.favorites=\",Icons"},
+        {"cut at a line's end", "[int]\nkestrix.gridviewIconSize=140\n[text]\nkestrix.favo\n"},
+        {"a section that does not close", "[int]\nkestrix.gridviewIconSize=140\n[bool\nkestrix.isListView=true\n"},
+        {"an unterminated quote", "[text]\nkestrix.favorites=\"Icons.add\n[int]\nkestrix.gridviewIconSize=140\n"},
+        {"not UTF-8", "[int]\nkestrix.gridviewIconSize=140\n[text]\nkestrix.favorites=caf\xe9\n"},
+        {"random bytes", QByteArray::fromHex("5b696e745d0a9c3f00ff17e2280a")},
     };
+    const QString folder = QFileInfo(path).absolutePath();
     for (const auto &[name, bytes] : cases) {
         SCOPED_TRACE(name);
-        writeFile(path, bytes);
-        testing::internal::CaptureStderr();
-        store = open(path);
-        const std::optional<int> size = store->getInt(QStringLiteral("gridviewIconSize"));
-        store->setString(QStringLiteral("favorites"), QStringLiteral(",Icons.add"));
-        store->flush();
-        const std::string err = testing::internal::GetCapturedStderr();
-        if (size) { // a mark may hide the first line's section; the rest reads
-            EXPECT_EQ(*size, 140);
+        for (const bool atStart : {false, true}) {
+            SCOPED_TRACE(atStart ? "at the first load" : "written over while the store runs");
+            writeFile(path, atStart ? bytes : sound);
+            testing::internal::CaptureStderr();
+            store = open(path);
+            QSignalSpy elsewhere(store, &PreferenceStore::storedElsewhere);
+            if (!atStart)
+                replaceFile(path, bytes);
+            const auto aside = [&] {
+                const QStringList names = filesIn(folder).filter(QStringLiteral("preferences.ini.aside-"));
+                return names.size() == 1 ? folder + u'/' + names.front() : QString();
+            };
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !aside().isEmpty() && QFileInfo::exists(path); }, 30000));
+            QTest::qWait(100); // nothing more is said or written
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(readFile(aside()), bytes) << "kept as it was";
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            EXPECT_NE(err.find("moved aside to " + aside().toStdString()), std::string::npos) << err;
+            EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), std::nullopt) << "nothing of it taken";
+            if (atStart) {
+                EXPECT_EQ(store->getBool(QStringLiteral("isListView")), std::nullopt);
+                EXPECT_EQ(readFile(path), QByteArray());
+            } else {
+                EXPECT_EQ(store->getBool(QStringLiteral("isListView")), false);
+                EXPECT_EQ(store->getString(QStringLiteral("favorites")), QStringLiteral(",Icons.add"));
+                EXPECT_EQ(elsewhere.count(), 0);
+                EXPECT_EQ(readFile(path), sound) << "the values in use, whole";
+            }
+            QFile::remove(aside());
         }
-        EXPECT_EQ(err.find("starting empty"), std::string::npos) << err;
-        EXPECT_EQ(err.find("cannot write"), std::string::npos) << err;
-        EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        EXPECT_TRUE(readFile(path).contains("kestrix.favorites=")) << readFile(path).toStdString();
-        EXPECT_EQ(open(path)->getString(QStringLiteral("favorites")), QStringLiteral(",Icons.add"));
     }
+    writeFile(path, "\xEF\xBB\xBF[int]\nkestrix.gridviewIconSize=140\n");
+    store = open(path);
+    EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 140);
+}
+
+// A symlinked file stays a link: its target gets every change.
+TEST_F(PreferenceStoreTest, ASymlinkedFileStaysALinkToItsTarget)
+{
+    const QString target = dir.filePath(QStringLiteral("dotfiles/orbelin.ini"));
+    writeFile(target, "[int]\nkestrix.gridviewIconSize=140\n");
+    const QString link = dir.filePath(QStringLiteral("linked/preferences.ini"));
+    QDir().mkpath(QFileInfo(link).absolutePath());
+    ASSERT_TRUE(QFile::link(target, link));
+    store = open(link);
+    EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 140);
+    store->setBool(QStringLiteral("isListView"), false);
+    store->flush();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(target), "[int]\nkestrix.gridviewIconSize=140\n\n[bool]\nkestrix.isListView=false\n");
+    EXPECT_EQ(filesIn(QFileInfo(link).absolutePath()), QStringList{QStringLiteral("preferences.ini")});
+    EXPECT_EQ(filesIn(QFileInfo(target).absolutePath()), QStringList{QStringLiteral("orbelin.ini")});
+}
+
+// Another process holds the file's folder, as an instance of the program
+// stopped or killed inside its write would.
+class FolderHolder {
+public:
+    explicit FolderHolder(const QString &folder)
+    {
+        // One process that holds the lock itself, and nothing it started.
+        m_process.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                               QStringLiteral("exec 9<\"$1\" && flock -x 9 && exec sleep 600"),
+                                               QStringLiteral("sh"), folder});
+        m_process.waitForStarted(10000);
+        const bool held = QTest::qWaitFor([&] {
+            orbelin::platform::DirectoryLock probe(folder);
+            return !probe.tryLock();
+        }, 30000);
+        EXPECT_TRUE(held) << "flock did not take the folder";
+    }
+    ~FolderHolder() { kill(SIGKILL); }
+    void kill(int signal)
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(m_process.processId()), signal);
+        if (signal == SIGKILL)
+            m_process.waitForFinished(10000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+// A holder of the folder stopped there: the event loop goes on while a
+// write waits for the hold on the store's own thread, and the write fails
+// with the reason; once the holder is killed, the next write goes through
+// and clears what a killed write of the program left beside the file.
+TEST_F(PreferenceStoreTest, AStoppedHolderOfTheFolderStopsNoFrameAndAKilledOneNoWrite)
+{
+    store->setInt(QStringLiteral("gridviewIconSize"), 100);
+    store->flush();
+    const QString folder = QFileInfo(path).absolutePath();
+    FolderHolder holder(folder);
+    holder.kill(SIGSTOP);
+    writeFile(path + QStringLiteral(".orbelin-Ab3xYz"), "[int]\nkestrix.gridview");
+    writeFile(path + QStringLiteral(".orbelin-Cd4eFg.lock"), "");
+
+    testing::internal::CaptureStderr();
+    QSignalSpy failed(store, &PreferenceStore::writeFailed);
+    int turns = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { ++turns; });
+    ticks.start(20);
+    store->setInt(QStringLiteral("gridviewIconSize"), 140);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }, 30000));
+    // The write waited two seconds for the hold: the loop turned meanwhile.
+    EXPECT_GT(turns, 10);
+    EXPECT_EQ(store->writeError(), folder + QStringLiteral(" is held by another instance of the program"));
+    EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 140);
+    store->flush(); // as at a quit: a moment only, and it fails the same way
+    EXPECT_EQ(store->unsavedKeys(), QStringList{QStringLiteral("kestrix.gridviewIconSize")});
+
+    holder.kill(SIGKILL);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(path).contains("kestrix.gridviewIconSize=140"); }, 60000));
+    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("preferences.ini")}) << "nothing left beside it";
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "preferences: cannot write " + path.toStdString() + "; trying again\n");
+}
+
+// Another instance rewriting the file many times a second: what this one
+// takes from it is only ever what was stored, never a value of no one.
+TEST_F(PreferenceStoreTest, AReaderBesideAFastWriterTakesOnlyStoredValues)
+{
+    writeFile(path, "[bool]\nkestrix.isListView=false\n\n[int]\nkestrix.gridviewIconSize=100\n");
+    store = open(path);
+    QStringList seen;
+    QObject::connect(store, &PreferenceStore::storedElsewhere, store, [&] {
+        seen << QStringLiteral("%1 %2").arg(store->getBool(QStringLiteral("isListView")).value_or(true))
+                                       .arg(store->getInt(QStringLiteral("gridviewIconSize")).value_or(70));
+    });
+    QProcess writer;
+    writer.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("i=0; while [ $i -lt 600 ]; do printf '[bool]\\nkestrix.isListView=false\\n\\n"
+                                 "[int]\\nkestrix.gridviewIconSize=%s\\n' $((100 + i % 2 * 40)) > \"$1.w\"; "
+                                 "mv \"$1.w\" \"$1\"; i=$((i+1)); done"),
+                  QStringLiteral("sh"), path});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return writer.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(writer.exitCode(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return store->getInt(QStringLiteral("gridviewIconSize")) == 140; }, 30000));
+    ASSERT_FALSE(seen.isEmpty());
+    for (const QString &values : std::as_const(seen))
+        EXPECT_TRUE(values == QLatin1String("0 100") || values == QLatin1String("0 140")) << values.toStdString();
 }
 
 TEST_F(PreferenceStoreTest, AWriteReachesTheDiskWithoutAFlush)
@@ -222,9 +422,11 @@ TEST_F(PreferenceStoreTest, AFailedWriteIsToldKeptAndWrittenLater)
             store->setBool(QStringLiteral("isListView"), false);
             store->flush();
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(file).contains("kestrix.gridviewIconSize=200"); }, 10000))
-            << readFile(file).constData();
-        EXPECT_EQ(store->writeError(), QString());
+        // The store hears of its write once the file has it.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return readFile(file).contains("kestrix.gridviewIconSize=200") && store->writeError().isEmpty(); },
+            20000))
+            << readFile(file).constData() << store->writeError().toStdString();
         EXPECT_EQ(store->unsavedKeys(), QStringList());
         store = open(file);
         EXPECT_EQ(store->getInt(QStringLiteral("gridviewIconSize")), 200);
@@ -454,6 +656,26 @@ TEST_P(PreferenceExitTest, UnsavedWritesAreNamedAndFailTheRun)
         EXPECT_TRUE(err.endsWith(lost)) << err.constData();
         EXPECT_EQ(err.count("not saved"), 1) << err.constData();
     }
+}
+
+// Another process stopped while it holds the file's folder: the end of the
+// run waits a moment for it, however the run ends, then names what it could
+// not save and why, and fails.
+TEST_P(PreferenceExitTest, AStoppedHolderOfTheFolderIsNamed)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("preferences.ini"));
+    FolderHolder holder(dir.path());
+    holder.kill(SIGSTOP);
+    QProcess writer;
+    writer.start(QStringLiteral(ORBELIN_PREFS_EXIT_WRITER), {QString::fromLatin1(GetParam()), file});
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    const QByteArray err = writer.readAllStandardError();
+    EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit) << err.constData();
+    EXPECT_EQ(writer.exitCode(), EXIT_FAILURE) << err.constData();
+    EXPECT_TRUE(err.endsWith("preferences: kestrix.favorites, kestrix.gridviewIconSize, kestrix.isListView not saved: "
+                             + dir.path().toUtf8() + " is held by another instance of the program\n"))
+        << err.constData();
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, PreferenceExitTest, ::testing::Values("return", "quit", "exit"),

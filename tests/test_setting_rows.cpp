@@ -5,6 +5,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "notified.h"
 #include "qml_snippet.h"
 #include "ui/controls/touch_ripple.h"
 #include "ui/settings/select_row.h"
@@ -245,6 +246,19 @@ TEST_F(SettingRowsTest, RowsWithoutACallbackStillShowTheChange)
     flip.setInitValue(true);
     flip.onTap(false);
     EXPECT_FALSE(flip.enabled());
+
+    // A switch tells its position only when it moves; the page hears
+    // every tap.
+    SwitchRowState row;
+    const QMetaObject &own = SwitchRowState::staticMetaObject;
+    QSignalSpy taps(&row, &SwitchRowState::changed);
+    EXPECT_EQ(notifiedBy(&row, own, [&] { row.setInitValue(false); }), QStringList());
+    EXPECT_EQ(notifiedBy(&row, own, [&] { row.onTap(false); }), QStringList());
+    EXPECT_EQ(notifiedBy(&row, own, [&] { row.onTap(true); }), QStringList({"enabled"}));
+    EXPECT_EQ(notifiedBy(&row, own, [&] { row.onTap(true); }), QStringList());
+    EXPECT_EQ(taps.size(), 3);
+    SwitchRowState on;
+    EXPECT_EQ(notifiedBy(&on, own, [&] { on.setInitValue(true); }), QStringList({"enabled", "initValue"}));
 
     // A value no option holds shows no option.
     SelectRowState odd;

@@ -1,5 +1,10 @@
 #include <QFile>
 #include <QMetaProperty>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTest>
+#include <memory>
 #include <algorithm>
 #include <climits>
 #include <QTemporaryDir>
@@ -268,6 +273,27 @@ TEST_F(SettingsTest, PreferencesTellEveryWriteOnceItIsStored)
     Settings::setOtherApps(QStringLiteral("[]"));
     Settings::sharedPref()->setBool(QStringLiteral("isDark"), true);
     EXPECT_EQ(told, QStringList{});
+}
+
+// What QML shows follows what another instance of the program stores.
+TEST_F(SettingsTest, AnotherInstancesChangeReachesWhatQmlShows)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nimport Orbelin\n"
+                      "QtObject { property int size: Preferences.gridViewIconSize; "
+                      "property bool list: Preferences.isListView }",
+                      QUrl(QStringLiteral("qrc:/relay.qml")));
+    std::unique_ptr<QObject> shown(component.create());
+    ASSERT_TRUE(shown) << component.errorString().toStdString();
+    EXPECT_EQ(shown->property("size").toInt(), 70);
+    QProcess other;
+    other.start(QStringLiteral(ORBELIN_PREFS_EXIT_WRITER), {QStringLiteral("return"), path});
+    ASSERT_TRUE(other.waitForFinished(30000));
+    ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().constData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown->property("size").toInt() == 140; }, 30000));
+    EXPECT_FALSE(shown->property("list").toBool());
 }
 
 TEST_F(SettingsTest, FavoritesKeepEveryPiece)

@@ -317,7 +317,7 @@ TEST_F(SheetUiTest, AChipOpensASearchForItsWord)
     QQuickItem *queryPage = app->currentPage();
     QObject *pageState = queryPage->property("pageState").value<QObject *>();
     EXPECT_EQ(queryPage->property("title"), QStringLiteral("Search"));
-    EXPECT_EQ(pageState->property("fieldText"), QStringLiteral("plus"));
+    EXPECT_EQ(pageState->property("searchText"), QStringLiteral("plus"));
     auto *results = pageState->property("results").value<QObject *>();
     EXPECT_TRUE(QTest::qWaitFor([&] { return results->property("count").toInt() > 0; }, 10000));
 
@@ -339,16 +339,7 @@ TEST_F(SheetUiTest, HomeButtonOpensThePackagePage)
 
 TEST_F(SheetUiTest, EachOpeningMakesANewSheetOnItsPage)
 {
-    // The sheet's file is read when the first sheet is asked for, not at start.
-    const auto sheetFileRead = [&] {
-        for (const QQmlComponent *c : qmlEngine(app->shell())->findChildren<QQmlComponent *>())
-            if (c->url().path().endsWith(QLatin1String("/SearchBottomSheet.qml")))
-                return true;
-        return false;
-    };
-    EXPECT_FALSE(sheetFileRead());
     QPointer<QObject> first = open({"Icons", "access_alarm", "BSD"});
-    EXPECT_TRUE(sheetFileRead());
     ASSERT_TRUE(first);
     auto *sheet = qobject_cast<QQuickItem *>(first.data());
     EXPECT_EQ(sheet->parentItem(), app->mainPage());

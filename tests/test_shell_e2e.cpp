@@ -19,8 +19,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
+#include <thread>
+#include <vector>
 #include <poll.h>
 #include <sqlite3.h>
 #include <string_view>
@@ -510,6 +513,63 @@ TEST_F(ShellProgramTest, AQuitWhileASearchWaitsForALockEndsWithoutWaiting)
         QFile prefs(fileUnderHome(QStringLiteral("preferences.ini")));
         ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
         EXPECT_TRUE(prefs.readAll().contains("kestrix.isListView=false"));
+    }
+}
+
+// With every core kept busy (spin threads of the test's own, one a core),
+// a quit right after a search, while the once-a-run check of the whole
+// index runs starved at idle priority, ends the program as any quit does:
+// status 0, nothing on stderr, the window gone. By Ctrl+Q and by SIGTERM.
+// (How soon it ends, beside a bare window under the same load, is
+// bench_exit's "busy" case.)
+TEST_F(ShellProgramTest, AQuitAfterASearchWithEveryCoreBusyEndsCleanly)
+{
+    enum class Quit { CtrlQ, Term };
+    for (const Quit quit : {Quit::CtrlQ, Quit::Term}) {
+        SCOPED_TRACE(quit == Quit::CtrlQ ? "Ctrl+Q" : "SIGTERM");
+        output.clear();
+        app.start(QStringLiteral(ORBELIN_PROGRAM), {});
+        ASSERT_TRUE(app.waitForStarted());
+        const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
+                                       QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                       QString::number(app.processId()), QStringLiteral("--name"),
+                                       QStringLiteral("^Orbelin$")});
+        window = found.section(QLatin1Char('\n'), 0, 0).toULongLong();
+        ASSERT_NE(window, 0u) << "no window shown";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return installed(); }, 60000));
+        const QImage start = settledShot(QStringLiteral("busy_start"), QRect(0, 0, 1000, 120));
+        ASSERT_FALSE(start.isNull());
+
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> spinners;
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+            spinners.emplace_back([&stop] {
+                volatile unsigned long long n = 0;
+                while (!stop.load(std::memory_order_relaxed))
+                    n = n + 1;
+            });
+        const auto unload = qScopeGuard([&] {
+            stop.store(true);
+            for (std::thread &t : spinners)
+                t.join();
+        });
+        xdotool({QStringLiteral("windowfocus"), QString::number(window)});
+        clickAt(start.width() / 2, 87);
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("ala")});
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            output += app.readAllStandardOutput();
+            return output.contains("ala found ");
+        }, 30000)) << output.constData();
+
+        if (quit == Quit::CtrlQ)
+            xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")});
+        else
+            ::kill(pid_t(app.processId()), SIGTERM);
+        ASSERT_TRUE(app.waitForFinished(30000));
+        const QByteArray err = app.readAllStandardError();
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0) << err.constData();
+        EXPECT_EQ(err, QByteArray()) << err.constData();
     }
 }
 

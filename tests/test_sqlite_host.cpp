@@ -229,6 +229,39 @@ TEST_F(SqliteHostTest, TransactionsCommitOrRollBack)
     EXPECT_THROW(awaitTask(host().transaction(inside, &insertOne)), SqliteError);
 }
 
+// Each step of a transaction on the host's thread goes on there, with no
+// trip back to the caller between two of them.
+QList<QThread *> g_stepThreads;
+
+QCoro::Task<void> insertTwoNotingThreads(SqlTransaction txn)
+{
+    const SqlValues c{{QStringLiteral("text"), QStringLiteral("c")}};
+    const SqlValues d{{QStringLiteral("text"), QStringLiteral("d")}};
+    g_stepThreads.append(QThread::currentThread());
+    co_await host().insert(txn, QStringLiteral("notes"), c);
+    g_stepThreads.append(QThread::currentThread());
+    co_await host().insert(txn, QStringLiteral("notes"), d);
+    g_stepThreads.append(QThread::currentThread());
+}
+
+TEST_F(SqliteHostTest, ATransactionOnTheHostRunsThereAndCommitsOrRollsBack)
+{
+    const SqlDatabase db = openNotes();
+    EXPECT_THROW(awaitTask(host().transactionOnHost(db, &insertTwoThenFail)), std::runtime_error);
+    EXPECT_EQ(awaitTask(countNotes(db)), 1);
+
+    g_stepThreads.clear();
+    awaitTask(host().transactionOnHost(db, &insertTwoNotingThreads));
+    EXPECT_EQ(awaitTask(countNotes(db)), 3);
+    ASSERT_EQ(g_stepThreads.size(), 3);
+    EXPECT_NE(g_stepThreads.first(), QThread::currentThread());
+    EXPECT_EQ(g_stepThreads.count(g_stepThreads.first()), 3);
+    // The caller goes on on its own thread, and the file is free again.
+    EXPECT_EQ(awaitTask(threadAfterQuery(db)), QThread::currentThread());
+    awaitTask(host().transaction(db, &insertOne));
+    EXPECT_EQ(awaitTask(countNotes(db)), 4);
+}
+
 TEST_F(SqliteHostTest, OtherStatementsWaitForAnOpenTransaction)
 {
     const SqlDatabase db = openNotes();

@@ -208,10 +208,10 @@ TEST_F(AppTest, RowButtonsFavouriteAndCopy)
     const auto topmost = [&](const char *name) { return topmostItem(root(), name); };
     auto heartColour = [&] { return findItem(topmost("favoriteButton"), "favoriteButtonGlyph")->property("color").value<QColor>(); };
     EXPECT_FALSE(Favorites::instance().isFavorite(key));
-    EXPECT_EQ(heartColour(), QColor::fromRgba(0x32000000));
+    EXPECT_EQ(heartColour(), getTheme(Brightness::Light).dim(50));
     click(topmost("favoriteButton"));
     EXPECT_TRUE(Favorites::instance().isFavorite(key));
-    EXPECT_EQ(heartColour(), QColor::fromRgba(0xFFF44336));
+    EXPECT_EQ(heartColour(), QColor::fromRgba(favoriteRed));
     click(topmost("favoriteButton"));
     EXPECT_FALSE(Favorites::instance().isFavorite(key)) << "the rebuilt row does the opposite";
     EXPECT_EQ(heartColour(), QColor::fromRgba(0x32000000));
@@ -349,15 +349,15 @@ TEST_F(AppTest, StoredDarkThemeFollowsTheFirstLightBuild)
     launch();
     EXPECT_FALSE(darkWhenCreated);
     ASSERT_TRUE(waitFor([&] { return appThemeSwitcher().isDark(); }));
-    EXPECT_EQ(window->color(), QColor::fromRgba(0xFF303030));
+    EXPECT_EQ(window->color(), getTheme(Brightness::Dark).backgroundColor);
 }
 
 TEST_F(AppTest, SwitchingTheThemeRestylesAtOnceThenStores)
 {
     launch();
-    EXPECT_EQ(window->color(), QColor::fromRgba(0xFFFAFAFA));
+    EXPECT_EQ(window->color(), getTheme(Brightness::Light).backgroundColor);
     appThemeSwitcher().setDark(true);
-    EXPECT_EQ(window->color(), QColor::fromRgba(0xFF303030)) << "before the store is written";
+    EXPECT_EQ(window->color(), getTheme(Brightness::Dark).backgroundColor) << "before the store is written";
     platform::PreferenceStore *store = awaitTask(platform::PreferenceStore::getInstance());
     ASSERT_TRUE(waitFor([&] { return store->getBool("isDark") == true; }));
     appThemeSwitcher().setDark(false);

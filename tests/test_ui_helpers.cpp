@@ -1,10 +1,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "async_helpers.h"
+#include "notified.h"
 #include "model/theme.h"
 #include "ui/controls/catalogue_qml.h"
 #include "ui/results/grid_metrics.h"
@@ -14,6 +16,7 @@
 
 using namespace orbelin;
 using orbelin::test::awaitTask;
+using orbelin::test::notifiedBy;
 
 namespace {
 
@@ -150,6 +153,30 @@ TEST(SnackBarHost, HidesAfterItsTime)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !host.shown(); }, 2000));
 }
 
+TEST(SnackBarHost, TellsOnlyWhatChanged)
+{
+    SnackBarHost host;
+    const QMetaObject &own = SnackBarHost::staticMetaObject;
+    const auto show = [&](const QString &text, const QVariant &glyph) {
+        return notifiedBy(&host, own, [&] { host.show(text, glyph, std::chrono::seconds(10)); });
+    };
+    EXPECT_EQ(show("a", 1), QStringList({"glyph", "shown", "text"}));
+    EXPECT_EQ(show("a", 1), QStringList()) << "the same message again";
+    EXPECT_EQ(host.shownCountForTesting(), 2);
+    EXPECT_EQ(show("b", 1), QStringList({"text"}));
+    EXPECT_EQ(show("b", 2), QStringList({"glyph"}));
+    EXPECT_EQ(notifiedBy(&host, own, [&] { host.hide(); }), QStringList({"shown"}));
+    EXPECT_EQ(notifiedBy(&host, own, [&] { host.hide(); }), QStringList());
+    EXPECT_EQ(host.remainingMs(), 0);
+
+    // A binding over the host sees each message whole.
+    QProperty<QString> seen;
+    seen.setBinding([&] { return host.bindableShown().value() ? host.bindableText().value() : QString(); });
+    EXPECT_EQ(seen.value(), QString());
+    host.show("c", 2, std::chrono::seconds(10));
+    EXPECT_EQ(seen.value(), QStringLiteral("c"));
+}
+
 TEST(FavoriteIcon, RedOrFaintByTheme)
 {
     EXPECT_EQ(rgba(favoriteIconColor(true, false)), 0xFFF44336u);
@@ -163,6 +190,29 @@ TEST(LicenseBox, RedOnlyForExactlyGpl)
     EXPECT_EQ(rgba(licenseBorderColor("GPL")), 0xFFF44336u);
     for (const char *other : {"MIT", "BSD", "Apache", "", "gpl", "Gpl", "LGPL", "GPL-3.0", " GPL"})
         EXPECT_EQ(rgba(licenseBorderColor(other)), 0xFF9E9E9Eu) << other;
+}
+
+TEST(Theme, QmlReadsTheSwitchersThemeTyped)
+{
+    platform::ThemeSwitcher switcher(Brightness::Light, [](Brightness b) { return QVariant::fromValue(getTheme(b)); });
+    Theme theme(switcher);
+    ASSERT_NE(theme.current(), nullptr);
+    EXPECT_EQ(theme.current()->data(), getTheme(Brightness::Light));
+    QSignalSpy changed(&theme, &Theme::currentChanged);
+    switcher.rebuild();
+    EXPECT_EQ(changed.size(), 0) << "the same theme built again";
+
+    QPointer<ThemeColors> light = theme.current();
+    switcher.setBrightnessWithoutStoring(Brightness::Dark);
+    EXPECT_EQ(changed.size(), 1);
+    ASSERT_NE(theme.current(), nullptr);
+    EXPECT_TRUE(theme.current()->isDark());
+    EXPECT_EQ(theme.current()->data(), getTheme(Brightness::Dark));
+    // Bindings that still hold the light one may read it until they let go.
+    ASSERT_TRUE(light);
+    EXPECT_FALSE(light->isDark());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(light.isNull());
 }
 
 TEST(Theme, TableEntries)

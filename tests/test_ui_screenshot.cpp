@@ -29,6 +29,12 @@ using namespace orbelin::test;
 
 namespace {
 
+// The theme's colour of a surface, as the screens draw it.
+QRgb themed(bool dark, QColor ThemeData::*surface)
+{
+    return (getTheme(dark ? Brightness::Dark : Brightness::Light).*surface).rgba();
+}
+
 bool near(QRgb a, QRgb b, int tolerance = 6)
 {
     return colourDistance(a, b) <= tolerance;
@@ -107,16 +113,18 @@ TEST_F(ScreenshotTest, MainPageInLightAndDark)
     QImage help = shoot("main_help_light");
     QQuickItem *line = item("helpLine");
     ASSERT_NE(line, nullptr);
-    EXPECT_GT(inked(help, sceneRect(line), 0xFFFAFAFA), 80);
+    EXPECT_GT(inked(help, sceneRect(line), themed(false, &ThemeData::backgroundColor)), 80);
 
     type("arrow");
     ASSERT_TRUE(waitFor([&] { return visibleItems(root(), "rowGlyph").size() > 3; }));
     const QImage light = shoot("main_list_light");
-    checkMainPageWithResults(light, 0xFF2196F3, 0xFFFAFAFA, 0xFFFFFFFF);
+    checkMainPageWithResults(light, themed(false, &ThemeData::primaryColor), themed(false, &ThemeData::backgroundColor),
+                             themed(false, &ThemeData::searchFieldColor));
 
     appThemeSwitcher().setDark(true);
     const QImage dark = shoot("main_list_dark");
-    checkMainPageWithResults(dark, 0xFF212121, 0xFF303030, 0xFF424242);
+    checkMainPageWithResults(dark, themed(true, &ThemeData::primaryColor), themed(true, &ThemeData::backgroundColor),
+                             themed(true, &ThemeData::searchFieldColor));
 }
 
 TEST_F(ScreenshotTest, GridCardsInLightAndDark)
@@ -129,8 +137,8 @@ TEST_F(ScreenshotTest, GridCardsInLightAndDark)
     for (bool dark : {false, true}) {
         appThemeSwitcher().setDark(dark);
         const QImage img = shoot(dark ? "main_grid_dark" : "main_grid_light");
-        const QRgb background = dark ? 0xFF303030 : 0xFFFAFAFA;
-        const QRgb card = dark ? 0xFF424242 : 0xFFFFFFFF;
+        const QRgb background = themed(dark, &ThemeData::backgroundColor);
+        const QRgb card = themed(dark, &ThemeData::cardColor);
         // The first cell on screen: the grid also keeps the row below its edge built.
         const QRect g = glyphSquareOf(topmostItem(root(), "cellTap"));
         // The card's surface beside the glyph, and the glyph on it.
@@ -162,8 +170,9 @@ TEST_F(ScreenshotTest, SnackBarAndSizeChooser)
     ASSERT_NE(text, nullptr);
     const QRect t = sceneRect(text);
     // The bar's dark surface at the page's foot, with its two lines on it.
-    EXPECT_TRUE(near(snack.pixel(snack.width() - 10, t.center().y()), 0xFF323232)) << std::hex << snack.pixel(snack.width() - 10, t.center().y());
-    EXPECT_GT(inked(snack, t, 0xFF323232), 100);
+    const QRgb snackBar = themed(false, &ThemeData::snackBarColor);
+    EXPECT_TRUE(near(snack.pixel(snack.width() - 10, t.center().y()), snackBar)) << std::hex << snack.pixel(snack.width() - 10, t.center().y());
+    EXPECT_GT(inked(snack, t, snackBar), 100);
 
     click(item("viewToggle"));
     longPress(item("viewToggle"));
@@ -173,16 +182,20 @@ TEST_F(ScreenshotTest, SnackBarAndSizeChooser)
     const QRect b = sceneRect(button);
     EXPECT_EQ(b.width(), window->width());
     // The sheet's white surface beside the marked label, over a dimmed page.
-    EXPECT_TRUE(near(sheet.pixel(b.left() + 20, b.center().y()), 0xFFFFFFFF, 10)) << std::hex << sheet.pixel(b.left() + 20, b.center().y());
-    EXPECT_GT(inked(sheet, b, 0xFFFFFFFF), 30);
-    EXPECT_LT(qGray(sheet.pixel(sheet.width() / 2, 30)), qGray(0xFF2196F3)) << "the page beneath is dimmed";
+    const QRgb lightCard = themed(false, &ThemeData::cardColor);
+    EXPECT_TRUE(near(sheet.pixel(b.left() + 20, b.center().y()), lightCard, 10)) << std::hex << sheet.pixel(b.left() + 20, b.center().y());
+    EXPECT_GT(inked(sheet, b, lightCard), 30);
+    EXPECT_LT(qGray(sheet.pixel(sheet.width() / 2, 30)), qGray(themed(false, &ThemeData::primaryColor)))
+        << "the page beneath is dimmed";
 
     // The open sheet follows a change of theme.
     appThemeSwitcher().setDark(true);
     const QImage dark = shoot("grid_size_chooser_dark");
-    EXPECT_TRUE(near(dark.pixel(b.left() + 20, b.center().y()), 0xFF424242, 10)) << std::hex << dark.pixel(b.left() + 20, b.center().y());
-    EXPECT_GT(inked(dark, b, 0xFF424242), 30) << "light labels on the dark sheet";
-    EXPECT_LT(qGray(dark.pixel(dark.width() / 2, 30)), qGray(0xFF212121)) << "the page beneath is dimmed";
+    const QRgb darkCard = themed(true, &ThemeData::cardColor);
+    EXPECT_TRUE(near(dark.pixel(b.left() + 20, b.center().y()), darkCard, 10)) << std::hex << dark.pixel(b.left() + 20, b.center().y());
+    EXPECT_GT(inked(dark, b, darkCard), 30) << "light labels on the dark sheet";
+    EXPECT_LT(qGray(dark.pixel(dark.width() / 2, 30)), qGray(themed(true, &ThemeData::primaryColor)))
+        << "the page beneath is dimmed";
 }
 
 // The painted extent of a glyph item along the row through its middle and
@@ -284,7 +297,7 @@ TEST_F(SetGridScreenshotTest, WideAndTallGlyphsAreDrawnWhole)
                 SCOPED_TRACE(name.toStdString());
                 const QImage img = shoot(name);
                 const QRect square = glyphSquareOf(cell);
-                const QRgb card = dark ? 0xFF424242 : 0xFFFFFFFF;
+                const QRgb card = themed(dark, &ThemeData::cardColor);
                 const Reach reach = inkReach(img, square, card, square.width() / 2);
                 const QRectF box = cell->mapRectToScene(as<ResultCell>(cell)->glyphBox());
                 if (c.wide) {
@@ -442,7 +455,7 @@ TEST_F(SetGridScreenshotTest, CollectionSetsDrawEveryGlyphWholeAndCentred)
                     expectGlyphWhole(img, key, glyphSquareOf(cell),
                                      cell->mapRectToScene(as<ResultCell>(cell)->glyphBox()), cellRect,
                                      cellRect.adjusted(inside, inside, -inside, -inside), others,
-                                     dark ? 0xFF424242 : 0xFFFFFFFF, key == offCentre);
+                                     themed(dark, &ThemeData::cardColor), key == offCentre);
                 }
                 return n;
             };

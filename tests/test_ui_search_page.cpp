@@ -153,7 +153,6 @@ TEST_F(SearchPageTest, ClearingDropsTheAnswerInFlight)
     auto st = readyMainPage();
     st->searchFor("arrow");
     st->clearSearch();
-    EXPECT_EQ(st->fieldText(), "");
     EXPECT_EQ(st->searchText(), "");
     drain("arrow");
     EXPECT_EQ(st->results()->count(), 0);
@@ -231,7 +230,6 @@ TEST_F(SearchPageTest, QueryPageSearchesItsWordAtOnce)
     auto st = makePage(std::nullopt, QStringLiteral("arrow"));
     EXPECT_EQ(st->mode(), SearchPageState::Mode::Query);
     EXPECT_FALSE(st->searchFieldInBody());
-    EXPECT_EQ(st->fieldText(), "arrow");
     EXPECT_EQ(st->searchText(), "arrow");
     EXPECT_TRUE(st->loading());
     const QList<SearchResult> expected = awaitTask(dbSearch("arrow"));
@@ -292,7 +290,7 @@ TEST_F(SearchPageTest, EachChangeTellsThePropertiesItChanged)
         EXPECT_EQ(notifiedBy(&st, own, [&] { st.setInitialSearchValue(QStringLiteral("add")); }),
                   QStringList({"initialSearch", "mode", "searchFieldInBody"}));
         const QStringList started = notifiedBy(&st, own, [&] { st.start(); });
-        EXPECT_TRUE(started.contains("fieldText") && started.contains("searchText")) << started.join(' ').toStdString();
+        EXPECT_TRUE(started.contains("searchText")) << started.join(' ').toStdString();
         EXPECT_FALSE(started.contains("loading")) << "the word's answer is still to come";
         EXPECT_EQ(notifiedBy(&st, own, [&] { ASSERT_TRUE(waitFor([&] { return !st.loading(); })); }),
                   QStringList({"loading"}));
@@ -301,15 +299,15 @@ TEST_F(SearchPageTest, EachChangeTellsThePropertiesItChanged)
     auto st = readyMainPage();
     const auto after = [&](auto action) { return notifiedBy(st.get(), own, action); };
     EXPECT_EQ(after([&] { st->toggleViewMode(); }), QStringList({"isListView", "toggleGlyphKey", "toggleName"}));
-    EXPECT_EQ(after([&] { st->searchFor("a"); }), QStringList({"fieldText", "searchText", "showsHelp"}));
+    EXPECT_EQ(after([&] { st->searchFor("a"); }), QStringList({"searchText", "showsHelp"}));
     EXPECT_EQ(after([&] {
         st->searchFor("ar");
         ASSERT_TRUE(waitFor([&] { return st->results()->count() > 0; }));
     }),
-              QStringList({"fieldText", "searchText"}))
+              QStringList({"searchText"}))
         << "the answer changes the results only";
     EXPECT_EQ(after([&] { st->searchFor("ar"); }), QStringList()) << "the field's echo";
-    EXPECT_EQ(after([&] { st->clearSearch(); }), QStringList({"fieldText", "searchText", "showsHelp"}));
+    EXPECT_EQ(after([&] { st->clearSearch(); }), QStringList({"searchText", "showsHelp"}));
 }
 
 TEST_F(SearchPageTest, LongPressInListModeDoesNothing)

@@ -40,16 +40,28 @@ bool Favorites::isFavorite(const QString &key) const
     return m_favoriteKeys.contains(key);
 }
 
+// A tap means "make it a favourite" or "no longer one" as this window shows
+// it: applied to the list stored at that moment, a key another window added
+// meanwhile is not added twice, and every copy this window saw goes but one.
+// Within one window, as shown, add appends a copy and remove takes the first.
 void Favorites::add(const QString &key)
 {
-    Settings::changeFavorites([key](QStringList &keys) { keys.append(key); });
+    const qsizetype shown = m_favoriteKeys.count(key);
+    Settings::changeFavorites([key, shown](QStringList &keys) {
+        if (keys.count(key) <= shown)
+            keys.append(key);
+    });
     m_favoriteKeys = Settings::getFavorites();
     emit changed();
 }
 
 void Favorites::remove(const QString &key)
 {
-    Settings::changeFavorites([key](QStringList &keys) { keys.removeOne(key); });
+    const qsizetype shown = m_favoriteKeys.count(key);
+    Settings::changeFavorites([key, shown](QStringList &keys) {
+        while (shown > 0 && keys.count(key) >= shown)
+            keys.removeOne(key);
+    });
     m_favoriteKeys = Settings::getFavorites();
     emit changed();
 }

@@ -21,9 +21,11 @@ public:
     static Favorites &instance();
 
     Q_INVOKABLE bool isFavorite(const QString &key) const;
-    // Appends the key, even when it is already there.
+    // Appends the key, even when it is already there; unless another
+    // instance stored it meanwhile.
     Q_INVOKABLE void add(const QString &key);
-    // Removes the first copy of the key, if any; saves and notifies either way.
+    // Removes the first copy of the key, if any (and any copy another
+    // instance added meanwhile); saves and notifies either way.
     Q_INVOKABLE void remove(const QString &key);
     // The live list, in the order the keys were added. An empty key may
     // head it: that is what an empty stored value reads as.

@@ -119,6 +119,27 @@ ThemeData darkThemeWithSize(double size)
     return t;
 }
 
+Theme::Theme(platform::ThemeSwitcher &switcher, QObject *parent)
+    : QObject(parent)
+    , m_switcher(switcher)
+{
+    connect(&switcher, &platform::ThemeSwitcher::themeChanged, this, &Theme::follow);
+    follow();
+}
+
+void Theme::follow()
+{
+    const ThemeData data = m_switcher.theme().value<ThemeData>();
+    if (m_current && m_current->data() == data)
+        return;
+    ThemeColors *before = m_current;
+    m_current = new ThemeColors(data, this);
+    emit currentChanged();
+    // Bindings still reading the old one let go of it first.
+    if (before)
+        before->deleteLater();
+}
+
 ThemeData getTheme(Brightness brightness)
 {
     return brightness == Brightness::Light ? lightThemeWithSize(themeFontSize)

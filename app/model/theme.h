@@ -41,44 +41,6 @@ struct ButtonTheme {
 };
 
 class ORBELIN_EXPORT ThemeData {
-    Q_GADGET
-    QML_VALUE_TYPE(themeData)
-    QML_UNCREATABLE("built by getTheme")
-    Q_PROPERTY(bool isDark READ isDark CONSTANT)
-    Q_PROPERTY(QColor primaryColor MEMBER primaryColor CONSTANT)
-    Q_PROPERTY(QColor accentColor MEMBER accentColor CONSTANT)
-    Q_PROPERTY(bool hasAccentColor READ hasAccentColor CONSTANT)
-    // The dim text colour: body text 1.
-    Q_PROPERTY(QColor bodyText1Color READ bodyText1Color CONSTANT)
-    Q_PROPERTY(double bodyText1Size READ bodyText1Size CONSTANT)
-    // Ordinary text: body text 2.
-    Q_PROPERTY(QColor bodyText2Color READ bodyText2Color CONSTANT)
-    Q_PROPERTY(double bodyText2Size READ bodyText2Size CONSTANT)
-    // Surfaces of the standard Material theme of this brightness.
-    Q_PROPERTY(QColor backgroundColor MEMBER backgroundColor CONSTANT)
-    Q_PROPERTY(QColor cardColor MEMBER cardColor CONSTANT)
-    Q_PROPERTY(QColor searchFieldColor MEMBER searchFieldColor CONSTANT)
-    // Texts and glyphs on the primary colour (the app bar, the drawer) and
-    // on the update bar.
-    Q_PROPERTY(QColor onPrimaryColor MEMBER onPrimaryColor CONSTANT)
-    Q_PROPERTY(QColor snackBarColor MEMBER snackBarColor CONSTANT)
-    Q_PROPERTY(QColor snackBarTextColor MEMBER snackBarTextColor CONSTANT)
-    // What a modal drawer or chooser lays over the page beside it.
-    Q_PROPERTY(QColor scrimColor MEMBER scrimColor CONSTANT)
-    // The update bar at the foot of the help view.
-    Q_PROPERTY(QColor updateBarColor MEMBER updateBarColor CONSTANT)
-    // The face of a word chip on the detail sheet.
-    Q_PROPERTY(QColor chipColor MEMBER chipColor CONSTANT)
-    // The shadow under a grid card, on the page's background.
-    Q_PROPERTY(QColor cellShadowColor MEMBER cellShadowColor CONSTANT)
-    // What a shape fills with where it draws nothing: the inside of a focus
-    // ring or a licence box, a menu option that is not highlighted.
-    Q_PROPERTY(QColor noFillColor MEMBER noFillColor CONSTANT)
-    // The keyboard focus's ring: on the page's surfaces, and on the
-    // primary colour (the app bar, the drawer, the update bar).
-    Q_PROPERTY(QColor focusRingColor MEMBER focusRingColor CONSTANT)
-    Q_PROPERTY(QColor focusRingOnPrimaryColor MEMBER focusRingOnPrimaryColor CONSTANT)
-
 public:
     Brightness brightness = Brightness::Light;
     QColor primaryColor;
@@ -88,7 +50,7 @@ public:
     TextStyle bodyText2;
     // Subtitle 1, the button colour and the button theme belong to the
     // theme's table, but no screen draws with them: the Material style's
-    // controls keep their own. QML is not shown them.
+    // controls keep their own. QML is not shown them (ThemeColors).
     TextStyle subtitle1;
     QColor buttonColor;
     ButtonTheme buttonTheme;
@@ -120,11 +82,11 @@ public:
     double bodyText2Size() const { return bodyText2.size; }
 
     // The dim text colour with an alpha of the screen's own (0..255).
-    Q_INVOKABLE QColor dim(int alpha) const;
+    QColor dim(int alpha) const;
     // The ordinary text colour with an alpha of the screen's own.
-    Q_INVOKABLE QColor ordinary(int alpha) const;
+    QColor ordinary(int alpha) const;
     // The colour on the primary colour with an alpha of the screen's own.
-    Q_INVOKABLE QColor onPrimary(int alpha) const;
+    QColor onPrimary(int alpha) const;
 
     friend bool operator==(const ThemeData &, const ThemeData &) = default;
 };
@@ -133,6 +95,107 @@ ORBELIN_EXPORT ThemeData lightThemeWithSize(double size);
 ORBELIN_EXPORT ThemeData darkThemeWithSize(double size);
 // The context the toolkit passes is not needed here.
 ORBELIN_EXPORT ThemeData getTheme(Brightness brightness);
+
+// One theme's entries as QML reads them: typed, and fixed for the theme's
+// life, so that every binding over them compiles.
+class ORBELIN_EXPORT ThemeColors : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the current one is Theme.current")
+    Q_PROPERTY(bool isDark READ isDark CONSTANT FINAL)
+    Q_PROPERTY(QColor primaryColor READ primaryColor CONSTANT FINAL)
+    Q_PROPERTY(QColor accentColor READ accentColor CONSTANT FINAL)
+    Q_PROPERTY(bool hasAccentColor READ hasAccentColor CONSTANT FINAL)
+    // The dim text colour: body text 1.
+    Q_PROPERTY(QColor bodyText1Color READ bodyText1Color CONSTANT FINAL)
+    Q_PROPERTY(double bodyText1Size READ bodyText1Size CONSTANT FINAL)
+    // Ordinary text: body text 2.
+    Q_PROPERTY(QColor bodyText2Color READ bodyText2Color CONSTANT FINAL)
+    Q_PROPERTY(double bodyText2Size READ bodyText2Size CONSTANT FINAL)
+    // Surfaces of the standard Material theme of this brightness.
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor CONSTANT FINAL)
+    Q_PROPERTY(QColor cardColor READ cardColor CONSTANT FINAL)
+    Q_PROPERTY(QColor searchFieldColor READ searchFieldColor CONSTANT FINAL)
+    // Texts and glyphs on the primary colour (the app bar, the drawer) and
+    // on the update bar.
+    Q_PROPERTY(QColor onPrimaryColor READ onPrimaryColor CONSTANT FINAL)
+    Q_PROPERTY(QColor snackBarColor READ snackBarColor CONSTANT FINAL)
+    Q_PROPERTY(QColor snackBarTextColor READ snackBarTextColor CONSTANT FINAL)
+    // What a modal drawer or chooser lays over the page beside it.
+    Q_PROPERTY(QColor scrimColor READ scrimColor CONSTANT FINAL)
+    // The update bar at the foot of the help view.
+    Q_PROPERTY(QColor updateBarColor READ updateBarColor CONSTANT FINAL)
+    // The face of a word chip on the detail sheet.
+    Q_PROPERTY(QColor chipColor READ chipColor CONSTANT FINAL)
+    // The shadow under a grid card, on the page's background.
+    Q_PROPERTY(QColor cellShadowColor READ cellShadowColor CONSTANT FINAL)
+    // What a shape fills with where it draws nothing: the inside of a focus
+    // ring or a licence box, a menu option that is not highlighted.
+    Q_PROPERTY(QColor noFillColor READ noFillColor CONSTANT FINAL)
+    // The keyboard focus's ring: on the page's surfaces, and on the
+    // primary colour (the app bar, the drawer, the update bar).
+    Q_PROPERTY(QColor focusRingColor READ focusRingColor CONSTANT FINAL)
+    Q_PROPERTY(QColor focusRingOnPrimaryColor READ focusRingOnPrimaryColor CONSTANT FINAL)
+
+public:
+    explicit ThemeColors(ThemeData data, QObject *parent = nullptr)
+        : QObject(parent)
+        , m_data(std::move(data))
+    {
+    }
+
+    const ThemeData &data() const { return m_data; }
+
+    bool isDark() const { return m_data.isDark(); }
+    QColor primaryColor() const { return m_data.primaryColor; }
+    QColor accentColor() const { return m_data.accentColor; }
+    bool hasAccentColor() const { return m_data.hasAccentColor(); }
+    QColor bodyText1Color() const { return m_data.bodyText1Color(); }
+    double bodyText1Size() const { return m_data.bodyText1Size(); }
+    QColor bodyText2Color() const { return m_data.bodyText2Color(); }
+    double bodyText2Size() const { return m_data.bodyText2Size(); }
+    QColor backgroundColor() const { return m_data.backgroundColor; }
+    QColor cardColor() const { return m_data.cardColor; }
+    QColor searchFieldColor() const { return m_data.searchFieldColor; }
+    QColor onPrimaryColor() const { return m_data.onPrimaryColor; }
+    QColor snackBarColor() const { return m_data.snackBarColor; }
+    QColor snackBarTextColor() const { return m_data.snackBarTextColor; }
+    QColor scrimColor() const { return m_data.scrimColor; }
+    QColor updateBarColor() const { return m_data.updateBarColor; }
+    QColor chipColor() const { return m_data.chipColor; }
+    QColor cellShadowColor() const { return m_data.cellShadowColor; }
+    QColor noFillColor() const { return m_data.noFillColor; }
+    QColor focusRingColor() const { return m_data.focusRingColor; }
+    QColor focusRingOnPrimaryColor() const { return m_data.focusRingOnPrimaryColor; }
+
+    Q_INVOKABLE QColor dim(int alpha) const { return m_data.dim(alpha); }
+    Q_INVOKABLE QColor ordinary(int alpha) const { return m_data.ordinary(alpha); }
+    Q_INVOKABLE QColor onPrimary(int alpha) const { return m_data.onPrimary(alpha); }
+
+private:
+    ThemeData m_data;
+};
+
+// The theme the switcher built last, for QML: a new ThemeColors whenever
+// the switcher builds one that differs.
+class ORBELIN_EXPORT Theme : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(orbelin::ThemeColors *current READ current NOTIFY currentChanged FINAL)
+
+public:
+    explicit Theme(platform::ThemeSwitcher &switcher, QObject *parent = nullptr);
+
+    ThemeColors *current() const { return m_current; }
+
+signals:
+    void currentChanged();
+
+private:
+    void follow();
+
+    platform::ThemeSwitcher &m_switcher;
+    ThemeColors *m_current = nullptr;
+};
 
 } // namespace orbelin
 

@@ -60,29 +60,21 @@ SnackBarHost::SnackBarHost(QObject *parent)
 
 void SnackBarHost::show(const QString &text, const QVariant &glyph, std::chrono::milliseconds duration)
 {
-    const bool newText = text != m_text;
-    const bool newGlyph = glyph != m_glyph;
-    const bool newlyShown = !m_shown;
+    // One update: a binding over them sees the new message whole, and each
+    // tells its change only when it has one.
+    Qt::beginPropertyUpdateGroup();
     m_text = text;
     m_glyph = glyph;
     m_shown = true;
+    Qt::endPropertyUpdateGroup();
     ++m_shownCount;
     m_timer.start(duration);
-    if (newText)
-        emit textChanged();
-    if (newGlyph)
-        emit glyphChanged();
-    if (newlyShown)
-        emit shownChanged();
 }
 
 void SnackBarHost::hide()
 {
     m_timer.stop();
-    if (!m_shown)
-        return;
     m_shown = false;
-    emit shownChanged();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QProperty>
 #include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -44,16 +45,19 @@ ORBELIN_EXPORT QCoro::Task<void> launchUrl(QString url);
 class ORBELIN_EXPORT SnackBarHost : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString text READ text NOTIFY textChanged)
-    Q_PROPERTY(QVariant glyph READ glyph NOTIFY glyphChanged)
-    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
+    Q_PROPERTY(QString text READ text NOTIFY textChanged BINDABLE bindableText)
+    Q_PROPERTY(QVariant glyph READ glyph NOTIFY glyphChanged BINDABLE bindableGlyph)
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged BINDABLE bindableShown)
 
 public:
     explicit SnackBarHost(QObject *parent = nullptr);
 
     QString text() const { return m_text; }
+    QBindable<QString> bindableText() const { return &m_text; }
     QVariant glyph() const { return m_glyph; }
+    QBindable<QVariant> bindableGlyph() const { return &m_glyph; }
     bool shown() const { return m_shown; }
+    QBindable<bool> bindableShown() const { return &m_shown; }
     // Tests: how many messages were shown, so that a message shown again
     // with the same text can be told from none.
     int shownCountForTesting() const { return m_shownCount; }
@@ -70,9 +74,9 @@ signals:
     void shownChanged();
 
 private:
-    QString m_text;
-    QVariant m_glyph;
-    bool m_shown = false;
+    Q_OBJECT_BINDABLE_PROPERTY(SnackBarHost, QString, m_text, &SnackBarHost::textChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SnackBarHost, QVariant, m_glyph, &SnackBarHost::glyphChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SnackBarHost, bool, m_shown, &SnackBarHost::shownChanged)
     int m_shownCount = 0;
     QTimer m_timer;
 };

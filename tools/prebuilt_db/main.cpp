@@ -1,9 +1,11 @@
 // Builds the prebuilt icon database: runs the index build over the whole
 // catalogue into a fresh file, then writes the file bzip2-compressed with a
-// text that identifies its content. When that text is what the last run
-// wrote, both outputs stay untouched.
+// text that identifies its content, and the checksum of its sets, icons and
+// words that the program's once-a-run check compares an installed index
+// with. When both texts are what the last run wrote, the outputs stay
+// untouched.
 //
-//     orbelin_prebuilt_db <work dir> <db.bz2> <dbinfo.txt> <log file>
+//     orbelin_prebuilt_db <work dir> <db.bz2> <dbinfo.txt> <dbsum.txt> <log file>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -85,15 +87,16 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     shell::registerPluginsWithoutShell();
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s <work dir> <db.bz2> <dbinfo.txt> <log file>\n", argv[0]);
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: %s <work dir> <db.bz2> <dbinfo.txt> <dbsum.txt> <log file>\n", argv[0]);
         return 2;
     }
     const QString workDir = QString::fromLocal8Bit(argv[1]);
     const QString packedPath = QString::fromLocal8Bit(argv[2]);
     const QString infoPath = QString::fromLocal8Bit(argv[3]);
-    if (!std::freopen(argv[4], "w", stdout)) {
-        std::fprintf(stderr, "cannot write %s\n", argv[4]);
+    const QString sumPath = QString::fromLocal8Bit(argv[4]);
+    if (!std::freopen(argv[5], "w", stdout)) {
+        std::fprintf(stderr, "cannot write %s\n", argv[5]);
         return 1;
     }
 
@@ -108,12 +111,22 @@ int main(int argc, char **argv)
         // The pages packed full and in order: less to unpack at a first start.
         awaitTask(platform::SqliteHost::instance().execute(*_db, QStringLiteral("VACUUM")), kNoTimeout);
         const QByteArray digest = awaitTask(contentDigest(*_db), kNoTimeout);
+        // The checksum as the program computes it, of the very file packed.
+        const QString built = QDir(workDir).filePath(QStringLiteral("icon.db"));
+        const platform::FileCheck check =
+            awaitTask(platform::SqliteHost::instance().checkIntegrity(built, indexContentQueries()), kNoTimeout);
+        if (check.verdict != u"ok" || check.digest.isEmpty())
+            throw std::runtime_error("the built index fails its check: " + check.verdict.toStdString());
 
-        if (QFileInfo::exists(packedPath) && QFileInfo::exists(infoPath) && readFile(infoPath) == digest)
+        const auto unchanged = [](const QString &path, const QByteArray &text) {
+            return QFileInfo::exists(path) && readFile(path) == text;
+        };
+        if (QFileInfo::exists(packedPath) && unchanged(infoPath, digest) && unchanged(sumPath, check.digest))
             return 0;
-        const QByteArray data = readFile(QDir(workDir).filePath(QStringLiteral("icon.db")));
+        const QByteArray data = readFile(built);
         writeFile(packedPath, platform::bzip2Compress(data, kBlockSize100k));
         writeFile(infoPath, digest);
+        writeFile(sumPath, check.digest);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "building the prebuilt icon database failed: %s\n", e.what());
         return 1;

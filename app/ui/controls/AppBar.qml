@@ -21,7 +21,7 @@ T.ToolBar {
     property string toggleGlyphKey: ""
     // The toggle's name for a screen reader: what a press will show.
     property string toggleName: ""
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
 
     signal menuPressed()
     signal backPressed()

@@ -20,9 +20,9 @@ Rectangle {
     anchors.fill: parent
     anchors.margins: inset
     visible: shown
-    color: AppTheme.theme.noFillColor
+    color: Theme.current.noFillColor
     border.width: 2
-    border.color: overPrimary ? AppTheme.theme.focusRingOnPrimaryColor : AppTheme.theme.focusRingColor
+    border.color: overPrimary ? Theme.current.focusRingOnPrimaryColor : Theme.current.focusRingColor
     // Over the control's background and content.
     z: 10
 }

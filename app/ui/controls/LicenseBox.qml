@@ -11,7 +11,7 @@ Rectangle {
     objectName: "licenseBox"
     implicitWidth: label.implicitWidth + 2 * border.width
     implicitHeight: label.implicitHeight + 2 * border.width
-    color: AppTheme.theme.noFillColor
+    color: Theme.current.noFillColor
     radius: 2
     border.width: 1
     border.color: UiUtil.licenseColor(license)
@@ -22,6 +22,6 @@ Rectangle {
         text: box.license
         font.pixelSize: 10
         // The surrounding text colour: the theme's ordinary text.
-        color: AppTheme.theme.bodyText2Color
+        color: Theme.current.bodyText2Color
     }
 }

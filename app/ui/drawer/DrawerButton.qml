@@ -10,7 +10,7 @@ ItemDelegate {
 
     property string title
     property string glyphKey
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
 
     focusPolicy: Qt.TabFocus
     Accessible.name: title

@@ -65,7 +65,7 @@ Item {
         y: list.height + parent.sections.gapAbove
         width: parent.width
         height: parent.sections.lineHeight
-        color: AppTheme.theme.onPrimary(50)
+        color: Theme.current.onPrimary(50)
     }
 
     Column {

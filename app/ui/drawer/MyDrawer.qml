@@ -14,7 +14,7 @@ T.Drawer {
 
     // The stack the favourites and the settings are pushed onto.
     property StackView stack: null
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
     readonly property Item content: contentLoader.item as Item
     // Where the keyboard focus was before the drawer opened.
     property Item focusBefore: null
@@ -87,7 +87,7 @@ T.Drawer {
 
     background: Rectangle { color: drawer.theme.primaryColor }
     // The page beside the drawer, dimmed.
-    Overlay.modal: Rectangle { color: AppTheme.theme.scrimColor }
+    Overlay.modal: Rectangle { color: Theme.current.scrimColor }
 
     // The content, and the pages its foot buttons open, come from files of
     // their own, read the first time the drawer opens: the main page, which

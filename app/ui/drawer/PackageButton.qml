@@ -11,7 +11,7 @@ ItemDelegate {
     property string setKey
     property string version
     property string countText
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
 
     focusPolicy: Qt.TabFocus
     Accessible.name: setKey

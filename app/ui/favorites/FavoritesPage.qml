@@ -9,7 +9,7 @@ Page {
     // This page's frame for snack bars.
     property SnackBarHost snackBarHost: SnackBarHost {}
     readonly property alias pageState: st
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
 
     objectName: "favoritesPage"
     title: "Favorites"

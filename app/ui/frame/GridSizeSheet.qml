@@ -7,13 +7,13 @@ import Orbelin
 
 // The grid-size chooser: a modal sheet 300 high at the window's foot with a
 // title and one button per size, the current one marked. It opens as soon as
-// it is made, with a chooser of its own, and says closed() when it is done.
+// it is made, with a chooser of its own, which says closed() when it is done.
 // A tap outside it, Escape or a drag downwards closes it without a choice.
 Popup {
     id: sheet
 
     readonly property GridSizeChooser chooser: GridSizeChooser {}
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
     // Where the keyboard focus was before the sheet took it; it goes back
     // there when the sheet closes.
     property Item focusBefore: null
@@ -44,7 +44,10 @@ Popup {
         const byKeyboard = KeyFocus.lastPressByKeyboard()
         Qt.callLater(() => KeyFocus.giveTo(sizes.itemAt(sheet.chooser.currentIndex), byKeyboard))
     }
-    onClosed: KeyFocus.giveBackLater(focusBefore, focusBeforeByKeyboard)
+    onClosed: {
+        KeyFocus.giveBackLater(focusBefore, focusBeforeByKeyboard)
+        chooser.closed()
+    }
     // The page beneath darkens in both themes.
     Overlay.modal: Rectangle { color: sheet.theme.scrimColor }
 

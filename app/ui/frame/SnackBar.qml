@@ -10,7 +10,7 @@ Rectangle {
 
     required property SnackBarHost host
     objectName: "snackBar"
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
 
     anchors.left: parent.left
     anchors.right: parent.right

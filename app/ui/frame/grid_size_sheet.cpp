@@ -40,9 +40,9 @@ void selectGridSize(QQuickItem *context)
 {
     QQmlEngine *engine = context && context->window() ? qmlEngine(context) : nullptr;
     // Over the whole shell, its child: it shows as soon as it is made.
-    if (QQuickItem *shell = AppShell::rootFor(engine))
-        Overlays::of(engine)->make(QStringLiteral("ui/frame/GridSizeSheet.qml"), shell,
-                                   {{QStringLiteral("parent"), QVariant::fromValue(shell)}});
+    QQuickItem *shell = AppShell::rootFor(engine);
+    if (Overlays *overlays = shell ? Overlays::of(engine) : nullptr)
+        Overlays::make<GridSizeChooser>(overlays->gridSizeSheet(), shell, [](GridSizeChooser &) {});
 }
 
 } // namespace orbelin

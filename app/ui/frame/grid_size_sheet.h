@@ -37,6 +37,8 @@ public:
 
 signals:
     void closeRequested();
+    // The sheet has closed: its maker lets it go.
+    void closed();
 
 private:
     QVariantList m_options;

@@ -31,8 +31,11 @@ public:
     // told one already (or shows it once it has a page to show it on).
     static void report(std::exception_ptr failure);
 
-    // The snack bar's text for a reason.
-    static QString message(const QString &why);
+    // The snack bar's text for a failure: one sentence, whether the index
+    // could not be installed or not repaired, and why, with the system's
+    // reason and the folder where it happened; short enough for the snack
+    // bar's two lines. The failure's full text is for stderr.
+    static QString message(std::exception_ptr failure);
 
 private:
     void tell();

@@ -1,54 +1,51 @@
 #include "overlays.h"
 
-#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 
-namespace orbelin {
+#include "main.h"
 
-Overlays::Overlays(QQmlEngine *engine)
-    : QObject(engine)
-    , m_engine(engine)
-{
-}
+namespace orbelin {
 
 Overlays *Overlays::of(QQmlEngine *engine)
 {
-    if (!engine)
+    QQuickItem *shell = AppShell::rootFor(engine);
+    return shell ? shell->findChild<Overlays *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void Overlays::setSearchBottomSheet(QQmlComponent *component)
+{
+    if (component == m_searchBottomSheet)
+        return;
+    m_searchBottomSheet = component;
+    emit searchBottomSheetChanged();
+}
+
+void Overlays::setGridSizeSheet(QQmlComponent *component)
+{
+    if (component == m_gridSizeSheet)
+        return;
+    m_gridSizeSheet = component;
+    emit gridSizeSheetChanged();
+}
+
+QObject *Overlays::begin(QQmlComponent *component, QObject *parent)
+{
+    if (!component)
         return nullptr;
-    if (auto *found = engine->findChild<Overlays *>(QString(), Qt::FindDirectChildrenOnly))
-        return found;
-    // The engine's child: it goes with the engine.
-    return new Overlays(engine);
-}
-
-QQmlComponent *Overlays::component(const QString &file)
-{
-    QQmlComponent *&made = m_components[file];
-    if (!made)
-        made = new QQmlComponent(m_engine, QUrl(QStringLiteral("qrc:/Orbelin/") + file), this);
-    return made;
-}
-
-QObject *Overlays::make(const QString &file, QObject *parent, const QVariantMap &properties)
-{
-    QQmlComponent *from = component(file);
-    if (!from->isReady()) {
-        qWarning().noquote() << from->errorString();
+    if (!component->isReady()) {
+        qWarning().noquote() << component->errorString();
         return nullptr;
     }
-    // Placed before it completes: what it binds to its parent holds from
-    // its first frame.
-    QObject *overlay = from->beginCreate(m_engine->rootContext());
+    // In the context the shell declared it in; placed before it completes,
+    // so that what it binds to its parent holds from its first frame.
+    QObject *overlay = component->beginCreate(component->creationContext());
     if (!overlay)
         return nullptr;
-    from->setInitialProperties(overlay, properties);
     overlay->setParent(parent);
     if (auto *item = qobject_cast<QQuickItem *>(overlay))
         item->setParentItem(qobject_cast<QQuickItem *>(parent));
-    from->completeCreate();
-    connect(overlay, SIGNAL(closed()), overlay, SLOT(deleteLater()));
     return overlay;
 }
 

@@ -1,39 +1,71 @@
 #pragma once
 
 // The overlays a page asks for: the detail sheet and the grid-size chooser.
-// Each is made here, by the code that asks for it, from its QML file; a file
-// is read the first time its overlay is asked for, so a start pays nothing
-// for it.
+// The shell declares their components; each overlay is made from its
+// component by the code that asks for it, which sets it up through the
+// overlay's own state before it completes.
 
-#include <QHash>
 #include <QObject>
-#include <QString>
-#include <QVariantMap>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QtQml/qqmlregistration.h>
 
 #include "orbelin_export.h"
 
-class QQmlComponent;
 class QQmlEngine;
 
 namespace orbelin {
 
 class ORBELIN_EXPORT Overlays : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQmlComponent *searchBottomSheet READ searchBottomSheet WRITE setSearchBottomSheet NOTIFY
+                   searchBottomSheetChanged)
+    Q_PROPERTY(QQmlComponent *gridSizeSheet READ gridSizeSheet WRITE setGridSizeSheet NOTIFY gridSizeSheetChanged)
+
 public:
-    // The engine's, its child, made with the first overlay it is asked for.
+    using QObject::QObject;
+
+    // The ones the shell of the engine's scene declares, or null.
     static Overlays *of(QQmlEngine *engine);
 
-    // Makes the overlay of file (a path in the App's QML module) with the
-    // properties given, parent's child (and on it, when parent is an item),
-    // and lets it go once it says closed(); nullptr when it could not be made.
-    QObject *make(const QString &file, QObject *parent, const QVariantMap &properties);
+    QQmlComponent *searchBottomSheet() const { return m_searchBottomSheet; }
+    void setSearchBottomSheet(QQmlComponent *component);
+    QQmlComponent *gridSizeSheet() const { return m_gridSizeSheet; }
+    void setGridSizeSheet(QQmlComponent *component);
+
+    // Makes an overlay of component, parent's child (and on it, when parent
+    // is an item), whose state of type State prepare sets up before the
+    // overlay completes; the overlay goes once its state says closed().
+    // Null, with nothing left behind, when it could not be made.
+    template<typename State, typename Prepare>
+    static State *make(QQmlComponent *component, QObject *parent, Prepare &&prepare)
+    {
+        QObject *overlay = begin(component, parent);
+        auto *state = overlay ? overlay->findChild<State *>() : nullptr;
+        if (!state) {
+            if (overlay)
+                component->completeCreate();
+            delete overlay;
+            return nullptr;
+        }
+        prepare(*state);
+        component->completeCreate();
+        connect(state, &State::closed, overlay, &QObject::deleteLater);
+        return state;
+    }
+
+signals:
+    void searchBottomSheetChanged();
+    void gridSizeSheetChanged();
 
 private:
-    explicit Overlays(QQmlEngine *engine);
-    QQmlComponent *component(const QString &file);
+    // The overlay made and placed, not yet complete; null when it could
+    // not be made.
+    static QObject *begin(QQmlComponent *component, QObject *parent);
 
-    QQmlEngine *m_engine;
-    QHash<QString, QQmlComponent *> m_components;
+    QPointer<QQmlComponent> m_searchBottomSheet;
+    QPointer<QQmlComponent> m_gridSizeSheet;
 };
 
 } // namespace orbelin

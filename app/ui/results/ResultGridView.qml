@@ -16,7 +16,7 @@ GridView {
     property bool showLink: true
     property int iconSize: 70
     readonly property var metrics: ResultViews.gridMetrics(width, iconSize)
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
     readonly property alias common: common
     // Every card's colours, worked out once for the grid rather than in each.
     readonly property color cardColor: theme.cardColor

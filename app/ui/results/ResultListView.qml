@@ -14,7 +14,7 @@ ListView {
 
     required property SearchResultModel results
     property bool showLink: true
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
     readonly property alias common: common
 
     // The user's own scrolling started, stopped or turned.

@@ -9,7 +9,7 @@ import Orbelin.Platform
 Item {
     id: help
 
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
     readonly property color baseColor: Help.baseColor(AppTheme.isDark)
     // The shimmer only sweeps where someone can see it: in a visible view of
     // the active window that is neither hidden nor minimised. Otherwise it

@@ -15,7 +15,7 @@ Item {
     // press: the page goes back as it does for the button anywhere else.
     signal backButtonTapped()
     readonly property alias input: input
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
     // The clear button stays while Tab stands on it, even on an empty field.
     readonly property bool active: input.activeFocus || clearButton.activeFocus || input.text.length > 0
     readonly property real glyphStart: 12
@@ -67,7 +67,7 @@ Item {
         // before the stack holds it, and is told here what they would say.
         hoverEnabled: Qt.styleHints.useHoverEffects // qmllint disable type
         background: Item {}
-        text: bar.pageState.fieldText
+        text: bar.pageState.searchText
         maximumLength: bar.pageState.maxTextLength
         Accessible.name: bar.pageState.searchFieldName
         onTextChanged: bar.pageState.searchFor(text)

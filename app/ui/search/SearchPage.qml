@@ -15,7 +15,7 @@ Page {
     // The side drawer: the main page's only.
     property QtObject drawer: null
     readonly property alias pageState: st
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
 
     title: "Orbelin"
     objectName: "searchPage"
@@ -153,6 +153,18 @@ Page {
             active: !st.loading
             onShownChanged: showView()
             Component.onCompleted: showView()
+        }
+
+        // A search that waits (for a lock another program holds on the
+        // index, or for another instance's installation) says so, over the
+        // empty result area.
+        Loader {
+            anchors.centerIn: resultArea
+            active: st.waiting && !st.showsHelp
+            sourceComponent: BusyIndicator {
+                objectName: "searchSpinner"
+                running: true
+            }
         }
     }
     Connections {

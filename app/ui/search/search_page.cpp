@@ -22,6 +22,10 @@ namespace orbelin {
 namespace {
 // A search the index was too busy for is tried again after this pause.
 constexpr std::chrono::milliseconds kBusyRetryPause{100};
+// A search unanswered for this long waits for something (a lock another
+// program holds, another instance's installation): the page shows it. An
+// answer comes in a few milliseconds otherwise.
+constexpr std::chrono::milliseconds kWaitShownAfter{400};
 
 std::optional<QString> optionalText(const QVariant &value)
 {
@@ -39,7 +43,11 @@ QVariant variantOf(const std::optional<QString> &text)
 SearchPageState::SearchPageState(QObject *parent)
     : QObject(parent)
     , m_results(new SearchResultModel(this))
+    , m_waitShown(new QTimer(this))
 {
+    m_waitShown->setSingleShot(true);
+    m_waitShown->setInterval(kWaitShownAfter);
+    connect(m_waitShown, &QTimer::timeout, this, [this] { m_waiting = true; });
     // The set key and the word decide the kind of page, and it the link
     // and the field's place.
     m_pageMode.setBinding([this] {
@@ -128,11 +136,16 @@ void SearchPageState::startSearch(const QString &text)
     m_results->clear();
     m_searchText = text;
     if (text.isEmpty()) {
+        stopWaiting();
         m_results->setResults(m_allResults);
         return;
     }
-    if (text.size() == 1)
+    if (text.size() == 1) {
+        stopWaiting();
         return;
+    }
+    if (!m_waiting && !m_waitShown->isActive())
+        m_waitShown->start();
     m_searchWanted = true;
     if (!m_searching)
         platform::startDetached(runSearches());
@@ -165,16 +178,25 @@ QCoro::Task<void> SearchPageState::runSearches()
                 co_await QCoro::sleepFor(kBusyRetryPause);
                 if (!self)
                     co_return;
+            } else if (text == m_searchText) {
+                stopWaiting(); // no answer is coming
             }
             continue;
         }
         // A newer text is searched next.
         if (text != m_searchText)
             continue;
+        stopWaiting();
         m_results->setResults(std::move(*answer));
         m_loading = false;
     }
     m_searching = false;
+}
+
+void SearchPageState::stopWaiting()
+{
+    m_waitShown->stop();
+    m_waiting = false;
 }
 
 bool SearchPageState::takeSearchFailure(std::exception_ptr failure)
@@ -231,8 +253,10 @@ QCoro::Task<void> SearchPageState::copyDatabase()
     QPointer<SearchPageState> self(this);
     m_loading = true;
     std::exception_ptr failure;
+    QCoro::Task<void> installing = copyDatabaseFromAsset();
+    platform::startDetached(openWhileInstallWaits());
     try {
-        co_await copyDatabaseFromAsset();
+        co_await std::move(installing);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -250,6 +274,14 @@ QCoro::Task<void> SearchPageState::copyDatabase()
         IndexFailureNotice::report(failure);
 }
 
+QCoro::Task<void> SearchPageState::openWhileInstallWaits()
+{
+    QPointer<SearchPageState> self(this);
+    const bool waits = co_await installationWaitsForAnotherInstance();
+    if (self && waits)
+        m_loading = false;
+}
+
 QCoro::Task<void> SearchPageState::checkMacVersion()
 {
     // The notice is shared by every page; the help views bind to it.
@@ -259,7 +291,7 @@ QCoro::Task<void> SearchPageState::checkMacVersion()
 void SearchPageState::searchFor(const QString &text)
 {
     // The field echoes texts the page wrote itself; those are no change.
-    if (text == fieldText())
+    if (text == searchText())
         return;
     // From the first letter on, the icon fonts load and the catalogue's
     // index is built; the first letter, which searches nothing, gets the
@@ -280,9 +312,9 @@ void SearchPageState::typeIntoField(const QString &text)
 {
     if (text.isEmpty())
         return;
-    // The field shows the new text through fieldText, and its echo of it
+    // The field shows the new text through searchText, and its echo of it
     // changes nothing.
-    searchFor(fieldText() + text);
+    searchFor(searchText() + text);
     emit searchFocusWanted();
 }
 

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QProperty>
+#include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
@@ -40,10 +41,14 @@ class ORBELIN_EXPORT SearchPageState : public QObject {
                    BINDABLE bindableSearchFieldInBody)
 
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged BINDABLE bindableLoading)
+    // The search of the field's text has gone unanswered for longer than a
+    // search takes: the index is held by another program, or being
+    // installed by another instance. The result area shows a spinner
+    // rather than an empty list that would look like no hits.
+    Q_PROPERTY(bool waiting READ waiting NOTIFY waitingChanged BINDABLE bindableWaiting)
+    // The searched text, which the search field shows: the page wrote it
+    // or took it from the field.
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged BINDABLE bindableSearchText)
-    // The search field's text, as the page last knew it: the page wrote it
-    // or took it from the field, and searched it, so it is the searched text.
-    Q_PROPERTY(QString fieldText READ fieldText NOTIFY searchTextChanged BINDABLE bindableSearchText)
     Q_PROPERTY(orbelin::SearchResultModel *results READ results CONSTANT)
     Q_PROPERTY(bool isListView READ isListView NOTIFY isListViewChanged BINDABLE bindableIsListView)
     // The result area shows the help view rather than results.
@@ -80,9 +85,10 @@ public:
 
     bool loading() const { return m_loading; }
     QBindable<bool> bindableLoading() const { return &m_loading; }
+    bool waiting() const { return m_waiting; }
+    QBindable<bool> bindableWaiting() const { return &m_waiting; }
     QString searchText() const { return m_searchText; }
     QBindable<QString> bindableSearchText() const { return &m_searchText; }
-    QString fieldText() const { return m_searchText; }
     SearchResultModel *results() const { return m_results; }
     bool isListView() const { return m_isListView; }
     QBindable<bool> bindableIsListView() const { return &m_isListView; }
@@ -113,7 +119,7 @@ public:
     Q_INVOKABLE void clearSearch();
     // Whether Escape in the field empties it: it does while the field holds
     // text; in an empty one the key does what it does on the page.
-    Q_INVOKABLE bool escapeClears() const { return !fieldText().isEmpty(); }
+    Q_INVOKABLE bool escapeClears() const { return !searchText().isEmpty(); }
     // Text typed while the page's results had the keys: it goes on at the
     // end of the field's text, which is searched, and the field takes the
     // keys for what follows.
@@ -143,6 +149,7 @@ signals:
     void searchFieldInBodyChanged();
     void searchFieldNameChanged();
     void loadingChanged();
+    void waitingChanged();
     void searchTextChanged();
     void isListViewChanged();
     void showsHelpChanged();
@@ -158,6 +165,12 @@ private:
     void startSearch(const QString &text);
     // True when the search is to be tried again.
     bool takeSearchFailure(std::exception_ptr failure);
+    // The field's text is answered, or needs no answer: no spinner.
+    void stopWaiting();
+    // On the main page, once the installation turns out to wait for another
+    // instance of the program: the page opens, its field taking what is
+    // typed, which is searched once the index is in place.
+    QCoro::Task<void> openWhileInstallWaits();
 
     QString m_title;
     Q_OBJECT_BINDABLE_PROPERTY(SearchPageState, std::optional<QString>, m_package, &SearchPageState::setKeyChanged)
@@ -166,6 +179,8 @@ private:
     bool m_started = false;
 
     Q_OBJECT_BINDABLE_PROPERTY_WITH_ARGS(SearchPageState, bool, m_loading, true, &SearchPageState::loadingChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchPageState, bool, m_waiting, &SearchPageState::waitingChanged)
+    QTimer *m_waitShown; // from a search's start to its spinner
     QList<SearchResult> m_allResults;
     Q_OBJECT_BINDABLE_PROPERTY(SearchPageState, QString, m_searchText, &SearchPageState::searchTextChanged)
     bool m_searching = false;    // runSearches runs

@@ -20,7 +20,7 @@ ItemDelegate {
     property bool showsAppleMark: false
     property color androidMarkColor
     property color appleMarkColor
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
 
     signal tapped()
     signal androidMarkTapped()

@@ -11,7 +11,7 @@ Item {
     // Every system but iOS shows the Android glyph.
     property bool showsAndroid: true
     property color markColor
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
     readonly property color textColor: theme.ordinary(150)
 
     objectName: "kestrixAppsFooter"

@@ -13,7 +13,7 @@ Canvas {
 
     property string source
     property real radius: 8
-    property color placeholderColor: AppTheme.theme.dim(40)
+    property color placeholderColor: Theme.current.dim(40)
     // The image is there and drawn; status is the loading Image's.
     readonly property bool ready: source !== "" && loader.status === Image.Ready && paintedSource === source
     readonly property alias status: loader.status

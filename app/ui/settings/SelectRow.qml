@@ -13,7 +13,7 @@ Item {
     // Each entry: {label, value}.
     property var options: []
     property int initValue: 0
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
 
     // A value was picked (again or anew); runs before the row shows it.
     signal changed(int value)

@@ -5,7 +5,7 @@ import Orbelin
 // A section title of the settings page, centred and in italics.
 Label {
     property string title
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
 
     objectName: "settingsHeader"
     topPadding: 12

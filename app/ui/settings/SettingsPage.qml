@@ -9,7 +9,7 @@ Page {
     id: page
 
     readonly property alias pageState: st
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
 
     objectName: "settingsPage"
     title: "Settings"

@@ -14,7 +14,7 @@ ItemDelegate {
     property string value
     // Whether a tap runs an action; without one a tap does nothing.
     property bool tappable: false
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
 
     signal tapped()
 

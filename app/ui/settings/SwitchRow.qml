@@ -12,7 +12,7 @@ ItemDelegate {
 
     property string title
     property bool initValue: false
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
 
     // The new position; runs before the row shows it.
     signal changed(bool value)

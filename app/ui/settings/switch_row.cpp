@@ -9,6 +9,8 @@ void SwitchRowState::setInitValue(bool value)
     if (m_initialised)
         return;
     m_initialised = true;
+    if (value == m_initValue)
+        return;
     m_initValue = value;
     m_enabled = value;
     emit initValueChanged();
@@ -24,6 +26,8 @@ QCoro::Task<void> SwitchRowState::setEnable(bool value)
 {
     emit changed(value);
     m_initialised = true;
+    if (value == m_enabled)
+        co_return;
     m_enabled = value;
     emit enabledChanged();
     co_return;

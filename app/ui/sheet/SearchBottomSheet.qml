@@ -11,24 +11,16 @@ import Orbelin.Platform
 FocusScope {
     id: sheet
 
-    required property var item
-    property bool showLink: false
-    readonly property var theme: AppTheme.theme
+    readonly property ThemeColors theme: Theme.current
     // The part of the window the on-screen keyboard covers (none on desktops).
     readonly property real keyboardInset: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0 // qmllint disable type
     // 0 closed, 1 open.
     property real openness: 0
     property bool closing: false
-    // Where the keyboard focus was before the sheet opened (its opener
-    // reads it before the sheet exists); it goes back there on closing.
-    property Item focusBefore: null
-    property bool focusBeforeByKeyboard: false
     // The snack bar of its frame, declared here so that it is found from
     // the sheet itself too, which has the keys while none of its controls
     // does.
     property SnackBarHost snackBarHost: SnackBarHost {}
-
-    signal closed()
 
     objectName: "searchBottomSheet"
     anchors.fill: parent
@@ -60,9 +52,9 @@ FocusScope {
     }
 
     function giveFocusBack() {
-        const before = sheet.focusBefore
+        const before = st.focusBefore
         const sameWindow = before && before.Window.window === sheet.Window.window
-        if (!(sameWindow && KeyFocus.giveTo(before, sheet.focusBeforeByKeyboard)) && sheet.parent)
+        if (!(sameWindow && KeyFocus.giveTo(before, st.focusBeforeByKeyboard)) && sheet.parent)
             // The item went meanwhile: the page the sheet lies on takes the keys.
             sheet.parent.forceActiveFocus()
     }
@@ -98,8 +90,8 @@ FocusScope {
 
     SearchBottomSheetState {
         id: st
-        item: sheet.item
-        showLink: sheet.showLink
+        // Its opener sets it up, then asks it to open.
+        onOpenRequested: sheet.open()
         scrollViewKey: chipsArea
         chipsRowKey: chipsRow
     }
@@ -120,7 +112,7 @@ FocusScope {
         duration: 200
         easing.type: Easing.InCubic
         // Whoever made the sheet lets it go on closed().
-        onFinished: sheet.closed()
+        onFinished: st.closed()
     }
     NumberAnimation {
         id: settleAnimation
@@ -443,7 +435,7 @@ FocusScope {
 
             background: Rectangle {
                 radius: height / 2
-                color: AppTheme.theme.chipColor
+                color: Theme.current.chipColor
 
                 TouchRipple {
                     anchors.fill: parent

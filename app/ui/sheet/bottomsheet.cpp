@@ -80,15 +80,16 @@ QQuickItem *openSearchBottomSheet(QQuickItem *context, const SearchResult &item,
     // closes, with the focus look again when the keyboard had brought it.
     QQuickItem *focusBefore = context->window() ? context->window()->activeFocusItem() : nullptr;
     // The sheet lives on its page: a page that goes takes its sheet along.
-    auto *sheet = qobject_cast<QQuickItem *>(overlays->make(
-        QStringLiteral("ui/sheet/SearchBottomSheet.qml"), page,
-        {{QStringLiteral("item"), QVariant::fromValue(item)},
-         {QStringLiteral("showLink"), showLink},
-         {QStringLiteral("focusBefore"), QVariant::fromValue(focusBefore)},
-         {QStringLiteral("focusBeforeByKeyboard"), KeyFocus::byKeyboard(focusBefore)}}));
-    if (sheet)
-        QMetaObject::invokeMethod(sheet, "open");
-    return sheet;
+    SearchBottomSheetState *state = Overlays::make<SearchBottomSheetState>(
+        overlays->searchBottomSheet(), page, [&](SearchBottomSheetState &made) {
+            made.setItem(item);
+            made.setShowLink(showLink);
+            made.setFocusBefore(focusBefore, KeyFocus::byKeyboard(focusBefore));
+        });
+    if (!state)
+        return nullptr;
+    state->open();
+    return qobject_cast<QQuickItem *>(state->parent());
 }
 
 QCoro::Task<void> showSearchBottomSheet(QPointer<QQuickItem> context, SearchResult item, bool showLink)

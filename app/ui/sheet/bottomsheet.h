@@ -65,6 +65,10 @@ class ORBELIN_EXPORT SearchBottomSheetState : public QObject, public QQmlParserS
     // Set once, when the sheet is made.
     Q_PROPERTY(orbelin::SearchResult item READ item WRITE setItem NOTIFY itemChanged)
     Q_PROPERTY(bool showLink READ showLink WRITE setShowLink NOTIFY showLinkChanged)
+    // Where the keyboard focus was before the sheet opened, and whether the
+    // keyboard had brought it there: it goes back there on closing.
+    Q_PROPERTY(QQuickItem *focusBefore READ focusBefore CONSTANT)
+    Q_PROPERTY(bool focusBeforeByKeyboard READ focusBeforeByKeyboard CONSTANT)
     // The chips row's scroll area and the row inside it.
     Q_PROPERTY(QQuickItem *scrollViewKey READ scrollViewKey WRITE setScrollViewKey NOTIFY scrollViewKeyChanged)
     Q_PROPERTY(QQuickItem *chipsRowKey READ chipsRowKey WRITE setChipsRowKey NOTIFY chipsRowKeyChanged)
@@ -105,6 +109,14 @@ public:
     void setItem(const SearchResult &item) { m_item = item; }
     bool showLink() const { return m_showLink; }
     void setShowLink(bool showLink) { m_showLink = showLink; }
+    QQuickItem *focusBefore() const { return m_focusBefore; }
+    bool focusBeforeByKeyboard() const { return m_focusBeforeByKeyboard; }
+    // Set by the opener before the sheet completes.
+    void setFocusBefore(QQuickItem *item, bool byKeyboard)
+    {
+        m_focusBefore = item;
+        m_focusBeforeByKeyboard = byKeyboard;
+    }
     QQuickItem *scrollViewKey() const { return m_scrollViewKey; }
     void setScrollViewKey(QQuickItem *item);
     QQuickItem *chipsRowKey() const { return m_chipsRowKey; }
@@ -168,8 +180,13 @@ public:
     Q_INVOKABLE void copySnippet(QQuickItem *context);
     // The home button: opens the set's package page in the browser.
     Q_INVOKABLE void openHomePage();
+    // Asks the sheet to slide in.
+    void open() { emit openRequested(); }
 
 signals:
+    void openRequested();
+    // The sheet has closed: its opener lets it go.
+    void closed();
     void itemChanged();
     void showLinkChanged();
     void scrollViewKeyChanged();
@@ -197,6 +214,8 @@ private:
 
     Q_OBJECT_BINDABLE_PROPERTY(SearchBottomSheetState, SearchResult, m_item, &SearchBottomSheetState::itemChanged)
     Q_OBJECT_BINDABLE_PROPERTY(SearchBottomSheetState, bool, m_showLink, &SearchBottomSheetState::showLinkChanged)
+    QPointer<QQuickItem> m_focusBefore;
+    bool m_focusBeforeByKeyboard = false;
     QPointer<QQuickItem> m_scrollViewKey;
     QPointer<QQuickItem> m_chipsRowKey;
     Q_OBJECT_BINDABLE_PROPERTY(SearchBottomSheetState, double, m_chipsLead, &SearchBottomSheetState::chipsLeadChanged)
