@@ -78,6 +78,7 @@
 #include "register_plugins.h"
 #include "report_stream.h"
 #include "process_probe.h"
+#include "ui/controls/touch_ripple.h"
 #include "side_by_side.h"
 #include "ui/controls/catalogue_qml.h"
 #include "ui/results/grid_metrics.h"
@@ -927,25 +928,37 @@ void BM_WheelNotchList(benchmark::State &state)
 {
     Screen &s = screen();
     const int expected = resultCount(kWord500);
-    std::vector<double> list, grid, listPlain, gridPlain;
+    std::vector<double> list, grid, listPlain, gridPlain, listFaded, gridFaded;
     bool listFirst = true;
+    bool fadedFirst = false;
     for (auto _ : state) {
         for (const bool inList : {listFirst, !listFirst}) {
             s.useView(inList, 70);
-            s.show(kWord500, expected);
-            // No caret blinking in the field, whose frames would break the quiet.
-            s.field()->setFocus(false);
-            const double ms = wheelNotchToSettled(s);
-            if (ms < 0) {
-                state.SkipWithError("a wheel notch did not scroll the view by one step and settle");
-                return;
+            // In turn: the hover following the moved rows at once, and
+            // fading as a pointer's move does (the baseline).
+            for (const bool faded : {fadedFirst, !fadedFirst}) {
+                TouchRipple::setMovedContentAtOnce(!faded);
+                s.show(kWord500, expected);
+                // No caret blinking in the field, whose frames would break the quiet.
+                s.field()->setFocus(false);
+                const double ms = wheelNotchToSettled(s);
+                if (ms < 0) {
+                    TouchRipple::setMovedContentAtOnce(true);
+                    state.SkipWithError("a wheel notch did not scroll the view by one step and settle");
+                    return;
+                }
+                if (faded)
+                    (inList ? listFaded : gridFaded).push_back(ms);
+                else
+                    (inList ? list : grid).push_back(ms);
             }
-            (inList ? list : grid).push_back(ms);
             (inList ? listPlain : gridPlain).push_back(plainFrameMs(s.window()));
+            fadedFirst = !fadedFirst;
         }
         listFirst = !listFirst;
         state.SetIterationTime(list.back() / 1e3);
     }
+    TouchRipple::setMovedContentAtOnce(true);
     // The pointer leaves the window, for what runs after.
     QEvent leave(QEvent::Leave);
     QGuiApplication::sendEvent(s.window(), &leave);
@@ -953,6 +966,10 @@ void BM_WheelNotchList(benchmark::State &state)
              noteOf("one notch, the pointer over the view: to the last frame before %d ms without one; "
                     "baseline: the same in the grid at 70, in turn in the same window",
                     kQuietMs));
+    addPairs(state, "(reference) wheel notch to settled, list, hover at once vs faded", "ms", list, listFaded,
+             "baseline: the hover tint fading under the still pointer, in turn in the same window");
+    addPairs(state, "(reference) wheel notch to settled, grid at 70, hover at once vs faded", "ms", grid, gridFaded,
+             "baseline: the hover tint fading under the still pointer, in turn in the same window");
     addPairs(state, "(reference) wheel notch to settled, list", "ms", list, listPlain,
              "baseline: one plain frame of the same window");
     addPairs(state, "(reference) wheel notch to settled, grid at 70", "ms", grid, gridPlain,

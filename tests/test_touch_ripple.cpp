@@ -213,3 +213,72 @@ TEST_F(TouchRippleTest, APressAFlickTakesOverShowsNoWave)
 }
 
 } // namespace
+
+namespace {
+
+// The rows' ripples the list holds now.
+std::vector<TouchRipple *> rowRipples(QQuickFlickable *list)
+{
+    std::vector<TouchRipple *> ripples;
+    for (QQuickItem *row : list->contentItem()->childItems())
+        if (auto *r = qobject_cast<TouchRipple *>(row->property("background").value<QQuickItem *>()))
+            ripples.push_back(r);
+    return ripples;
+}
+
+// Rows that move under a still pointer change their tint at once, whether
+// a wheel notch or the program moved them: the window settles as soon as
+// the list has; the pointer's own move over rows still fades.
+TEST_F(TouchRippleTest, ContentMovedUnderAStillPointerTintsAtOnce)
+{
+    const std::vector<std::pair<const char *, std::function<void(QQuickWindow *, QQuickFlickable *, QPoint)>>> moves{
+        {"a wheel notch",
+         [](QQuickWindow *window, QQuickFlickable *, QPoint at) {
+             QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                               Qt::NoScrollPhase, false);
+             QGuiApplication::sendEvent(window, &wheel);
+         }},
+        {"the program", [](QQuickWindow *, QQuickFlickable *list, QPoint) { list->setContentY(list->contentY() + 72); }},
+    };
+    for (const auto &[how, move] : moves) {
+        SCOPED_TRACE(how);
+        QmlSnippet qml(rippleWindow);
+        auto *list = qobject_cast<QQuickFlickable *>(qml.item("list"));
+        TouchRipple *first = ripple(qml, "rowRipple2");
+        ASSERT_TRUE(list && first);
+        const QPoint at = qml.item("row2")->mapToScene({200, 24}).toPoint();
+        QTest::mouseMove(qml.window(), at - QPoint(0, 60));
+        QTest::mouseMove(qml.window(), at);
+        ASSERT_TRUE(first->tintedForTesting());
+        EXPECT_LT(first->tintOpacityForTesting(), 1) << "the pointer's move fades in";
+        ASSERT_TRUE(waitFor([&] { return first->tintOpacityForTesting() >= 1; }));
+        ASSERT_TRUE(waitForFrame(qml.window()));
+
+        move(qml.window(), list, at);
+        QElapsedTimer since;
+        since.start();
+        bool settled = false;
+        bool halfWay = false;
+        while (!settled && since.elapsed() < 3000) {
+            QTest::qWait(4);
+            for (TouchRipple *r : rowRipples(list)) {
+                const double o = r->tintOpacityForTesting();
+                if (!halfWay && o != 0 && o != 1) {
+                    halfWay = true;
+                    ADD_FAILURE() << "a tint half way, " << o << ", at " << since.elapsed() << " ms";
+                }
+            }
+            settled = !list->isMoving() && first->tintOpacityForTesting() == 0;
+        }
+        EXPECT_TRUE(settled) << "the row moved from under the pointer";
+        QQuickItem *under = list->contentItem()->childAt(200, list->contentY() + (at.y() - list->y()));
+        ASSERT_NE(under, nullptr);
+        auto *now = qobject_cast<TouchRipple *>(under->property("background").value<QQuickItem *>());
+        ASSERT_TRUE(now && now != first);
+        waitFor([&] { return under->property("hovered").toBool(); }, 500);
+        EXPECT_EQ(now->tintOpacityForTesting(), under->property("hovered").toBool() ? 1 : 0)
+            << "the row now under the pointer, whole as soon as hovered";
+    }
+}
+
+} // namespace

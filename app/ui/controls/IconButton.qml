@@ -21,8 +21,9 @@ ToolButton {
     display: AbstractButton.IconOnly
     focusPolicy: Qt.TabFocus
     ButtonKeys.enterPresses: true
-    // The style's round tint while hovered, focused or pressed, deeper
-    // while pressed, where the style draws it.
+    // The style's round halo, as wide as the glyph's square's diagonal,
+    // while hovered or pressed, with a wave on a press; the keyboard's focus
+    // shows as the ring alone.
     background: Item {
         implicitWidth: control.Material.touchTarget
         implicitHeight: control.Material.touchTarget
@@ -32,8 +33,9 @@ ToolButton {
             anchors.centerIn: parent
             width: square ? parent.height / 2 : parent.width
             height: square ? parent.height / 2 : parent.height
-            radius: square ? width / 2 : 2
-            waves: false
+            round: square
+            radius: 2
+            waves: square
             control: control
             color: control.Material.rippleColor
         }

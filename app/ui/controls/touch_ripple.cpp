@@ -48,6 +48,52 @@ QImage discImage(QRgb colour)
     return *it;
 }
 
+// Tells whether the window's pointer is moving: set while the window takes
+// a real pointer event, cleared by the next event of any other kind (a
+// frame's update, a wheel, a key). A hover change outside a pointer's move
+// comes from the content moving under a still pointer: the frame's hover
+// check after a wheel notch, a flick or new results.
+class PointerWatch : public QObject {
+public:
+    explicit PointerWatch(QWindow *window)
+        : QObject(window)
+    {
+        setObjectName(kName);
+        window->installEventFilter(this);
+    }
+
+    static PointerWatch *of(QWindow *window)
+    {
+        // Found by its name: the class has no meta-object of its own.
+        QObject *watch = window->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly);
+        return watch ? static_cast<PointerWatch *>(watch) : new PointerWatch(window);
+    }
+
+    static constexpr auto kName = "orbelinPointerWatch";
+
+    bool moving = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove:
+        case QEvent::HoverLeave:
+        case QEvent::TabletMove:
+            moving = true;
+            break;
+        default:
+            moving = false;
+            break;
+        }
+        return false;
+    }
+};
+
 // A tint: a plain rectangle, which the software renderer fills as it is;
 // with rounded corners, the renderer's own rounded rectangle.
 class TintNode : public platform::GroupNode {
@@ -246,7 +292,16 @@ void TouchRipple::setRound(bool round)
     m_round = round;
     setClip(m_wavesEnabled && !round);
     emit roundChanged();
+    follow();
     update();
+}
+
+void TouchRipple::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    // Watched from the first, so that it knows the pointer's last event.
+    if (change == ItemSceneChange && value.window)
+        PointerWatch::of(value.window);
 }
 
 QRectF TouchRipple::tintRect() const
@@ -266,11 +321,28 @@ qreal TouchRipple::tintRadius() const
 void TouchRipple::follow()
 {
     const bool enabled = m_control && m_control->isEnabled();
-    const bool tinted =
-        m_highlighted || (enabled && (controlDown() || m_control->hasVisualFocus() || m_control->isHovered()));
+    // A round control's focus shows as its ring alone: a halo behind the
+    // ring would take from the ring's contrast.
+    const bool focusTints = enabled && !m_round && m_control->hasVisualFocus();
+    const bool hovered = enabled && m_control->isHovered();
+    const bool tinted = m_highlighted || focusTints || hovered || (enabled && controlDown());
+    const bool hoverOnly = hovered != m_hovered && m_highlighted == m_wasHighlighted
+        && focusTints == m_focusTinted && (enabled && controlDown()) == m_down;
+    m_hovered = hovered;
+    m_wasHighlighted = m_highlighted;
+    m_focusTinted = focusTints;
+    m_down = enabled && controlDown();
     if (tinted == m_tinted)
         return;
     m_tinted = tinted;
+    // The content moved under a still pointer: the tint follows at once, so
+    // that the screen settles as soon as the view has.
+    if (s_movedContentAtOnce && hoverOnly && window() && !PointerWatch::of(window())->moving) {
+        m_tintOpacity = tinted ? 1 : 0;
+        m_tintFrom = m_tintOpacity;
+        update();
+        return;
+    }
     // From what shows now, at the pace of a whole fade.
     startWallClock();
     m_tintFrom = m_tintOpacity;

@@ -14,9 +14,14 @@
 // to its size, clipped to the control's rectangle; while nothing shows, the
 // item has no node at all. A round control (round: true) has a round halo
 // as wide as the item's diagonal, and waves that grow to fill it, with no
-// clip: a wave that grows towards the middle stays inside the halo. One
+// clip: a wave that grows towards the middle stays inside the halo; its
+// keyboard focus shows as the control's ring alone, with no halo. One
 // that cannot show a wave (waves: false, such as a chip, whose rounded ends
 // a rectangular clip would cut) shows a press as a deeper tint instead.
+//
+// The tint fades as the pointer moves over controls; when the content moves
+// under a still pointer (a wheel notch, a flick, new results), it follows
+// at once, so that the screen settles as soon as the view has moved.
 //
 // The fades and the waves run on the wall clock from the moment they start,
 // not on the render loop's animation time, which may jump when the loop
@@ -82,6 +87,10 @@ public:
     static constexpr int kExitMs = 333;
     static int growMs(qreal diameter);
 
+    // For the benchmarks' baseline: whether moved content's hover changes
+    // fade as the pointer's do (false, as it was) or follow at once (true).
+    static void setMovedContentAtOnce(bool atOnce) { s_movedContentAtOnce = atOnce; }
+
     struct Wave {
         QPointF from; // where it started, in this item
         qreal born = 0; // the clock's ms when it started
@@ -111,6 +120,7 @@ signals:
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
     class Clock;
@@ -139,6 +149,8 @@ private:
     bool controlDown() const;
     bool controlPressed() const;
 
+    static inline bool s_movedContentAtOnce = true;
+
     QPointer<QQuickControl> m_control;
     // The control as a button or a drop-down, whichever it is.
     QPointer<QQuickAbstractButton> m_button;
@@ -149,6 +161,12 @@ private:
     bool m_wavesEnabled = true;
     bool m_round = false;
     bool m_tinted = false;
+    // What tinted it when it last followed the control: a change of hover
+    // alone may come from the content moving under the pointer.
+    bool m_hovered = false;
+    bool m_wasHighlighted = false;
+    bool m_focusTinted = false;
+    bool m_down = false;
     qreal m_tintOpacity = 0;
     bool m_pressed = false;
     QTimer m_enterDelay;

@@ -77,8 +77,7 @@ ItemDelegate {
                     width: 28
                     height: 28
                     z: 2
-                    radius: 14
-                    waves: false
+                    round: true
                     control: toggle
                     color: toggle.checked ? toggle.Material.highlightedRippleColor : toggle.Material.rippleColor
                 }
