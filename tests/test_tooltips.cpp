@@ -4,6 +4,8 @@
 // that are never hovered are given nothing for it.
 
 #include <QElapsedTimer>
+#include <QWheelEvent>
+#include <functional>
 #include <QtQuickTemplates2/private/qquickabstractbutton_p.h>
 #include <QtQuickTemplates2/private/qquicktooltip_p.h>
 #include <QtQuick/private/qquickaccessibleattached_p.h>
@@ -157,6 +159,44 @@ TEST_F(TooltipTest, AnIconButtonShowsItsNameAfterTheDesktopsDelay)
     EXPECT_TRUE(waitFor([&] { return shownTip(toggle).isEmpty(); }, 2000)) << "a key puts it away";
     QTest::qWait(5 * kShortDelay);
     EXPECT_EQ(shownTip(toggle), "") << "and it stays away while the pointer rests";
+}
+
+// A press, over the very button whose tooltip shows too (where the
+// toolkit's own tooltip would stay), or a turn of the wheel
+// puts the tooltip away, and it stays away while the pointer rests. A
+// right press is no click: nothing else happens.
+TEST_F(TooltipTest, APressOrTheWheelPutsTheTooltipAway)
+{
+    launch(1000, 700);
+    QQuickItem *menu = item("menuButton");
+    ASSERT_NE(menu, nullptr);
+    const QString name = accessibleName(menu);
+    const auto wheel = [&](QQuickItem *over) {
+        const QPointF at = over->mapToScene(QPointF(over->width() / 2, over->height() / 2));
+        QWheelEvent event(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(window, &event);
+    };
+    const auto rightClick = [&](QQuickItem *on, QPointF at) {
+        QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, on->mapToScene(at).toPoint());
+    };
+    const QPointF middle(menu->width() / 2, menu->height() / 2);
+    const std::vector<std::pair<const char *, std::function<void()>>> ways{
+        {"a right press on the button", [&] { rightClick(menu, middle); }},
+        {"the wheel over it", [&] { wheel(menu); }},
+    };
+    for (const auto &[what, put] : ways) {
+        SCOPED_TRACE(what);
+        pointerAway();
+        ASSERT_TRUE(waitFor([&] { return shownTip(menu).isEmpty(); }, 2000));
+        ASSERT_EQ(restOn(menu), name);
+        put();
+        EXPECT_TRUE(waitFor([&] { return shownTip(menu).isEmpty(); }, 2000));
+        QTest::qWait(5 * kShortDelay);
+        EXPECT_EQ(shownTip(menu), "") << "and it stays away";
+    }
+    auto *drawer = page()->findChild<QObject *>("myDrawer");
+    EXPECT_FALSE(drawer && isOpened(drawer)) << "the right press was no click";
 }
 
 // Every button that shows only its icon, on the main page with results,

@@ -1,7 +1,5 @@
 #include "hover_tips.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqml.h>
@@ -33,36 +31,6 @@ QString accessibleName(QQuickItem *item)
     return accessible ? accessible->name() : QString();
 }
 
-// Watches every event the application delivers for the pointer coming to
-// and leaving an icon-only button, and for what puts a tooltip away.
-class IconButtonWatch : public QObject {
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::HoverEnter:
-            if (QQuickAbstractButton *button = iconOnlyButton(watched))
-                HoverTips::show(button, accessibleName(button));
-            break;
-        case QEvent::HoverLeave:
-            if (QQuickAbstractButton *button = iconOnlyButton(watched))
-                HoverTips::hide(button);
-            break;
-        case QEvent::MouseButtonPress:
-        case QEvent::KeyPress:
-        case QEvent::Wheel:
-            HoverTips::hide(s_shownFor);
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-};
-
-// The application's; it goes with the application.
-QPointer<IconButtonWatch> watch;
-
 } // namespace
 
 int HoverTips::delay()
@@ -80,13 +48,21 @@ void HoverTips::setDelayForTesting(int ms)
     s_delay = ms;
 }
 
-void HoverTips::watchIconButtons()
+void HoverTips::pointerEntered(QObject *object)
 {
-    if (watch || !QCoreApplication::instance())
-        return;
-    watch = new IconButtonWatch;
-    watch->setParent(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(watch);
+    if (QQuickAbstractButton *button = iconOnlyButton(object))
+        show(button, accessibleName(button));
+}
+
+void HoverTips::pointerLeft(QObject *object)
+{
+    if (QQuickAbstractButton *button = iconOnlyButton(object))
+        hide(button);
+}
+
+void HoverTips::putAway()
+{
+    hide(s_shownFor);
 }
 
 void HoverTips::show(QQuickItem *item, const QString &text)

@@ -2,15 +2,16 @@
 
 // Tooltips as a desktop shows them: once the pointer has rested on a
 // button that shows only its icon, its name; on a result whose name is cut
-// short, its icon key. One tooltip serves the whole program (the toolkit's
-// own, made the first time one shows), and an item is given what it needs
-// for it only when the pointer comes to it: a row that is never hovered
-// costs nothing.
+// short, its icon key. One tooltip serves the whole program
+// (the toolkit's own, made the first time one shows), and an item is given
+// what it needs for it only when the pointer comes to it: a row that is
+// never hovered costs nothing. A press, a key or the wheel puts it away.
 
 #include <QString>
 
 #include "orbelin_export.h"
 
+class QObject;
 class QQuickItem;
 
 namespace orbelin {
@@ -25,10 +26,12 @@ public:
     // Tests: another delay; negative: no tooltip ever shows.
     static void setDelayForTesting(int ms);
 
-    // From now on, a button whose display is IconOnly shows its accessible
-    // name as its tooltip while the pointer rests on it; a press, a key or
-    // the wheel puts the tooltip away. Once is enough.
-    static void watchIconButtons();
+    // What the application's input watch reports: the pointer came to or
+    // left an object (an icon-only button shows or puts away its tooltip);
+    // a press, a key or the wheel (whatever shows goes).
+    static void pointerEntered(QObject *object);
+    static void pointerLeft(QObject *object);
+    static void putAway();
 
     // Shows text as item's tooltip after the delay, in place of any other.
     static void show(QQuickItem *item, const QString &text);
