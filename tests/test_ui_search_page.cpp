@@ -300,7 +300,7 @@ TEST_F(SearchPageTest, EachChangeTellsThePropertiesItChanged)
 
     auto st = readyMainPage();
     const auto after = [&](auto action) { return notifiedBy(st.get(), own, action); };
-    EXPECT_EQ(after([&] { st->toggleViewMode(); }), QStringList({"isListView", "toggleGlyphKey", "toggleName"}));
+    EXPECT_EQ(after([&] { st->toggleViewMode(); }), QStringList({"isListView", "toggleGlyphKey", "toggleName", "toggleToolTip"}));
     EXPECT_EQ(after([&] { st->searchFor("a"); }), QStringList({"fieldText", "searchText", "showsHelp"}));
     EXPECT_EQ(after([&] {
         st->searchFor("ar");

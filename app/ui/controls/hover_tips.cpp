@@ -33,6 +33,14 @@ QString accessibleName(QQuickItem *item)
 
 } // namespace
 
+void HoverTipsAttached::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    emit textChanged();
+}
+
 int HoverTips::delay()
 {
     return s_delay;
@@ -51,7 +59,7 @@ void HoverTips::setDelayForTesting(int ms)
 void HoverTips::pointerEntered(QObject *object)
 {
     if (QQuickAbstractButton *button = iconOnlyButton(object))
-        show(button, accessibleName(button));
+        show(button, textOf(button));
 }
 
 void HoverTips::pointerLeft(QObject *object)
@@ -63,6 +71,13 @@ void HoverTips::pointerLeft(QObject *object)
 void HoverTips::putAway()
 {
     hide(s_shownFor);
+}
+
+QString HoverTips::textOf(QQuickItem *button)
+{
+    // Only a button that was given a text has its attached object.
+    const auto *own = qobject_cast<HoverTipsAttached *>(qmlAttachedPropertiesObject<HoverTips>(button, false));
+    return own && !own->text().isEmpty() ? own->text() : accessibleName(button);
 }
 
 void HoverTips::show(QQuickItem *item, const QString &text)

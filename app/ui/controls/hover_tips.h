@@ -1,23 +1,52 @@
 #pragma once
 
 // Tooltips as a desktop shows them: once the pointer has rested on a
-// button that shows only its icon, its name; on a result whose name is cut
-// short, its icon key. One tooltip serves the whole program
+// button that shows only its icon, its name; on a result that does not
+// show its whole name, its icon key. One tooltip serves the whole program
 // (the toolkit's own, made the first time one shows), and an item is given
 // what it needs for it only when the pointer comes to it: a row that is
 // never hovered costs nothing. A press, a key or the wheel puts it away.
 
+#include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include "orbelin_export.h"
 
-class QObject;
 class QQuickItem;
 
 namespace orbelin {
 
-class ORBELIN_EXPORT HoverTips {
+// Attached to an icon button (HoverTips.text): what its tooltip says in
+// place of its accessible name.
+class ORBELIN_EXPORT HoverTipsAttached : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+
 public:
+    using QObject::QObject;
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+
+signals:
+    void textChanged();
+
+private:
+    QString m_text;
+};
+
+class ORBELIN_EXPORT HoverTips : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("attached only")
+    // Named in full: the type registration writes the name as it stands here.
+    QML_ATTACHED(orbelin::HoverTipsAttached)
+
+public:
+    static HoverTipsAttached *qmlAttachedProperties(QObject *object) { return new HoverTipsAttached(object); }
+
     // How long the pointer rests before a tooltip shows: the wake-up delay
     // of Qt's desktop styles, which Qt 6.4's style hints do not carry.
     static int delay();
@@ -32,6 +61,10 @@ public:
     static void pointerEntered(QObject *object);
     static void pointerLeft(QObject *object);
     static void putAway();
+
+    // What an icon-only button's tooltip says: its HoverTips.text, else its
+    // accessible name.
+    static QString textOf(QQuickItem *button);
 
     // Shows text as item's tooltip after the delay, in place of any other.
     static void show(QQuickItem *item, const QString &text);
