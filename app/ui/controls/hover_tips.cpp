@@ -1,11 +1,11 @@
 #include "hover_tips.h"
 
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QtQml/qqml.h>
 #include <QtQuick/private/qquickaccessibleattached_p.h>
 #include <QtQuickTemplates2/private/qquickabstractbutton_p.h>
-#include <QtQuickTemplates2/private/qquicktooltip_p.h>
 
 namespace orbelin {
 
@@ -99,6 +99,8 @@ void HoverTips::show(QQuickItem *item, const QString &text)
     tip->setDelay(s_delay);
     tip->setText(text);
     tip->show(text);
+    if (SharedToolTip *shared = SharedToolTip::of(qmlEngine(item)))
+        shared->setToolTip(tip->toolTip());
 }
 
 void HoverTips::hide(QQuickItem *item)
@@ -114,6 +116,30 @@ void HoverTips::hide(QQuickItem *item)
 QQuickItem *HoverTips::shownFor()
 {
     return s_shownFor;
+}
+
+SharedToolTip::SharedToolTip(QQmlEngine *engine)
+    : QObject(engine)
+{
+}
+
+SharedToolTip *SharedToolTip::create(QQmlEngine *engine, QJSEngine *)
+{
+    // The engine's child: it goes with the engine, not with its collector.
+    return new SharedToolTip(engine);
+}
+
+SharedToolTip *SharedToolTip::of(QQmlEngine *engine)
+{
+    return engine ? engine->findChild<SharedToolTip *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void SharedToolTip::setToolTip(QQuickToolTip *toolTip)
+{
+    if (toolTip == m_toolTip)
+        return;
+    m_toolTip = toolTip;
+    emit toolTipChanged();
 }
 
 } // namespace orbelin

@@ -8,11 +8,15 @@
 // never hovered costs nothing. A press, a key or the wheel puts it away.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <QtQuickTemplates2/private/qquicktooltip_p.h>
 
 #include "orbelin_export.h"
 
+class QQmlEngine;
+class QJSEngine;
 class QQuickItem;
 
 namespace orbelin {
@@ -72,6 +76,32 @@ public:
     static void hide(QQuickItem *item);
     // The item whose tooltip shows or waits for its delay, if any.
     static QQuickItem *shownFor();
+};
+
+// QML's handle on the engine's one tooltip, once it is made: the shell gives
+// it the text colour of the style's own tooltip, which it would otherwise
+// take from the page, whose colour it does not stand on.
+class ORBELIN_EXPORT SharedToolTip : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    // Null until the first tooltip shows.
+    Q_PROPERTY(QQuickToolTip *toolTip READ toolTip NOTIFY toolTipChanged)
+
+public:
+    explicit SharedToolTip(QQmlEngine *engine);
+    static SharedToolTip *create(QQmlEngine *engine, QJSEngine *);
+    // The engine's, once its QML has named it (the shell does), or nullptr.
+    static SharedToolTip *of(QQmlEngine *engine);
+
+    QQuickToolTip *toolTip() const { return m_toolTip; }
+    void setToolTip(QQuickToolTip *toolTip);
+
+signals:
+    void toolTipChanged();
+
+private:
+    QPointer<QQuickToolTip> m_toolTip;
 };
 
 } // namespace orbelin
