@@ -24,6 +24,8 @@
 #include "pages_test_support.h"
 #include "ui/results/grid_metrics.h"
 #include "ui/results/result_button.h"
+#include "ui/search/update_notice.h"
+#include "ui/settings/settings_page.h"
 #include "ui/sheet/bottomsheet.h"
 
 using namespace orbelin;
@@ -68,6 +70,23 @@ void press(QAccessibleInterface *i)
 {
     ASSERT_TRUE(i && i->actionInterface());
     i->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+// What the tree under root holds that a screen reader should not meet: an
+// interface marked invisible, or one it can focus that has no name; each as
+// "name (role, class)".
+QStringList misplaced(QAccessibleInterface *root)
+{
+    QStringList out;
+    walk(root, [&](QAccessibleInterface *i) {
+        const QString what = nameOf(i) + " (" + QString::number(int(i->role())) + ", "
+            + (i->object() ? i->object()->metaObject()->className() : "") + ")";
+        if (i->state().invisible)
+            out << "hidden: " + what;
+        else if (i->state().focusable && nameOf(i).trimmed().isEmpty())
+            out << "unnamed: " + what;
+    });
+    return out;
 }
 
 class AccessibleTreeTest : public DrawerRun {
@@ -166,6 +185,29 @@ protected:
         ASSERT_TRUE(waitFor([&] { return item("searchBottomSheet") == nullptr; }));
     }
 };
+
+// The main page holds only what shows: no "Back" button on it, no update
+// bar until an update shows; whatever a reader can focus has a name.
+TEST_F(AccessibleTreeTest, TheMainPageHoldsOnlyWhatShows)
+{
+    launch(1000, 700);
+    ASSERT_TRUE(waitForFrame(window));
+    QAccessibleInterface *top = iface(window);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(misplaced(top).join(" | ").toStdString(), "");
+    QStringList names;
+    walk(top, [&](QAccessibleInterface *i) { names << nameOf(i); });
+    EXPECT_FALSE(names.contains("Back")) << names.join(" | ").toStdString();
+    EXPECT_EQ(names.filter("Update").size(), 0) << names.join(" | ").toStdString();
+    EXPECT_TRUE(names.contains("Open navigation menu"));
+
+    UpdateNotice::instance().announce("1.2.0", "https://example.org/get");
+    ASSERT_TRUE(waitFor([&] { return item("updateBar")->isVisible(); }));
+    names.clear();
+    walk(top, [&](QAccessibleInterface *i) { names << nameOf(i); });
+    EXPECT_TRUE(names.contains(UpdateNotice::instance().barText())) << "the bar once it shows";
+    EXPECT_EQ(misplaced(top).join(" | ").toStdString(), "");
+}
 
 // The list: a list of 100 results, read from the one at the top, in order,
 // after scrolling down and up again too (the view reuses its rows).
@@ -285,6 +327,12 @@ TEST_F(AccessibleTreeTest, TheSheetIsADialogNamedByItsIconInPlainWords)
     EXPECT_FALSE(st->titleText().isEmpty());
     for (const char *control : {"Add to favorites", "Copy to clipboard", "alarm", "plus", "Words"})
         EXPECT_TRUE(names.contains(QLatin1String(control))) << control;
+    // A word chip says what it does.
+    QAccessibleInterface *chip = iface(findItem(qobject_cast<QQuickItem *>(sheet.data()), "chip_alarm"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->role(), QAccessible::Button);
+    EXPECT_EQ(chip->text(QAccessible::Description), "Searches for alarm");
+    EXPECT_EQ(misplaced(dialog).join(" | ").toStdString(), "");
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return sheet.isNull(); }));
 }
@@ -335,17 +383,50 @@ TEST_F(AccessibleTreeTest, TheSettingsPageReadsInTheOrderItShows)
     QAccessibleInterface *pageReader = iface(settings);
     QStringList read;
     QAccessibleInterface *darkMode = nullptr;
+    QList<QAccessibleInterface *> comboBoxes;
+    const QStringList rowsWithoutAction{"Available Platforms", "Version", "Developer"};
+    QMap<QString, QAccessibleInterface *> rows;
     walk(pageReader, [&](QAccessibleInterface *i) {
         if (i->state().invisible || nameOf(i).isEmpty() || i == pageReader)
             return;
         read << nameOf(i);
         if (nameOf(i) == "Dark Mode")
             darkMode = i;
-        if (i->role() == QAccessible::ComboBox) {
-            EXPECT_EQ(i->text(QAccessible::Description), i->object()->property("displayText").toString())
-                << "its value";
-        }
+        if (i->role() == QAccessible::ComboBox)
+            comboBoxes << i;
+        if (rowsWithoutAction.contains(nameOf(i)))
+            rows.insert(nameOf(i), i);
     });
+    EXPECT_EQ(misplaced(pageReader).join(" | ").toStdString(), "");
+    EXPECT_EQ(misplaced(iface(findItem(settings, "appBar"))).join(" | ").toStdString(), "") << "the tool bar";
+
+    // The drop-downs: combo boxes with their value, opened by their action,
+    // no text field inside.
+    ASSERT_EQ(comboBoxes.size(), 2);
+    for (QAccessibleInterface *box : comboBoxes) {
+        SCOPED_TRACE(nameOf(box).toStdString());
+        EXPECT_EQ(box->text(QAccessible::Value), box->object()->property("displayText").toString());
+        EXPECT_FALSE(box->text(QAccessible::Value).isEmpty());
+        EXPECT_EQ(box->childCount(), 0);
+        EXPECT_TRUE(actionsOf(box).contains(QAccessibleActionInterface::showMenuAction()));
+        auto *popup = box->object()->property("popup").value<QObject *>();
+        ASSERT_NE(popup, nullptr);
+        box->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        EXPECT_TRUE(waitFor([&] { return popup->property("opened").toBool(); })) << "its action opens its list";
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_TRUE(waitFor([&] { return !popup->property("visible").toBool(); }));
+    }
+    // A row offers a press only where a press does something.
+    auto *st = qvariant_cast<SettingsPageState *>(settings->property("pageState"));
+    ASSERT_NE(st, nullptr);
+    const QMap<QString, bool> acts{{"Available Platforms", st->opensHomePage()},
+                                   {"Version", false},
+                                   {"Developer", st->opensFeedbackMail()}};
+    for (auto it = acts.begin(); it != acts.end(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        ASSERT_TRUE(rows.contains(it.key()));
+        EXPECT_EQ(actionsOf(rows.value(it.key())).contains(QAccessibleActionInterface::pressAction()), it.value());
+    }
     const QStringList inOrder{"Back", "Dark Mode", "Maximum Search Results", "Grid Icon Size", "Orbelin Information",
                               "Available Platforms", "Version", "Developer"};
     qsizetype at = -1;

@@ -2,6 +2,7 @@
 // Each tells the page of a change before it shows the change itself.
 
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "qml_snippet.h"
@@ -89,6 +90,73 @@ TEST_F(SettingRowsTest, DropDownTellsThePageBeforeItShowsAPick)
     row->setProperty("initValue", 500);
     EXPECT_EQ(st->value(), 200);
     EXPECT_EQ(dropDown->property("displayText").toString(), "200");
+}
+
+// The drop-down as a stock one: opened by a click, Space or Enter, its list
+// marks the value shown; the keys stay with the open list (Tab does not
+// reach the page behind it) until Escape closes it, the focus back on the
+// drop-down; a click gives it the focus without the keyboard's ring.
+TEST_F(SettingRowsTest, DropDownListTakesTheKeysHoweverItOpens)
+{
+    QmlSnippet qml(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import Orbelin
+        ApplicationWindow {
+            width: 480; height: 400
+            SelectRow {
+                objectName: "row"
+                width: parent.width
+                title: "Maximum Search Results"
+                options: [{label: "50", value: 50}, {label: "100", value: 100},
+                          {label: "200", value: 200}, {label: "500", value: 500}]
+                initValue: 100
+            }
+            Switch { objectName: "behind"; y: 300 }
+        }
+    )");
+    QQuickItem *dropDown = qml.item("dropDown");
+    QQuickItem *behind = qml.item("behind");
+    ASSERT_TRUE(dropDown && behind);
+    auto *popup = dropDown->property("popup").value<QObject *>();
+    ASSERT_NE(popup, nullptr);
+
+    struct Way {
+        const char *name;
+        std::function<void()> open;
+        bool ring;
+    };
+    const QList<Way> ways{
+        {"a click", [&] { click(dropDown); }, false},
+        {"Space", [&] { dropDown->forceActiveFocus(Qt::TabFocusReason); QTest::keyClick(qml.window(), Qt::Key_Space); }, true},
+        {"Enter", [&] { dropDown->forceActiveFocus(Qt::TabFocusReason); QTest::keyClick(qml.window(), Qt::Key_Return); }, true},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        behind->forceActiveFocus(Qt::MouseFocusReason);
+        way.open();
+        ASSERT_TRUE(waitFor([&] { return popup->property("opened").toBool(); }));
+        EXPECT_TRUE(dropDown->hasActiveFocus() || popup->property("activeFocus").toBool()) << "the keys are the list's";
+        EXPECT_EQ(dropDown->property("visualFocus").toBool(), way.ring) << "the ring for the keyboard alone";
+        EXPECT_EQ(dropDown->property("highlightedIndex").toInt(), 1) << "the value shown is marked";
+        EXPECT_TRUE(qml.item("dropDownItem100")->property("highlighted").toBool());
+
+        QTest::keyClick(qml.window(), Qt::Key_Escape);
+        EXPECT_TRUE(waitFor([&] { return !popup->property("visible").toBool(); })) << "Escape closes it";
+        EXPECT_TRUE(dropDown->hasActiveFocus()) << "the focus back on the drop-down";
+
+        // Tab leaves the list only by closing it.
+        behind->forceActiveFocus(Qt::MouseFocusReason);
+        way.open();
+        ASSERT_TRUE(waitFor([&] { return popup->property("opened").toBool(); }));
+        QTest::keyClick(qml.window(), Qt::Key_Tab);
+        EXPECT_FALSE(behind->hasActiveFocus() && popup->property("visible").toBool())
+            << "Tab reached the page behind the open list";
+        if (popup->property("visible").toBool())
+            QTest::keyClick(qml.window(), Qt::Key_Escape);
+        EXPECT_TRUE(waitFor([&] { return !popup->property("visible").toBool(); }));
+        EXPECT_EQ(dropDown->property("displayText").toString(), "100") << "nothing picked";
+    }
 }
 
 // The drop-down's touch feedback follows it as a button's follows the

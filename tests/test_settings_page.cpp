@@ -26,6 +26,7 @@
 #include "ui/settings/other_apps.h"
 #include "ui/results/result_model.h"
 #include "ui/search/search_page.h"
+#include "ui/settings/preference_row.h"
 #include "ui/settings/select_row.h"
 #include "ui/settings/settings_page.h"
 #include "ui/settings/switch_row.h"
@@ -515,17 +516,24 @@ TEST_F(SettingsPageAppTest, RowsStartFromTheStoreAndTheThemeShowing)
     appThemeSwitcher().setBrightness(platform::Brightness::Dark);
     QQuickItem *page = openFromDrawer("settingsButton");
     ASSERT_NE(page, nullptr);
-    const auto shown = [&](const char *name) {
-        return findItem(findItem(page, name), "dropDown")->property("displayText").toString();
+    // A row missing from the page fails here, named, rather than crashing.
+    const auto shown = [&](const QString &name) -> QString {
+        QQuickItem *row = findItem(page, name);
+        QQuickItem *dropDown = row ? findItem(row, "dropDown") : nullptr;
+        EXPECT_NE(dropDown, nullptr) << "no drop-down row " << name.toStdString();
+        return dropDown ? dropDown->property("displayText").toString() : QString();
     };
     EXPECT_EQ(shown("maxSearchResultsRow"), "200");
     EXPECT_EQ(shown("gridViewIconSizeRow"), "140");
     // Each drop-down offers its preference's options.
-    for (const PreferenceRow &row : preferenceRows()) {
+    for (const test::PreferenceRow &row : preferenceRows()) {
         if (row.row != SettingsRow::DropDown)
             continue;
         SCOPED_TRACE(row.name.toStdString());
-        const auto *st = findItem(page, row.name + "Row")->findChild<SelectRowState *>();
+        QQuickItem *shownRow = findItem(page, row.name + "Row");
+        ASSERT_NE(shownRow, nullptr) << "the page shows no row for it";
+        EXPECT_FALSE(orbelin::PreferenceRow::titleOf(row.name).isEmpty()) << "its row has a title";
+        const auto *st = shownRow->findChild<SelectRowState *>();
         ASSERT_NE(st, nullptr);
         EXPECT_FALSE(st->options().isEmpty());
         EXPECT_EQ(st->options(), Preferences::options().value(row.name).toList());

@@ -7,6 +7,8 @@
 #include <QtQuick/private/qquickitemview_p.h>
 #include <QtQuick/private/qquicktext_p.h>
 #include <QtQuickTemplates2/private/qquickabstractbutton_p_p.h>
+#include <QtQuickTemplates2/private/qquickcombobox_p.h>
+#include <QtQuickTemplates2/private/qquickpopup_p.h>
 #include <algorithm>
 
 namespace orbelin {
@@ -40,12 +42,26 @@ void collectShown(QQuickItem *item, QList<QQuickItem *> *out)
         collectShown(child, out);
 }
 
+QList<QQuickItem *> shownChildren(const QQuickItem *item)
+{
+    QList<QQuickItem *> out;
+    for (QQuickItem *child : item->childItems())
+        collectShown(child, &out);
+    return out;
+}
+
 QAccessibleInterface *controlsAccessible(const QString &, QObject *object)
 {
     if (auto *view = qobject_cast<QQuickItemView *>(object))
         return new ReadingOrderAccessible(view);
     if (auto *button = qobject_cast<QQuickAbstractButton *>(object))
         return new ButtonAccessible(button);
+    if (auto *comboBox = qobject_cast<QQuickComboBox *>(object))
+        return new ComboBoxAccessible(comboBox);
+    // Any other item Qt Quick would read, as it would, with only the
+    // children that show.
+    if (object && object->isQuickItemType() && QQuickItemPrivate::get(static_cast<QQuickItem *>(object))->isAccessible)
+        return new ShownAccessible(static_cast<QQuickItem *>(object));
     return nullptr;
 }
 
@@ -56,8 +72,34 @@ void installAccessibility()
     QAccessible::installFactory(controlsAccessible);
 }
 
+ShownAccessible::ShownAccessible(QQuickItem *item)
+    : QAccessibleQuickItem(item)
+{
+}
+
+QList<QQuickItem *> ShownAccessible::listed() const
+{
+    return shownChildren(item());
+}
+
+QAccessibleInterface *ShownAccessible::child(int index) const
+{
+    const QList<QQuickItem *> children = listed();
+    return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children.at(index)) : nullptr;
+}
+
+int ShownAccessible::childCount() const
+{
+    return int(listed().size());
+}
+
+int ShownAccessible::indexOfChild(const QAccessibleInterface *child) const
+{
+    return child ? int(listed().indexOf(qobject_cast<QQuickItem *>(child->object()))) : -1;
+}
+
 ButtonAccessible::ButtonAccessible(QQuickItem *button)
-    : QAccessibleQuickItem(button)
+    : ShownAccessible(button)
 {
 }
 
@@ -80,32 +122,22 @@ QAccessible::State ButtonAccessible::state() const
     return state;
 }
 
-QList<QQuickItem *> ButtonAccessible::childrenBesideLabels() const
+QList<QQuickItem *> ButtonAccessible::listed() const
 {
-    QList<QQuickItem *> out = childItems();
+    QList<QQuickItem *> out = ShownAccessible::listed();
     out.removeIf([](QQuickItem *child) { return qobject_cast<QQuickText *>(child) != nullptr; });
     return out;
-}
-
-QAccessibleInterface *ButtonAccessible::child(int index) const
-{
-    const QList<QQuickItem *> children = childrenBesideLabels();
-    return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children.at(index)) : nullptr;
-}
-
-int ButtonAccessible::childCount() const
-{
-    return int(childrenBesideLabels().size());
-}
-
-int ButtonAccessible::indexOfChild(const QAccessibleInterface *child) const
-{
-    return child ? int(childrenBesideLabels().indexOf(qobject_cast<QQuickItem *>(child->object()))) : -1;
 }
 
 QStringList ButtonAccessible::actionNames() const
 {
     QStringList names = QAccessibleQuickItem::actionNames();
+    // A disabled button (a row without an action) offers nothing to do.
+    if (!item()->isEnabled()) {
+        names.removeAll(QAccessibleActionInterface::pressAction());
+        names.removeAll(QAccessibleActionInterface::toggleAction());
+        return names;
+    }
     if (!names.contains(QAccessibleActionInterface::pressAction()))
         names.prepend(QAccessibleActionInterface::pressAction());
     // The attached Accessible lists a press its QML answers a second time.
@@ -135,12 +167,52 @@ void ButtonAccessible::doAction(const QString &actionName)
     d->click();
 }
 
-ReadingOrderAccessible::ReadingOrderAccessible(QQuickItem *view)
-    : QAccessibleQuickItem(view)
+ComboBoxAccessible::ComboBoxAccessible(QQuickItem *comboBox)
+    : ShownAccessible(comboBox)
 {
 }
 
-QList<QQuickItem *> ReadingOrderAccessible::orderedChildren() const
+QAccessible::Role ComboBoxAccessible::role() const
+{
+    return QAccessible::ComboBox;
+}
+
+QString ComboBoxAccessible::text(QAccessible::Text kind) const
+{
+    if (kind == QAccessible::Value)
+        return static_cast<QQuickComboBox *>(item())->displayText();
+    return QAccessibleQuickItem::text(kind);
+}
+
+QStringList ComboBoxAccessible::actionNames() const
+{
+    if (!item()->isEnabled())
+        return {};
+    return {QAccessibleActionInterface::showMenuAction(), QAccessibleActionInterface::pressAction()};
+}
+
+void ComboBoxAccessible::doAction(const QString &actionName)
+{
+    auto *comboBox = static_cast<QQuickComboBox *>(item());
+    if (!comboBox->isEnabled())
+        return;
+    if (actionName != QAccessibleActionInterface::showMenuAction()
+        && actionName != QAccessibleActionInterface::pressAction()) {
+        QAccessibleQuickItem::doAction(actionName);
+        return;
+    }
+    // As a click does: the keys to the drop-down, its list open.
+    comboBox->forceActiveFocus(Qt::OtherFocusReason);
+    if (QQuickPopup *list = comboBox->popup())
+        list->open();
+}
+
+ReadingOrderAccessible::ReadingOrderAccessible(QQuickItem *view)
+    : ShownAccessible(view)
+{
+}
+
+QList<QQuickItem *> ReadingOrderAccessible::listed() const
 {
     auto *view = static_cast<QQuickFlickable *>(item());
     QQuickItem *content = view->contentItem();
@@ -155,22 +227,6 @@ QList<QQuickItem *> ReadingOrderAccessible::orderedChildren() const
         if (child != content)
             collectShown(child, &out);
     return out;
-}
-
-QAccessibleInterface *ReadingOrderAccessible::child(int index) const
-{
-    const QList<QQuickItem *> children = orderedChildren();
-    return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children.at(index)) : nullptr;
-}
-
-int ReadingOrderAccessible::childCount() const
-{
-    return int(orderedChildren().size());
-}
-
-int ReadingOrderAccessible::indexOfChild(const QAccessibleInterface *child) const
-{
-    return child ? int(orderedChildren().indexOf(qobject_cast<QQuickItem *>(child->object()))) : -1;
 }
 
 PopupName::PopupName(QObject *parent)

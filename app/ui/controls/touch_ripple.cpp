@@ -110,8 +110,8 @@ public:
 };
 
 // Brings a tint to what it should show: made, changed or dropped.
-void updateTint(RippleNode *root, TintNode *&tint, QQuickItem *item, bool shown, qreal radius, const QColor &colour,
-                QSGNode *after)
+void updateTint(RippleNode *root, TintNode *&tint, QQuickItem *item, bool shown, const QRectF &rect, qreal radius,
+                const QColor &colour, QSGNode *after)
 {
     const bool rounded = radius > 0;
     if (tint && (!shown || tint->rounded != rounded)) {
@@ -128,12 +128,13 @@ void updateTint(RippleNode *root, TintNode *&tint, QQuickItem *item, bool shown,
         else
             root->prependChildNode(tint);
     }
-    tint->set(item->boundingRect(), radius, colour);
+    tint->set(rect, radius, colour);
 }
 
 } // namespace
 
-// Ticks with the window's animations while a wave shows.
+// Ticks with the window's animations while a fade or a wave runs; the
+// time is the wall clock's.
 class TouchRipple::Clock : public QAbstractAnimation {
 public:
     explicit Clock(TouchRipple *ripple)
@@ -143,7 +144,7 @@ public:
     int duration() const override { return -1; }
 
 protected:
-    void updateCurrentTime(int ms) override { m_ripple->advance(ms); }
+    void updateCurrentTime(int) override { m_ripple->advance(); }
 
 private:
     TouchRipple *m_ripple;
@@ -229,14 +230,37 @@ void TouchRipple::setWaves(bool waves)
     if (m_wavesEnabled == waves)
         return;
     m_wavesEnabled = waves;
-    setClip(waves);
+    setClip(waves && !m_round);
     if (!waves) {
         m_enterDelay.stop();
         m_waves.clear();
-        m_clock->stop();
     }
     emit wavesChanged();
     update();
+}
+
+void TouchRipple::setRound(bool round)
+{
+    if (m_round == round)
+        return;
+    m_round = round;
+    setClip(m_wavesEnabled && !round);
+    emit roundChanged();
+    update();
+}
+
+QRectF TouchRipple::tintRect() const
+{
+    const QRectF bounds = boundingRect();
+    if (!m_round)
+        return bounds;
+    const qreal side = std::hypot(bounds.width(), bounds.height());
+    return QRectF(bounds.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+}
+
+qreal TouchRipple::tintRadius() const
+{
+    return m_round ? tintRect().width() / 2 : m_radius;
 }
 
 void TouchRipple::follow()
@@ -247,7 +271,11 @@ void TouchRipple::follow()
     if (tinted == m_tinted)
         return;
     m_tinted = tinted;
-    update();
+    // From what shows now, at the pace of a whole fade.
+    startWallClock();
+    m_tintFrom = m_tintOpacity;
+    m_tintSince = now();
+    animate();
 }
 
 void TouchRipple::onPressedChanged()
@@ -283,15 +311,13 @@ QPointF TouchRipple::anchorPoint() const
 
 void TouchRipple::enterWave()
 {
+    startWallClock();
     Wave wave;
+    wave.born = now();
     wave.from = anchorPoint();
     wave.centre = wave.from;
     m_waves.push_back(wave);
-    if (m_clock->state() != QAbstractAnimation::Running) {
-        m_clockMs = 0;
-        m_clock->start();
-    }
-    update();
+    animate();
 }
 
 void TouchRipple::exitWaves()
@@ -299,24 +325,48 @@ void TouchRipple::exitWaves()
     m_enterDelay.stop();
     for (Wave &wave : m_waves)
         if (wave.exitAt < 0)
-            wave.exitAt = wave.elapsed;
+            wave.exitAt = std::max<qreal>(0, now() - wave.born);
 }
 
-void TouchRipple::advance(qreal ms)
+void TouchRipple::startWallClock()
 {
-    const qreal step = std::max<qreal>(0, ms - m_clockMs);
-    m_clockMs = ms;
+    // While nothing moves, nothing is timed on it: it starts again.
+    if (m_clock->state() != QAbstractAnimation::Running)
+        m_wallClock.start();
+}
+
+void TouchRipple::animate()
+{
+    // Starting, the clock ticks at once.
+    if (m_clock->state() != QAbstractAnimation::Running)
+        m_clock->start();
+    update();
+}
+
+qreal TouchRipple::now() const
+{
+    return m_wallClock.nsecsElapsed() / 1e6;
+}
+
+void TouchRipple::advance()
+{
+    const qreal ms = now();
+    const qreal sinceTint = std::max<qreal>(0, ms - m_tintSince);
+    if (m_tinted)
+        m_tintOpacity = std::min<qreal>(1, m_tintFrom + sinceTint / kTintEnterMs);
+    else
+        m_tintOpacity = std::max<qreal>(0, m_tintFrom - sinceTint / kExitMs);
     const QRectF bounds = boundingRect();
     const qreal full = std::hypot(bounds.width(), bounds.height());
     const qreal grow = std::max(1, growMs(full));
     std::erase_if(m_waves, [&](Wave &wave) {
-        wave.elapsed += step;
+        wave.elapsed = std::max<qreal>(0, ms - wave.born);
         qreal size = full * std::min<qreal>(1, wave.elapsed / grow);
         wave.opacity = 1;
         if (wave.exitAt >= 0) {
             // Let go: it grows on to the full size as it fades.
             const qreal atExit = full * std::min<qreal>(1, wave.exitAt / grow);
-            const qreal t = std::min<qreal>(1, (wave.elapsed - wave.exitAt) / kExitMs);
+            const qreal t = std::clamp<qreal>((wave.elapsed - wave.exitAt) / kExitMs, 0, 1);
             size = atExit + (full - atExit) * t;
             wave.opacity = 1 - t;
             if (t >= 1)
@@ -328,7 +378,7 @@ void TouchRipple::advance(qreal ms)
         wave.diameter = size;
         return false;
     });
-    if (m_waves.empty())
+    if (m_waves.empty() && tintSettled())
         m_clock->stop();
     update();
 }
@@ -351,7 +401,7 @@ bool TouchRipple::pressedDeeper() const
 void TouchRipple::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (m_tinted || !m_waves.empty())
+    if (m_tintOpacity > 0 || !m_waves.empty())
         update();
 }
 
@@ -359,15 +409,20 @@ QSGNode *TouchRipple::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
     auto *root = static_cast<RippleNode *>(old);
     const bool deeper = pressedDeeper();
-    if (!window() || (!m_tinted && !deeper && m_waves.empty()) || m_color.alpha() == 0 || width() <= 0
+    const bool tint = m_tintOpacity > 0;
+    if (!window() || (!tint && !deeper && m_waves.empty()) || m_color.alpha() == 0 || width() <= 0
         || height() <= 0) {
         delete root;
         return nullptr;
     }
     if (!root)
         root = new RippleNode;
-    updateTint(root, root->tint, this, m_tinted, m_radius, m_color, nullptr);
-    updateTint(root, root->deeper, this, deeper, m_radius, m_color, root->tint);
+    const QRectF rect = tintRect();
+    const qreal radius = tintRadius();
+    QColor faded = m_color;
+    faded.setAlphaF(m_color.alphaF() * m_tintOpacity);
+    updateTint(root, root->tint, this, tint, rect, radius, faded, nullptr);
+    updateTint(root, root->deeper, this, deeper, rect, radius, m_color, root->tint);
 
     // One node for each wave, in the waves' order, after the tints.
     while (root->waves.size() > m_waves.size()

@@ -115,19 +115,6 @@ public:
         return state;
     }
 
-    // Its buttons, where it has them; its labels say what its name and
-    // description say.
-    QAccessibleInterface *child(int index) const override
-    {
-        const QList<QQuickItem *> buttons = shownButtons();
-        return index >= 0 && index < buttons.size() ? QAccessible::queryAccessibleInterface(buttons.at(index)) : nullptr;
-    }
-    int childCount() const override { return int(shownButtons().size()); }
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        return child ? int(shownButtons().indexOf(qobject_cast<QQuickItem *>(child->object()))) : -1;
-    }
-
     QStringList actionNames() const override
     {
         return {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::setFocusAction()};
@@ -161,10 +148,10 @@ public:
     int rowExtent() const override { return 1; }
     QAccessibleInterface *table() const override { return QAccessible::queryAccessibleInterface(result()->view()); }
 
-private:
-    ResultButton *result() const { return static_cast<ResultButton *>(item()); }
-    int columns() const { return ResultViewBehavior::columnsOf(result()->view()); }
-    QList<QQuickItem *> shownButtons() const
+protected:
+    // Its buttons, where it has them; its labels say what its name and
+    // description say.
+    QList<QQuickItem *> listed() const override
     {
         QList<QQuickItem *> out;
         for (QQuickItem *button : {result()->heartButton(), result()->copyButton()})
@@ -172,6 +159,10 @@ private:
                 out.append(button);
         return out;
     }
+
+private:
+    ResultButton *result() const { return static_cast<ResultButton *>(item()); }
+    int columns() const { return ResultViewBehavior::columnsOf(result()->view()); }
 };
 
 QAccessibleInterface *resultAccessible(const QString &, QObject *object)

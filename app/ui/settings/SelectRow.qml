@@ -47,11 +47,15 @@ Item {
             id: dropDown
             objectName: "dropDown"
             flat: true
-            focusPolicy: Qt.TabFocus
+            // A click gives it the keys as Tab does (the ring shows for the
+            // keyboard alone), so that the open list takes Escape and Tab.
             Accessible.name: row.title
-            Accessible.description: displayText
             // Enter opens the list as Space does, and in the open list picks.
             ButtonKeys.enterPresses: true
+            // The open list keeps the keys: Tab does not leave it for the
+            // page behind (Escape or a pick closes it first).
+            Keys.onTabPressed: event => event.accepted = dropDown.popup.visible
+            Keys.onBacktabPressed: event => event.accepted = dropDown.popup.visible
             implicitContentWidthPolicy: ComboBox.WidestText
             model: st.options
             textRole: "label"

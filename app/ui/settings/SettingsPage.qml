@@ -64,22 +64,37 @@ Page {
                 initValue: AppTheme.isDark
                 onChanged: value => AppTheme.isDark = value
             }
-            SelectRow {
-                objectName: "maxSearchResultsRow"
-                width: parent.width
-                title: "Maximum Search Results"
-                options: Preferences.optionsOf("maxSearchResults")
-                initValue: Preferences.maxSearchResults
-                onChanged: value => Preferences.maxSearchResults = value
-            }
-            SelectRow {
-                objectName: "gridViewIconSizeRow"
-                width: parent.width
-                title: "Grid Icon Size"
-                options: Preferences.optionsOf("gridViewIconSize")
-                initValue: Preferences.gridViewIconSize
-                // Told to the pages beneath as well: a grid there takes it.
-                onChanged: value => Preferences.gridViewIconSize = value
+            // A row for each preference that has one, as the preferences'
+            // table lists them; its place is known by its name + "Row".
+            Repeater {
+                model: st.preferenceRows
+                delegate: Loader {
+                    id: preferenceSlot
+                    required property PreferenceRow modelData
+                    objectName: modelData.name + "Row"
+                    width: parent ? parent.width : 0
+                    sourceComponent: modelData.dropDown ? dropDownRow : switchRow
+
+                    Component {
+                        id: dropDownRow
+                        SelectRow {
+                            title: preferenceSlot.modelData.title
+                            options: preferenceSlot.modelData.options
+                            initValue: preferenceSlot.modelData.value
+                            // Told to the pages beneath as well: a grid there
+                            // takes the grid icon size.
+                            onChanged: value => preferenceSlot.modelData.store(value)
+                        }
+                    }
+                    Component {
+                        id: switchRow
+                        SwitchRow {
+                            title: preferenceSlot.modelData.title
+                            initValue: preferenceSlot.modelData.value
+                            onChanged: value => preferenceSlot.modelData.store(value)
+                        }
+                    }
+                }
             }
 
             Item { width: 1; height: 16 }

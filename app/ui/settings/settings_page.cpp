@@ -10,6 +10,7 @@
 #include "generated/version.h"
 #include "maker.h"
 #include "os_info.h"
+#include "ui/settings/preference_row.h"
 #include "uncaught.h"
 #include "util/networkutil.h"
 #include "util/uiutil.h"
@@ -55,6 +56,16 @@ SettingsPageState::SettingsPageState(QObject *parent)
 {
     m_versionText.setBinding(
         [this] { return m_appVersion.value() + QStringLiteral(" (") + m_appBuild.value() + QLatin1Char(')'); });
+}
+
+QList<QObject *> SettingsPageState::preferenceRows()
+{
+    if (!m_madePreferenceRows) {
+        m_madePreferenceRows = true;
+        for (PreferenceRow *row : PreferenceRow::all(this))
+            m_preferenceRows.append(row);
+    }
+    return m_preferenceRows;
 }
 
 QString SettingsPageState::mailAddress()

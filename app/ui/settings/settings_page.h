@@ -18,13 +18,16 @@
 
 namespace orbelin {
 
-// The settings page's state: the other apps it lists, the version it shows,
-// and what its information rows do. Its setting rows bind to Preferences,
-// and "Dark Mode" to the theme switcher (AppTheme).
+// The settings page's state: the rows of the preferences, the other apps it
+// lists, the version it shows, and what its information rows do. "Dark
+// Mode" binds to the theme switcher (AppTheme).
 class ORBELIN_EXPORT SettingsPageState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
+    // The setting rows (PreferenceRow), one for each preference that has
+    // one, in the page's order.
+    Q_PROPERTY(QList<QObject *> preferenceRows READ preferenceRows CONSTANT)
     // The information rows.
     Q_PROPERTY(QString appVersion READ appVersion NOTIFY appVersionChanged BINDABLE bindableAppVersion)
     Q_PROPERTY(QString appBuild READ appBuild NOTIFY appBuildChanged BINDABLE bindableAppBuild)
@@ -43,6 +46,9 @@ class ORBELIN_EXPORT SettingsPageState : public QObject, public QQmlParserStatus
 
 public:
     explicit SettingsPageState(QObject *parent = nullptr);
+
+    // Made on first use, from the preferences loaded.
+    QList<QObject *> preferenceRows();
 
     const QList<OtherApp> &apps() const { return m_apps; }
     QString appVersion() const { return m_appVersion; }
@@ -112,6 +118,8 @@ signals:
     void versionTextChanged();
 
 private:
+    QList<QObject *> m_preferenceRows;
+    bool m_madePreferenceRows = false;
     // The version, then the list for it, each step also when the page has
     // closed meanwhile; only a page still open shows what they bring.
     static QCoro::Task<void> loadVersionThenApps(QPointer<SettingsPageState> page);

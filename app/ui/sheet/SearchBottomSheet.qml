@@ -437,6 +437,7 @@ FocusScope {
             implicitHeight: 32
             text: word
             Accessible.name: word
+            Accessible.description: "Searches for " + word
             onClicked: AppShell.openWordPage(word)
             ButtonKeys.enterPresses: true
 
