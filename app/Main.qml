@@ -72,6 +72,14 @@ Page {
     Binding { target: shell.Window.window; when: shell.Window.window !== null; property: "Material.accent"; value: shell.Material.accent }
     Binding { target: shell.Window.window; when: shell.Window.window !== null; property: "Material.foreground"; value: shell.Material.foreground }
     Binding { target: shell.Window.window; when: shell.Window.window !== null; property: "Material.background"; value: shell.Material.background }
+    // The one tooltip stands on the style's grey in both themes: its text in
+    // the style's own tooltip colour, the dark theme's, not in the page's.
+    Binding {
+        target: SharedToolTip.toolTip
+        when: SharedToolTip.toolTip !== null
+        property: "Material.foreground"
+        value: "#ffffff"
+    }
 
     StackView {
         id: stack

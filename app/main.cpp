@@ -13,8 +13,7 @@
 #include "network_image_cache.h"
 #include "quit_signals.h"
 #include "ui/controls/accessibility.h"
-#include "ui/controls/hover_tips.h"
-#include "ui/frame/keyboard.h"
+#include "ui/frame/input_watch.h"
 #include "ui/results/result_accessible.h"
 #include "uncaught.h"
 
@@ -66,10 +65,9 @@ void main()
     engine->setPreferredOrientation(Qt::PortraitOrientation);
     // Network images (the other apps' icons) keep a disk cache.
     platform::installNetworkImageCache(engine->qmlEngine());
-    // What the keyboard opens shows the focus on its first control.
-    KeyFocus::watchInput();
-    // The icon buttons tell their names when the pointer rests on them.
-    HoverTips::watchIconButtons();
+    // What the keyboard opens shows the focus on its first control, and the
+    // icon buttons tell their names when the pointer rests on them.
+    InputWatch::install();
     // A screen reader is told what the controls and the results are, the
     // results' own interfaces asked for first.
     installAccessibility();

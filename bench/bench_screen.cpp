@@ -81,6 +81,7 @@
 #include "ui/controls/touch_ripple.h"
 #include "side_by_side.h"
 #include "ui/controls/catalogue_qml.h"
+#include "ui/controls/hover_tips.h"
 #include "ui/results/grid_metrics.h"
 #include "ui/results/result_views.h"
 #include "ui/search/search_page.h"
@@ -1814,6 +1815,35 @@ void BM_HoveredList(benchmark::State &state)
 }
 BENCHMARK(BM_HoveredList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The tooltip of the result under the pointer, shown and standing, against
+// none, in child processes under both renderers, in turn.
+void BM_RestingToolTip(benchmark::State &state)
+{
+    const std::vector<ChildRun> runs{{QStringLiteral("rest-results"), {}, {"cpu_ms_per_s"}},
+                                     {QStringLiteral("rest-results-untipped"), {}, {"cpu_ms_per_s"}}};
+    for (auto _ : state) {
+        for (const Renderer &renderer : kRenderers) {
+            childRenderer() = {QString::fromLatin1(renderer.variable), QString::fromLatin1(renderer.value)};
+            std::vector<double> shown, none;
+            const bool ran = runInTurn(state, runs, [&](const RoundResults &r) {
+                shown.push_back(r[0].at("cpu_ms_per_s"));
+                none.push_back(r[1].at("cpu_ms_per_s"));
+                return true;
+            });
+            childRenderer() = {};
+            if (!ran)
+                return;
+            addPairs(state, std::string("CPU, 500 results at rest, a tooltip shown vs none [") + renderer.label + "]",
+                     "ms/s", shown, none,
+                     noteOf("grid at 70, the pointer where the screen left it, over a result, its tooltip standing, "
+                            "the field's caret blinking; %d s, window active; baseline: the same with no tooltips",
+                            idleSeconds()));
+        }
+        state.SetIterationTime(0.001);
+    }
+}
+BENCHMARK(BM_RestingToolTip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // ---------------------------------------------------------------------------
 // The child processes.
 
@@ -1998,6 +2028,23 @@ int childIdleCpu()
     return 0;
 }
 
+// Where the pointer rests over a result, its tooltip comes after the delay
+// and fades in, half a second of frames at the display's rate: at rest is
+// once it stands.
+void awaitToolTip()
+{
+    if (HoverTips::delay() < 0)
+        return;
+    runFor(HoverTips::delay() + 100);
+    QQuickItem *item = HoverTips::shownFor();
+    auto *attached = item ? qobject_cast<QQuickToolTipAttached *>(qmlAttachedPropertiesObject<QQuickToolTip>(item, false))
+                          : nullptr;
+    QQuickToolTip *tip = attached ? attached->toolTip() : nullptr;
+    if (tip && !QTest::qWaitFor([tip] { return tip->isOpened(); }, 3000))
+        std::fprintf(stderr, "note: the tooltip did not open\n");
+    runFor(100);
+}
+
 // CPU per second while the window stays active for idleSeconds().
 double activeCpu(QQuickWindow *window)
 {
@@ -2017,12 +2064,15 @@ int childRestPage()
     return 0;
 }
 
-int childRestResults(bool inList)
+int childRestResults(bool inList, bool tips = true)
 {
+    if (!tips)
+        HoverTips::setDelayForTesting(-1);
     Screen s;
     s.useView(inList, 70);
     s.show(kWord500, resultCount(kWord500));
     s.field()->forceActiveFocus();
+    awaitToolTip();
     printResult("cpu_ms_per_s", activeCpu(s.window()));
     return s.field()->hasActiveFocus() ? 0 : 1;
 }
@@ -2055,6 +2105,7 @@ int childHovered(const QString &role)
         return 0;
     QTest::mouseMove(s.window(), placeIn(view, 0.5, 0.5));
     s.field()->forceActiveFocus();
+    awaitToolTip();
     printResult("cpu_ms_per_s", activeCpu(s.window()));
     return s.field()->hasActiveFocus() ? 0 : 1;
 }
@@ -2140,6 +2191,8 @@ int runChildRole(const QString &role, const QString &gridFile)
         return childRestResults(false);
     if (role == QLatin1String("rest-results-list"))
         return childRestResults(true);
+    if (role == QLatin1String("rest-results-untipped"))
+        return childRestResults(false, false);
     if (role.startsWith(QLatin1String("hovered-")))
         return childHovered(role);
     if (role == QLatin1String("rest-simplest-grid"))

@@ -10,9 +10,11 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtQuickTemplates2/private/qquicktooltip_p.h>
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -364,6 +366,78 @@ TEST_F(ControlsLookTest, FocusRingOnThePageAndTheResultViews)
         ASSERT_TRUE(QTest::qWaitFor([&] { return item("helpView") != nullptr; }, 5000));
     }
     orbelin::UpdateNotice::instance().resetForTesting();
+}
+
+// A tooltip's text stands out from its grey by 4.5:1 at least, as the
+// style's own tooltip's does, in both themes: an app-bar button's name, a
+// list row's copy button's, and a grid cell's icon key at the default size.
+TEST_F(ControlsLookTest, TooltipsAreReadableInBothThemes)
+{
+    orbelin::HoverTips::setDelayForTesting(40);
+    orbelin::SearchPageState *st = mainState();
+    type("ab");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return st->results()->rowCount() > 0; }, 10000));
+    ASSERT_TRUE(st->isListView());
+    // Rests the pointer on at (in item) until item's tooltip has come in;
+    // the shot of its background, inside its rounded corners.
+    const auto tipShown = [&](QQuickItem *over, QPointF at, QRect *box) {
+        QTest::mouseMove(app->window(), QPoint(app->window()->width() / 2, app->window()->height() - 3));
+        QTest::mouseMove(app->window(), over->mapToScene(at).toPoint());
+        QQuickToolTip *tip = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            auto *attached = qobject_cast<QQuickToolTipAttached *>(qmlAttachedPropertiesObject<QQuickToolTip>(over, false));
+            tip = attached && attached->isVisible() ? attached->toolTip() : nullptr;
+            return tip && tip->isOpened() && tip->background();
+        }, 5000);
+        if (!shown)
+            return QImage();
+        *box = inPixels(tip->background()).adjusted(2, 2, -2, -2);
+        return settledShot(*box);
+    };
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        setDark(dark);
+        for (const char *where : {"app bar", "list", "grid"}) {
+            SCOPED_TRACE(where);
+            QQuickItem *over = nullptr;
+            QPointF at;
+            if (where == std::string("grid")) {
+                st->toggleViewMode();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return item("resultGrid") && item("cellTap"); }, 5000));
+                over = orbelin::test::topmostItem(app->window()->contentItem(), "cellTap");
+                at = QPointF(over->width() / 2, over->height() / 2);
+            } else {
+                over = where == std::string("list") ? orbelin::test::topmostItem(app->window()->contentItem(), "copyButton")
+                                                     : item("menuButton");
+                at = QPointF(over->width() / 2, over->height() / 2);
+            }
+            ASSERT_NE(over, nullptr);
+            QRect box;
+            const QImage shot = tipShown(over, at, &box);
+            ASSERT_FALSE(shot.isNull()) << "the tooltip shows";
+            QString file = QStringLiteral("tooltip_%1_%2.png").arg(QLatin1String(where), dark ? "dark" : "light");
+            file.replace(QLatin1Char(' '), QLatin1Char('_'));
+            shot.copy(box).save(QDir::current().filePath(file));
+            // Its grey is what most of it shows; its text, what stands out most.
+            std::map<QRgb, int> colours;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    ++colours[shot.pixel(x, y)];
+            const QRgb grey = std::max_element(colours.begin(), colours.end(), [](auto &a, auto &b) {
+                                  return a.second < b.second;
+                              })->first;
+            QRgb text = grey;
+            for (const auto &[colour, count] : colours)
+                if (contrastRatio(colour, grey) > contrastRatio(text, grey))
+                    text = colour;
+            std::printf("tooltip %-8s %-5s text #%06X on #%06X: %5.2f:1\n", where, dark ? "dark" : "light",
+                        text & 0xFFFFFF, grey & 0xFFFFFF, contrastRatio(text, grey));
+            EXPECT_GE(contrastRatio(text, grey), 4.5)
+                << QColor(text).name().toStdString() << " on " << QColor(grey).name().toStdString();
+            if (where == std::string("grid"))
+                st->toggleViewMode();
+        }
+    }
 }
 
 // The same on the detail sheet's buttons and chips and on the grid-size

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QStyleHints>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "model/favorites.h"
@@ -74,7 +75,7 @@ TEST_F(FavoritesPageTest, ToggleFlipsAndStoresTheMode)
     EXPECT_EQ(page.toggleGlyphKey(), "Icons.format_list_bulleted");
 
     EXPECT_EQ(notifiedBy(&page, FavoritesPageState::staticMetaObject, [&] { page.toggleViewMode(); }),
-              QStringList({"isListView", "toggleGlyphKey", "toggleName"}));
+              QStringList({"isListView", "toggleGlyphKey", "toggleName", "toggleToolTip"}));
     EXPECT_FALSE(page.isListView());
     EXPECT_FALSE(Settings::isListView());
     EXPECT_EQ(page.toggleGlyphKey(), "Icons.view_module");
@@ -159,6 +160,50 @@ TEST_F(FavoritesPageAppTest, ReopeningShowsTheFavouritesAsTheyAreNow)
     goBack();
     page = openFromDrawer("favoritesButton");
     EXPECT_EQ(countOf(findItem(page, "resultList")), 0);
+}
+
+// A right-click on the toggle is its long press, on the favourites page
+// and on the main page: in the list nothing happens and nothing is printed;
+// in the grid the grid-size chooser opens (the main page notes it on the
+// console, as for the long press) and the mode stays.
+TEST_F(FavoritesPageAppTest, ARightClickOnTheToggleIsItsLongPress)
+{
+    storeBool("isListView", true);
+    storeFavorites(",Icons.add");
+    launch(800, 700);
+    const auto rightClickOn = [&](QQuickItem *page) {
+        testing::internal::CaptureStdout();
+        QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, centreOf(findItem(page, "viewToggle")));
+        if (!waitFor([&] { return sizeChooserOpened(); }, 1000))
+            waitForFrame(window);
+        return testing::internal::GetCapturedStdout();
+    };
+    const auto check = [&](QQuickItem *page, const std::function<bool()> &isListView, const char *printed) {
+        ASSERT_NE(findItem(page, "viewToggle"), nullptr);
+        ASSERT_TRUE(isListView());
+        EXPECT_EQ(rightClickOn(page), "") << "in the list";
+        EXPECT_FALSE(sizeChooserOpened());
+        EXPECT_TRUE(isListView()) << "a right-click does not toggle";
+        click(findItem(page, "viewToggle"));
+        ASSERT_FALSE(isListView());
+        const std::string out = rightClickOn(page);
+        EXPECT_TRUE(sizeChooserOpened()) << "in the grid";
+        EXPECT_NE(out.find(std::string(printed) + "60\n80\n110\n150\n210\n"), std::string::npos) << out;
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([&] { return !shell()->findChild<QObject *>("gridSizeSheet"); }));
+        EXPECT_FALSE(isListView()) << "a right-click does not toggle";
+    };
+    {
+        SCOPED_TRACE("favourites page");
+        QQuickItem *page = openFromDrawer("favoritesButton");
+        ASSERT_NE(page, nullptr);
+        check(page, [page] { return stateOf<FavoritesPageState>(page)->isListView(); }, "");
+        goBack();
+    }
+    {
+        SCOPED_TRACE("main page");
+        check(page(), [this] { return state()->isListView(); }, "onLongPress: grid\n");
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // that are never hovered are given nothing for it.
 
 #include <QElapsedTimer>
+#include <QWheelEvent>
+#include <functional>
 #include <QtQuickTemplates2/private/qquickabstractbutton_p.h>
 #include <QtQuickTemplates2/private/qquicktooltip_p.h>
 #include <QtQuick/private/qquickaccessibleattached_p.h>
@@ -88,13 +90,13 @@ protected:
     }
     QString restOn(QQuickItem *item) { return restOn(item, QPointF(item->width() / 2, item->height() / 2)); }
 
-    void showResults(bool list, int iconSize, const char *text)
+    void showResults(bool list, int iconSize, const char *text, int atLeast = 6)
     {
         storeBool("isListView", list);
         storeInt("gridviewIconSize", iconSize);
         launch(width, 700);
         type(text);
-        ASSERT_TRUE(waitFor([&] { return view() && !state()->searching() && countOf(view()) > 5; }));
+        ASSERT_TRUE(waitFor([&] { return view() && !state()->searching() && countOf(view()) >= atLeast; }));
         ASSERT_TRUE(waitForFrame(window));
     }
     QQuickItemView *view() const
@@ -157,6 +159,73 @@ TEST_F(TooltipTest, AnIconButtonShowsItsNameAfterTheDesktopsDelay)
     EXPECT_TRUE(waitFor([&] { return shownTip(toggle).isEmpty(); }, 2000)) << "a key puts it away";
     QTest::qWait(5 * kShortDelay);
     EXPECT_EQ(shownTip(toggle), "") << "and it stays away while the pointer rests";
+}
+
+// A press, over the very button whose tooltip shows too (where the
+// toolkit's own tooltip would stay), or a turn of the wheel
+// puts the tooltip away, and it stays away while the pointer rests; so for
+// a result's key. A right press is no click: nothing else happens.
+TEST_F(TooltipTest, APressOrTheWheelPutsTheTooltipAway)
+{
+    storeBool("isListView", false);
+    launch(1000, 700);
+    QQuickItem *menu = item("menuButton");
+    ASSERT_NE(menu, nullptr);
+    const QString name = accessibleName(menu);
+    const auto wheel = [&](QQuickItem *over) {
+        const QPointF at = over->mapToScene(QPointF(over->width() / 2, over->height() / 2));
+        QWheelEvent event(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(window, &event);
+    };
+    const auto rightClick = [&](QQuickItem *on, QPointF at) {
+        QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, on->mapToScene(at).toPoint());
+    };
+    const QPointF middle(menu->width() / 2, menu->height() / 2);
+    const std::vector<std::pair<const char *, std::function<void()>>> ways{
+        {"a right press on the button", [&] { rightClick(menu, middle); }},
+        {"the wheel over it", [&] { wheel(menu); }},
+    };
+    for (const auto &[what, put] : ways) {
+        SCOPED_TRACE(what);
+        pointerAway();
+        ASSERT_TRUE(waitFor([&] { return shownTip(menu).isEmpty(); }, 2000));
+        ASSERT_EQ(restOn(menu), name);
+        put();
+        EXPECT_TRUE(waitFor([&] { return shownTip(menu).isEmpty(); }, 2000));
+        QTest::qWait(5 * kShortDelay);
+        EXPECT_EQ(shownTip(menu), "") << "and it stays away";
+    }
+    auto *drawer = page()->findChild<QObject *>("myDrawer");
+    EXPECT_FALSE(drawer && isOpened(drawer)) << "the right press was no click";
+
+    type("arrow");
+    ASSERT_TRUE(waitFor([&] { return view() && !state()->searching() && countOf(view()) > 5; }));
+    ASSERT_TRUE(waitForFrame(window));
+    ResultButton *cell = shownResults().first();
+    const QPointF glyph = as<ResultCell>(cell)->glyphSquare().center();
+    ASSERT_EQ(restOn(cell, glyph), cell->iconKey());
+    rightClick(cell, glyph);
+    EXPECT_TRUE(waitFor([&] { return shownTip(cell).isEmpty(); }, 2000));
+    QTest::qWait(5 * kShortDelay);
+    EXPECT_EQ(shownTip(cell), "") << "and it stays away";
+}
+
+// The list/grid toggle's tooltip names what a press shows and, in the grid,
+// the two ways to the grid-size chooser; its name for a screen reader
+// stays what a press shows.
+TEST_F(TooltipTest, TheTogglesTooltipTellsTheWayToTheChooser)
+{
+    launch(1000, 700);
+    QQuickItem *toggle = item("viewToggle");
+    ASSERT_TRUE(state()->isListView());
+    EXPECT_EQ(restOn(toggle), "Show as grid") << "no chooser in the list";
+    click(toggle);
+    ASSERT_FALSE(state()->isListView());
+    pointerAway();
+    ASSERT_TRUE(waitFor([&] { return shownTip(toggle).isEmpty(); }, 2000));
+    EXPECT_EQ(restOn(toggle), "Show as list\nRight-click or Shift+F10: grid size");
+    EXPECT_EQ(accessibleName(toggle), "Show as list");
 }
 
 // Every button that shows only its icon, on the main page with results,
@@ -231,12 +300,32 @@ TEST_F(TooltipTest, AGridCellWhoseNameIsCutShowsItsKey)
     EXPECT_EQ(restOn(heart), accessibleName(heart));
     EXPECT_EQ(shownTip(cutCell), "") << "the button's name in place of the key";
 
-    // Below 120 the cells have no labels, and so no tooltip.
-    Settings::setGridViewIconSize(100);
-    ASSERT_TRUE(waitFor([&] { return view()->property("iconSize").toInt() == 100 && !shownResults().isEmpty(); }));
-    ASSERT_TRUE(waitForFrame(window));
-    ResultButton *small = shownResults().first();
-    EXPECT_EQ(restOn(small, as<ResultCell>(small)->glyphSquare().center()), "");
+}
+
+// Below 120 a cell shows no name at all: every cell tells its icon key,
+// at 50, 70 (the default) and 100, and so does one whose icon has no glyph
+// to draw ("abacus" finds one of those beside others).
+TEST_F(TooltipTest, AGridCellWithoutLabelsShowsItsKey)
+{
+    struct Case {
+        int size;
+        const char *search;
+        bool drawsGlyph;
+    };
+    for (const Case &c : {Case{50, "arrow", true}, Case{70, "arrow", true}, Case{100, "arrow", true},
+                          Case{70, "abacus", false}}) {
+        SCOPED_TRACE(std::to_string(c.size) + " " + c.search);
+        showResults(false, c.size, c.search, 3);
+        ResultButton *cell = nullptr;
+        for (ResultButton *r : shownResults())
+            if (as<ResultCell>(r)->drawsGlyph() == c.drawsGlyph && !cell)
+                cell = r;
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(restOn(cell, as<ResultCell>(cell)->glyphSquare().center()), cell->iconKey());
+        pointerAway();
+        EXPECT_TRUE(waitFor([&] { return shownTip(cell).isEmpty(); }, 2000));
+        close();
+    }
 }
 
 // A list row whose member name is cut short (a narrow window, a long name)

@@ -320,7 +320,7 @@ TEST_F(SearchPageTest, EachChangeTellsThePropertiesItChanged)
 
     auto st = readyMainPage();
     const auto after = [&](auto action) { return notifiedBy(st.get(), own, action); };
-    EXPECT_EQ(after([&] { st->toggleViewMode(); }), QStringList({"isListView", "toggleGlyphKey", "toggleName"}));
+    EXPECT_EQ(after([&] { st->toggleViewMode(); }), QStringList({"isListView", "toggleGlyphKey", "toggleName", "toggleToolTip"}));
     EXPECT_EQ(after([&] { st->searchFor("a"); }), QStringList({"searchText", "showsHelp"}));
     EXPECT_EQ(after([&] {
         st->searchFor("ar");

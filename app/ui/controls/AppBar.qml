@@ -21,6 +21,8 @@ T.ToolBar {
     property string toggleGlyphKey: ""
     // The toggle's name for a screen reader: what a press will show.
     property string toggleName: ""
+    // The toggle's tooltip: its name, and how its long press is reached.
+    property string toggleToolTip: ""
     readonly property ThemeColors theme: Theme.current
 
     signal menuPressed()
@@ -128,7 +130,17 @@ T.ToolBar {
             glyphSize: 24
             focusRingOnPrimary: true
             onClicked: bar.togglePressed()
+            HoverTips.text: bar.toggleToolTip
             onPressAndHold: bar.toggleLongPressed(toggle)
+            // The mouse's long press: a right-click, as a desktop opens what
+            // belongs to a control. An area of its own, which takes the
+            // right button alone: a handler on the button would hand the
+            // button the right press too, which it would take as a click.
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.RightButton
+                onClicked: bar.toggleLongPressed(toggle)
+            }
             // The keyboard's long press: the context-menu key, or Shift+F10.
             Keys.onPressed: event => {
                 if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {

@@ -17,7 +17,10 @@ ToolButton {
     // On the app bar: the ring in the bar's text colour.
     property alias focusRingOnPrimary: ring.overPrimary
 
-    // It shows its glyph alone: its name shows as a tooltip (HoverTips).
+    // It shows its glyph alone: its name (or its HoverTips.text) shows as a
+    // tooltip once the pointer rests on it. HoverTips gives it the
+    // toolkit's tooltip then, not here: a row's buttons that the pointer
+    // never rests on get none.
     display: AbstractButton.IconOnly
     focusPolicy: Qt.TabFocus
     ButtonKeys.enterPresses: true

@@ -1,13 +1,11 @@
 #include "hover_tips.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QtQml/qqml.h>
 #include <QtQuick/private/qquickaccessibleattached_p.h>
 #include <QtQuickTemplates2/private/qquickabstractbutton_p.h>
-#include <QtQuickTemplates2/private/qquicktooltip_p.h>
 
 namespace orbelin {
 
@@ -33,37 +31,15 @@ QString accessibleName(QQuickItem *item)
     return accessible ? accessible->name() : QString();
 }
 
-// Watches every event the application delivers for the pointer coming to
-// and leaving an icon-only button, and for what puts a tooltip away.
-class IconButtonWatch : public QObject {
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::HoverEnter:
-            if (QQuickAbstractButton *button = iconOnlyButton(watched))
-                HoverTips::show(button, accessibleName(button));
-            break;
-        case QEvent::HoverLeave:
-            if (QQuickAbstractButton *button = iconOnlyButton(watched))
-                HoverTips::hide(button);
-            break;
-        case QEvent::MouseButtonPress:
-        case QEvent::KeyPress:
-        case QEvent::Wheel:
-            HoverTips::hide(s_shownFor);
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-};
-
-// The application's; it goes with the application.
-QPointer<IconButtonWatch> watch;
-
 } // namespace
+
+void HoverTipsAttached::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    emit textChanged();
+}
 
 int HoverTips::delay()
 {
@@ -80,13 +56,28 @@ void HoverTips::setDelayForTesting(int ms)
     s_delay = ms;
 }
 
-void HoverTips::watchIconButtons()
+void HoverTips::pointerEntered(QObject *object)
 {
-    if (watch || !QCoreApplication::instance())
-        return;
-    watch = new IconButtonWatch;
-    watch->setParent(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(watch);
+    if (QQuickAbstractButton *button = iconOnlyButton(object))
+        show(button, textOf(button));
+}
+
+void HoverTips::pointerLeft(QObject *object)
+{
+    if (QQuickAbstractButton *button = iconOnlyButton(object))
+        hide(button);
+}
+
+void HoverTips::putAway()
+{
+    hide(s_shownFor);
+}
+
+QString HoverTips::textOf(QQuickItem *button)
+{
+    // Only a button that was given a text has its attached object.
+    const auto *own = qobject_cast<HoverTipsAttached *>(qmlAttachedPropertiesObject<HoverTips>(button, false));
+    return own && !own->text().isEmpty() ? own->text() : accessibleName(button);
 }
 
 void HoverTips::show(QQuickItem *item, const QString &text)
@@ -108,6 +99,8 @@ void HoverTips::show(QQuickItem *item, const QString &text)
     tip->setDelay(s_delay);
     tip->setText(text);
     tip->show(text);
+    if (SharedToolTip *shared = SharedToolTip::of(qmlEngine(item)))
+        shared->setToolTip(tip->toolTip());
 }
 
 void HoverTips::hide(QQuickItem *item)
@@ -123,6 +116,30 @@ void HoverTips::hide(QQuickItem *item)
 QQuickItem *HoverTips::shownFor()
 {
     return s_shownFor;
+}
+
+SharedToolTip::SharedToolTip(QQmlEngine *engine)
+    : QObject(engine)
+{
+}
+
+SharedToolTip *SharedToolTip::create(QQmlEngine *engine, QJSEngine *)
+{
+    // The engine's child: it goes with the engine, not with its collector.
+    return new SharedToolTip(engine);
+}
+
+SharedToolTip *SharedToolTip::of(QQmlEngine *engine)
+{
+    return engine ? engine->findChild<SharedToolTip *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void SharedToolTip::setToolTip(QQuickToolTip *toolTip)
+{
+    if (toolTip == m_toolTip)
+        return;
+    m_toolTip = toolTip;
+    emit toolTipChanged();
 }
 
 } // namespace orbelin

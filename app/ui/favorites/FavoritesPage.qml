@@ -22,6 +22,7 @@ Page {
         title: page.title
         toggleGlyphKey: st.toggleGlyphKey
         toggleName: st.toggleName
+        toggleToolTip: st.toggleToolTip
         onBackPressed: page.StackView.view.pop()
         onTogglePressed: st.toggleViewMode()
         onToggleLongPressed: button => st.chooseGridSize(button)

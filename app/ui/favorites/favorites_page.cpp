@@ -33,6 +33,7 @@ FavoritesPageState::FavoritesPageState(QObject *parent)
     m_isListView.setBinding([this] { return m_mode.isListView(); });
     m_toggleGlyphKey.setBinding([this] { return m_mode.toggleGlyphKey(); });
     m_toggleName.setBinding([this] { return m_mode.toggleName(); });
+    m_toggleToolTip.setBinding([this] { return m_mode.toggleToolTip(); });
 }
 
 void FavoritesPageState::start()

@@ -33,6 +33,7 @@ class ORBELIN_EXPORT FavoritesPageState : public QObject, public QQmlParserStatu
     Q_PROPERTY(bool isListView READ isListView NOTIFY isListViewChanged BINDABLE bindableIsListView)
     Q_PROPERTY(QString toggleGlyphKey READ toggleGlyphKey NOTIFY toggleGlyphKeyChanged BINDABLE bindableToggleGlyphKey)
     Q_PROPERTY(QString toggleName READ toggleName NOTIFY toggleNameChanged BINDABLE bindableToggleName)
+    Q_PROPERTY(QString toggleToolTip READ toggleToolTip NOTIFY toggleToolTipChanged BINDABLE bindableToggleToolTip)
 
 public:
     explicit FavoritesPageState(QObject *parent = nullptr);
@@ -44,6 +45,8 @@ public:
     QBindable<QString> bindableToggleGlyphKey() const { return &m_toggleGlyphKey; }
     QString toggleName() const { return m_toggleName; }
     QBindable<QString> bindableToggleName() const { return &m_toggleName; }
+    QString toggleToolTip() const { return m_toggleToolTip; }
+    QBindable<QString> bindableToggleToolTip() const { return &m_toggleToolTip; }
 
     void classBegin() override {}
     void componentComplete() override { start(); }
@@ -61,6 +64,7 @@ signals:
     void isListViewChanged();
     void toggleGlyphKeyChanged();
     void toggleNameChanged();
+    void toggleToolTipChanged();
 
 private:
     SearchResultModel *m_results;
@@ -71,6 +75,7 @@ private:
     Q_OBJECT_BINDABLE_PROPERTY(FavoritesPageState, QString, m_toggleGlyphKey,
                                &FavoritesPageState::toggleGlyphKeyChanged)
     Q_OBJECT_BINDABLE_PROPERTY(FavoritesPageState, QString, m_toggleName, &FavoritesPageState::toggleNameChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(FavoritesPageState, QString, m_toggleToolTip, &FavoritesPageState::toggleToolTipChanged)
 };
 
 } // namespace orbelin

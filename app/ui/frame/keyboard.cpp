@@ -8,6 +8,8 @@
 #include <QtQuickTemplates2/private/qquicktextfield_p.h>
 #include <algorithm>
 
+#include "ui/frame/input_watch.h"
+
 namespace orbelin {
 
 ButtonKeysAttached::ButtonKeysAttached(QObject *parent)
@@ -174,50 +176,9 @@ bool KeyFocus::byKeyboard(QQuickItem *item)
     return false;
 }
 
-namespace {
-
-// Watches every event the application delivers for presses.
-class PressWatch : public QObject {
-public:
-    bool byKeyboard = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-            byKeyboard = true;
-            break;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::TouchBegin:
-        case QEvent::TabletPress:
-            byKeyboard = false;
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-};
-
-// The application's; it goes with the application.
-QPointer<PressWatch> pressWatch;
-
-} // namespace
-
-void KeyFocus::watchInput()
-{
-    if (pressWatch || !QCoreApplication::instance())
-        return;
-    pressWatch = new PressWatch;
-    pressWatch->setParent(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(pressWatch);
-}
-
 bool KeyFocus::lastPressByKeyboard()
 {
-    return pressWatch && pressWatch->byKeyboard;
+    return InputWatch::lastPressByKeyboard();
 }
 
 QQuickItem *KeyFocus::focusFirst(QQuickItem *root)

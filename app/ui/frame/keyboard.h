@@ -119,11 +119,8 @@ public:
     Q_INVOKABLE static bool isKeyboardReason(Qt::FocusReason reason);
     // Whether item shows that the keyboard brought the focus to it.
     Q_INVOKABLE static bool byKeyboard(QQuickItem *item);
-    // From now on, notes whether the user's last press was a key's or a
-    // pointer's (a mouse button, a touch, a pen); once is enough.
-    static void watchInput();
     // Whether the last press was a key's: what the user opens a sheet, a
-    // drawer or a chooser with.
+    // drawer or a chooser with (InputWatch tells).
     Q_INVOKABLE static bool lastPressByKeyboard();
     // Gives the first control under root that Tab reaches the focus, with
     // its focus look; null when root holds none.

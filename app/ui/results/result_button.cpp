@@ -117,12 +117,18 @@ QString ResultButton::description() const
     return r.icon + QStringLiteral(", ") + r.package + QStringLiteral(", ") + r.license;
 }
 
-bool ResultButton::nameCut() const
+bool ResultButton::showsWholeName() const
 {
-    for (QQuickItem *child : childItems())
-        if (auto *label = qobject_cast<QQuickText *>(child); label && label->isVisible() && label->truncated())
-            return true;
-    return false;
+    bool shown = false;
+    for (QQuickItem *child : childItems()) {
+        auto *label = qobject_cast<QQuickText *>(child);
+        if (!label || !label->isVisible())
+            continue;
+        if (label->truncated())
+            return false;
+        shown = true;
+    }
+    return shown;
 }
 
 bool ResultButton::buttonAt(const QPointF &pos) const

@@ -62,8 +62,10 @@ public:
     QString iconKey() const { return result().key(); }
     // What a screen reader reads after its name: what it shows in words.
     virtual QString description() const;
-    // Whether one of its labels is cut short with an ellipsis.
-    bool nameCut() const;
+    // Whether it shows its name whole: its labels are shown, none of them
+    // cut short with an ellipsis. A grid cell below the sizes with labels
+    // shows none.
+    bool showsWholeName() const;
     // Whether the pointer at pos (its own coordinates) is over one of its
     // buttons.
     bool buttonAt(const QPointF &pos) const;

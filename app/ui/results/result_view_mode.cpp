@@ -19,6 +19,13 @@ QString ResultViewMode::toggleName() const
     return isListView() ? QStringLiteral("Show as grid") : QStringLiteral("Show as list");
 }
 
+QString ResultViewMode::toggleToolTip() const
+{
+    if (isListView())
+        return toggleName();
+    return toggleName() + QStringLiteral("\nRight-click or Shift+F10: grid size");
+}
+
 void ResultViewMode::toggle()
 {
     const bool listView = !isListView();

@@ -23,6 +23,9 @@ public:
     QString toggleGlyphKey() const;
     // The toggle's name for a screen reader: what a press will show.
     QString toggleName() const;
+    // The toggle's tooltip: its name and, in grid mode, the pointer's and the
+    // keyboard's ways to the grid-size chooser that a long press opens.
+    QString toggleToolTip() const;
 
     // Flips the mode and stores it.
     void toggle();

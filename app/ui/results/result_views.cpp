@@ -198,7 +198,7 @@ void ResultViewBehavior::updateHover()
 void ResultViewBehavior::updateTip()
 {
     ResultButton *tipFor = nullptr;
-    if (m_hovered && m_pointer && m_hovered->nameCut()
+    if (m_hovered && m_pointer && !m_hovered->showsWholeName()
         && !m_hovered->buttonAt(m_view->mapToItem(m_hovered, *m_pointer)))
         tipFor = m_hovered;
     if (tipFor == m_tipFor)

@@ -48,8 +48,8 @@ public:
 // field (typed()). The delegates are ResultButtons; the keys come here as
 // they go up from the focused one. The pointer's hover, too, is the view's:
 // it tells the result under the pointer that it is hovered, after each
-// move and each scroll, and shows the icon key of one whose name is cut
-// short as its tooltip.
+// move and each scroll, and shows the icon key of one that does not show
+// its whole name (a cell without labels, a name cut short) as its tooltip.
 class ORBELIN_EXPORT ResultViewBehavior : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -107,8 +107,8 @@ private:
     // The result under the pointer, which the view holds at m_pointer in its
     // own coordinates (none: the pointer is elsewhere), is the hovered one.
     void updateHover();
-    // The hovered result's tooltip: its icon key when its name is cut short
-    // and the pointer is not over one of its buttons.
+    // The hovered result's tooltip: its icon key when it does not show its
+    // whole name and the pointer is not over one of its buttons.
     void updateTip();
     bool focusIn(Qt::FocusReason reason);
     bool tabKey(QKeyEvent *key);

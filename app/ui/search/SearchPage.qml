@@ -70,6 +70,7 @@ Page {
         showsBack: page.StackView.index > 0
         toggleGlyphKey: st.toggleGlyphKey
         toggleName: st.toggleName
+        toggleToolTip: st.toggleToolTip
         // A word's page has the search field in its bar, flat.
         titleComponent: st.mode === SearchPageState.Query ? barSearchField : null
         onMenuPressed: page.makeDrawer().open()

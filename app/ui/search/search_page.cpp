@@ -76,6 +76,7 @@ SearchPageState::SearchPageState(QObject *parent)
     m_isListView.setBinding([this] { return m_mode.isListView(); });
     m_toggleGlyphKey.setBinding([this] { return m_mode.toggleGlyphKey(); });
     m_toggleName.setBinding([this] { return m_mode.toggleName(); });
+    m_toggleToolTip.setBinding([this] { return m_mode.toggleToolTip(); });
 }
 
 SearchPageState::~SearchPageState() = default;

@@ -56,6 +56,7 @@ class ORBELIN_EXPORT SearchPageState : public QObject {
     Q_PROPERTY(bool showsHelp READ showsHelp NOTIFY showsHelpChanged BINDABLE bindableShowsHelp)
     Q_PROPERTY(QString toggleGlyphKey READ toggleGlyphKey NOTIFY toggleGlyphKeyChanged BINDABLE bindableToggleGlyphKey)
     Q_PROPERTY(QString toggleName READ toggleName NOTIFY toggleNameChanged BINDABLE bindableToggleName)
+    Q_PROPERTY(QString toggleToolTip READ toggleToolTip NOTIFY toggleToolTipChanged BINDABLE bindableToggleToolTip)
     // The search field's name for a screen reader: the help line's words,
     // with the set's own count on a set's page.
     Q_PROPERTY(QString searchFieldName READ searchFieldName NOTIFY searchFieldNameChanged
@@ -99,6 +100,8 @@ public:
     QBindable<QString> bindableToggleGlyphKey() const { return &m_toggleGlyphKey; }
     QString toggleName() const { return m_toggleName; }
     QBindable<QString> bindableToggleName() const { return &m_toggleName; }
+    QString toggleToolTip() const { return m_toggleToolTip; }
+    QBindable<QString> bindableToggleToolTip() const { return &m_toggleToolTip; }
     QString searchFieldName() const { return m_searchFieldName; }
     QBindable<QString> bindableSearchFieldName() const { return &m_searchFieldName; }
     // No limit of the page's own: the field keeps every character typed or
@@ -156,6 +159,7 @@ signals:
     void showsHelpChanged();
     void toggleGlyphKeyChanged();
     void toggleNameChanged();
+    void toggleToolTipChanged();
     // The search field is to give up the keyboard focus.
     void searchFocusReleased();
     // The search field is to take the keyboard focus.
@@ -205,6 +209,7 @@ private:
     Q_OBJECT_BINDABLE_PROPERTY(SearchPageState, bool, m_isListView, &SearchPageState::isListViewChanged)
     Q_OBJECT_BINDABLE_PROPERTY(SearchPageState, QString, m_toggleGlyphKey, &SearchPageState::toggleGlyphKeyChanged)
     Q_OBJECT_BINDABLE_PROPERTY(SearchPageState, QString, m_toggleName, &SearchPageState::toggleNameChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(SearchPageState, QString, m_toggleToolTip, &SearchPageState::toggleToolTipChanged)
 };
 
 // How long the snack bar tells of a failed installation (or of preferences
