@@ -304,9 +304,13 @@ public:
         // One process that holds the lock itself, and nothing it started.
         // It says when it holds it: a probe of the lock alone could meet the
         // store's own hold and stop the holder before it took the folder.
+        // It ignores the signals a stale process id of another program's
+        // clean-up may bring it (ids wrap around quickly on a busy machine):
+        // only the test's SIGKILL ends it.
         m_process.start(QStringLiteral("sh"),
                         {QStringLiteral("-c"),
-                         QStringLiteral("exec 9<\"$1\" && flock -x 9 && echo held && exec sleep 600"),
+                         QStringLiteral("trap '' TERM INT HUP && exec 9<\"$1\" && flock -x 9 && echo held && "
+                                        "exec sleep 600"),
                          QStringLiteral("sh"), folder});
         m_process.waitForStarted(10000);
         const bool held = QTest::qWaitFor([&] {
