@@ -2,7 +2,8 @@
 // in and out at Material's pace instead of switching in one frame, a press
 // grows its wave no faster than the time since the press allows, the first
 // press of a window as every later one, a round control's halo is as wide
-// as its diagonal, and a press that a flick takes over shows no wave.
+// as its diagonal and its held wave a clean disc, and a press that a flick
+// takes over shows no wave.
 //
 // What a frame shows was worked out at or before the moment it is read, so
 // each bound below is checked against the time read after the value: a
@@ -177,6 +178,32 @@ TEST_F(TouchRippleTest, ARoundControlsWaveFillsItsHalo)
     EXPECT_NEAR(r->wavesForTesting().back().diameter, 24 * std::sqrt(2.0), 0.5);
     EXPECT_NEAR(r->wavesForTesting().back().centre.x(), 12, 0.5);
     QTest::mouseRelease(qml.window(), Qt::LeftButton, Qt::NoModifier, button->mapToScene({24, 24}).toPoint());
+}
+
+// A held round wave draws one clean disc: no row across its middle differs
+// from the rows above and below it (two half discs meeting drew a seam).
+TEST_F(TouchRippleTest, AHeldRoundWaveHasNoSeam)
+{
+    QmlSnippet qml(rippleWindow);
+    QQuickItem *button = qml.item("round");
+    TouchRipple *r = ripple(qml, "roundRipple");
+    ASSERT_TRUE(button && r);
+    const QPoint centre = button->mapToScene({24, 24}).toPoint();
+    QTest::mousePress(qml.window(), Qt::LeftButton, Qt::NoModifier, centre);
+    ASSERT_TRUE(waitFor([&] { return !r->wavesForTesting().empty() && r->wavesForTesting().back().diameter > 33.5; }));
+    ASSERT_TRUE(waitForFrame(qml.window()));
+    const QImage shot = qml.window()->grabWindow();
+    QTest::mouseRelease(qml.window(), Qt::LeftButton, Qt::NoModifier, centre);
+    ASSERT_FALSE(shot.isNull());
+    const qreal dpr = shot.devicePixelRatio();
+    const int cx = int(centre.x() * dpr), cy = int(centre.y() * dpr);
+    const auto grey = [&](int x, int y) { return qGray(shot.pixel(x, y)); };
+    for (int y = cy - 3; y <= cy + 3; ++y) {
+        for (int x = cx - int(10 * dpr); x <= cx + int(10 * dpr); ++x) {
+            const int between = (grey(x, y - 1) + grey(x, y + 1)) / 2;
+            EXPECT_NEAR(grey(x, y), between, 3) << "at " << x << "," << y;
+        }
+    }
 }
 
 // A press on a row that the list's flick takes over before the wave's delay

@@ -95,39 +95,78 @@ protected:
 };
 
 // A tint: a plain rectangle, which the software renderer fills as it is;
-// with rounded corners, the renderer's own rounded rectangle.
+// with rounded corners, the renderer's own rounded rectangle; a round
+// control's halo, the waves' disc at the tint's opacity. A rounded rectangle
+// whose radius is half its side is two half discs, and the OpenGL renderer's
+// antialiasing draws their seam as a line across the middle.
 class TintNode : public platform::GroupNode {
 public:
-    TintNode(QQuickItem *item, bool rounded)
-        : rounded(rounded)
+    enum Shape { Plain, Rounded, Disc };
+
+    TintNode(QQuickItem *item, Shape shape)
+        : shape(shape)
     {
-        if (rounded) {
+        switch (shape) {
+        case Disc:
+            disc = new QSGOpacityNode;
+            appendChildNode(disc);
+            break;
+        case Rounded:
             round = QQuickItemPrivate::get(item)->sceneGraphContext()->createInternalRectangleNode();
             round->setAntialiasing(true);
             round->setPenWidth(0);
             appendChildNode(round);
-        } else {
+            break;
+        case Plain:
             plain = item->window()->createRectangleNode();
             appendChildNode(plain);
+            break;
         }
     }
 
-    void set(const QRectF &rect, qreal radius, const QColor &colour)
+    // A disc's colour is its picture's at full strength, faded by opacity.
+    void set(QQuickWindow *window, const QRectF &rect, qreal radius, const QColor &colour, qreal opacity)
     {
-        if (round) {
+        switch (shape) {
+        case Disc:
+            if (!image || rgba != colour.rgba()) {
+                delete image;
+                rgba = colour.rgba();
+                image = window->createImageNode();
+                image->setTexture(window->createTextureFromImage(discImage(rgba)));
+                image->setOwnsTexture(true);
+                image->setFiltering(QSGTexture::Linear);
+                image->setSourceRect(QRectF(0, 0, kDiscSide, kDiscSide));
+                disc->appendChildNode(image);
+            }
+            image->setRect(rect);
+            disc->setOpacity(opacity);
+            break;
+        case Rounded: {
+            QColor faded = colour;
+            faded.setAlphaF(colour.alphaF() * opacity);
             round->setRect(rect);
             round->setRadius(radius);
-            round->setColor(colour);
+            round->setColor(faded);
             round->update();
-        } else {
+            break;
+        }
+        case Plain: {
+            QColor faded = colour;
+            faded.setAlphaF(colour.alphaF() * opacity);
             plain->setRect(rect);
-            plain->setColor(colour);
+            plain->setColor(faded);
+            break;
+        }
         }
     }
 
-    const bool rounded;
+    const Shape shape;
     QSGInternalRectangleNode *round = nullptr;
     QSGRectangleNode *plain = nullptr;
+    QSGOpacityNode *disc = nullptr;
+    QSGImageNode *image = nullptr;
+    QRgb rgba = 0;
 };
 
 // A wave: the disc's picture at the wave's place and size, at its opacity.
@@ -156,11 +195,10 @@ public:
 };
 
 // Brings a tint to what it should show: made, changed or dropped.
-void updateTint(RippleNode *root, TintNode *&tint, QQuickItem *item, bool shown, const QRectF &rect, qreal radius,
-                const QColor &colour, QSGNode *after)
+void updateTint(RippleNode *root, TintNode *&tint, QQuickItem *item, bool shown, TintNode::Shape shape,
+                const QRectF &rect, qreal radius, const QColor &colour, qreal opacity, QSGNode *after)
 {
-    const bool rounded = radius > 0;
-    if (tint && (!shown || tint->rounded != rounded)) {
+    if (tint && (!shown || tint->shape != shape)) {
         root->removeChildNode(tint);
         delete tint;
         tint = nullptr;
@@ -168,13 +206,13 @@ void updateTint(RippleNode *root, TintNode *&tint, QQuickItem *item, bool shown,
     if (!shown)
         return;
     if (!tint) {
-        tint = new TintNode(item, rounded);
+        tint = new TintNode(item, shape);
         if (after)
             root->insertChildNodeAfter(tint, after);
         else
             root->prependChildNode(tint);
     }
-    tint->set(rect, radius, colour);
+    tint->set(item->window(), rect, radius, colour, opacity);
 }
 
 } // namespace
@@ -491,10 +529,9 @@ QSGNode *TouchRipple::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         root = new RippleNode;
     const QRectF rect = tintRect();
     const qreal radius = tintRadius();
-    QColor faded = m_color;
-    faded.setAlphaF(m_color.alphaF() * m_tintOpacity);
-    updateTint(root, root->tint, this, tint, rect, radius, faded, nullptr);
-    updateTint(root, root->deeper, this, deeper, rect, radius, m_color, root->tint);
+    const TintNode::Shape shape = m_round ? TintNode::Disc : radius > 0 ? TintNode::Rounded : TintNode::Plain;
+    updateTint(root, root->tint, this, tint, shape, rect, radius, m_color, m_tintOpacity, nullptr);
+    updateTint(root, root->deeper, this, deeper, shape, rect, radius, m_color, 1, root->tint);
 
     // One node for each wave, in the waves' order, after the tints.
     while (root->waves.size() > m_waves.size()
