@@ -21,19 +21,7 @@ namespace orbelin::platform::preference_file {
 
 namespace {
 
-const QString keyPrefix = QStringLiteral("kestrix.");
 const QByteArray kindSections[] = {"bool", "int", "text"};
-
-template <typename T>
-constexpr const char *kindName()
-{
-    if constexpr (std::is_same_v<T, bool>)
-        return "a boolean";
-    else if constexpr (std::is_same_v<T, int>)
-        return "an integer";
-    else
-        return "a text";
-}
 
 // --- keys, as QSettings escapes them ---------------------------------------
 

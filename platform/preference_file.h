@@ -28,9 +28,25 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <variant>
 
 namespace orbelin::platform::preference_file {
+
+// Every key stands in the file behind this prefix.
+inline const QString keyPrefix = QStringLiteral("kestrix.");
+
+// A kind of value as the console lines name it.
+template <typename T>
+constexpr const char *kindName()
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return "a boolean";
+    else if constexpr (std::is_same_v<T, int>)
+        return "an integer";
+    else
+        return "a text";
+}
 
 using Value = std::variant<bool, int, QString>;
 // By key without the prefix.

@@ -26,7 +26,8 @@ namespace file = preference_file;
 
 namespace {
 
-const QString keyPrefix = QStringLiteral("kestrix.");
+using file::keyPrefix;
+using file::kindName;
 
 // Long enough to gather a burst of writes into one, short enough that
 // nothing waits noticeably for the disk.
@@ -62,17 +63,6 @@ QString defaultPath()
     if (dir.isEmpty())
         return {};
     return dir + QStringLiteral("/preferences.ini");
-}
-
-template<typename T>
-constexpr const char *kindName()
-{
-    if constexpr (std::is_same_v<T, bool>)
-        return "a boolean";
-    else if constexpr (std::is_same_v<T, int>)
-        return "an integer";
-    else
-        return "a text";
 }
 
 // The one thread that reads and writes the file, a job at a time in the
