@@ -895,9 +895,10 @@ double lastFrameBeforeQuiet(QQuickWindow *window, const QElapsedTimer &t0, int q
 // in its middle, so that the notch brings the next result under it: the
 // time from the wheel's event to the last frame before the window settled
 // again; -1 when the view did not move by one step.
-double wheelNotchToSettled(Screen &s)
+// The view back at its start, and a place in its middle 10 px above the
+// lower edge of the row there, where a notch's move is seen at once.
+std::optional<QPoint> placeAboveARowsEdge(QQuickItem *view)
 {
-    QQuickItem *view = s.view();
     view->setProperty("contentY", view->property("originY"));
     QPoint at = placeIn(view, 0.5, 0.5);
     const QPointF inContent = view->mapFromScene(at) + QPointF(view->property("contentX").toDouble(),
@@ -906,8 +907,18 @@ double wheelNotchToSettled(Screen &s)
     QMetaObject::invokeMethod(view, "itemAt", Q_RETURN_ARG(QQuickItem *, under), Q_ARG(qreal, inContent.x()),
                               Q_ARG(qreal, inContent.y()));
     if (!under)
-        return -1;
+        return std::nullopt;
     at.setY(under->mapToScene(QPointF(0, under->height() - 10)).toPoint().y());
+    return at;
+}
+
+double wheelNotchToSettled(Screen &s)
+{
+    QQuickItem *view = s.view();
+    const std::optional<QPoint> place = placeAboveARowsEdge(view);
+    if (!place)
+        return -1;
+    QPoint at = *place;
     // A move to the place itself, for a view just made under a pointer
     // that stood there before.
     QTest::mouseMove(s.window(), at + QPoint(0, -1));
@@ -1189,16 +1200,10 @@ double keyToSettled(XInput &x, QQuickWindow *window, char key, QAbstractItemMode
 double realWheelNotch(XInput &x, Screen &s)
 {
     QQuickItem *view = s.view();
-    view->setProperty("contentY", view->property("originY"));
-    QPoint at = placeIn(view, 0.5, 0.5);
-    const QPointF inContent = view->mapFromScene(at) + QPointF(view->property("contentX").toDouble(),
-                                                               view->property("contentY").toDouble());
-    QQuickItem *under = nullptr;
-    QMetaObject::invokeMethod(view, "itemAt", Q_RETURN_ARG(QQuickItem *, under), Q_ARG(qreal, inContent.x()),
-                              Q_ARG(qreal, inContent.y()));
-    if (!under)
+    const std::optional<QPoint> place = placeAboveARowsEdge(view);
+    if (!place)
         return -1;
-    at.setY(under->mapToScene(QPointF(0, under->height() - 10)).toPoint().y());
+    QPoint at = *place;
     const QPoint global = s.window()->mapToGlobal(at);
     x.movePointer(global.x(), global.y() - 1);
     x.movePointer(global.x(), global.y());
